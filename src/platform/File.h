@@ -1,0 +1,86 @@
+// Files as the core uses them: read an existing regular file, replace a file
+// with new content without ever leaving it half-written, and the executable's
+// own path. Everything here reports failure by its result; errno is not part
+// of the interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// An open file descriptor, closed on destruction.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Closes now and reports whether the close succeeded: a delayed write error
+  // (a network file system, a full disk) may surface only here.
+  bool Close();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens an existing regular file for reading. A folder, device, pipe or socket
+// is refused like a missing file: none of them can be a tile or a catalogue,
+// and opening a pipe could block. On failure *out is untouched.
+bool OpenForRead(const char* path, File* out);
+
+// The file's whole length. Fails when it does not fit 32 bits: every length
+// the tool handles is a 32-bit quantity, and a truncated length would let a
+// huge file pass for a small one.
+bool FileLength32(const File& file, uint32_t* length);
+
+// Reads up to n bytes from the current position, looping over short reads,
+// and stops early only at end of file. Returns false on a read error. *got
+// receives the number of bytes read in both cases.
+bool ReadFully(const File& file, void* buffer, size_t n, size_t* got);
+
+// One piece of a file's new content.
+struct ConstBytes {
+  const void* data;
+  size_t size;
+};
+
+// Makes the file at path hold exactly the given parts, one after another.
+//
+// The content goes to a temporary file beside the target, which is renamed
+// over the target only once every part was written and the file closed
+// cleanly; on any failure the earlier file is untouched and the temporary is
+// removed. A symbolic link is followed, so its target is replaced and the link
+// stays. An existing file keeps its permission bits (and, where allowed, its
+// owner). A folder that does not exist fails without creating anything.
+//
+// Where no temporary file can be made beside the target (a folder that is not
+// writable although the file is), the file is truncated and written in place;
+// a failure then leaves it as far as it was written.
+bool ReplaceFile(const char* path, std::span<const ConstBytes> parts);
+
+// Full path of the running executable.
+bool ExecutablePath(std::string* out);
+
+namespace testing {
+
+// Makes the Nth file creation, block write or rename from now on fail (1 is
+// the next one; 0 never). Counts cover ReplaceFile only. For tests.
+struct FaultPlan {
+  int failCreate = 0;
+  int failWrite = 0;
+  int failRename = 0;
+};
+void SetFaultPlan(const FaultPlan& plan);
+void ClearFaultPlan();
+
+}  // namespace testing
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Splitting and joining paths the way the tool has always done it: both '/'
+// and '\' separate folders on every platform, and a leading "X:" is a drive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct PathParts {
+  std::string drive;  // "X:" when the second character is a colon, else empty
+  std::string dir;    // up to and including the last '/' or '\', else empty
+  std::string fname;  // the file name before its last dot
+  std::string ext;    // the last dot of the file name and what follows, else empty
+};
+
+// Never fails: every text splits into the four parts, which concatenate back
+// to the input.
+PathParts SplitPath(std::string_view path);
+
+// Joins the parts: the drive's first character and a colon, the directory
+// with a '\' added when a non-empty one does not end in a separator, the
+// name, and the extension with a dot added when a non-empty one lacks it.
+std::string MakePath(std::string_view drive, std::string_view dir, std::string_view fname,
+                     std::string_view ext);
+
+// The drive and directory of a path: everything up to and including its last
+// separator, or its drive alone, or empty.
+std::string FolderText(std::string_view path);
+
+// The name with its extension: everything after FolderText.
+std::string_view FileNameOf(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Writing a picture block as a 4-bit Windows bitmap file.
+// Layout: docs/formats/bitmap.md.
+#pragma once
+
+#include <cstdint>
+
+// Writes the 14-byte file header, then headerSize bytes from header, then
+// pixelSize bytes from pixels, as the whole new content of path. Returns 1
+// when every byte reached the file, 0 otherwise. The earlier file at path is
+// replaced only on success (see platform::ReplaceFile); a length that does not
+// fit the format's 32-bit size field is refused before anything is created.
+int WriteBitmapFile(const char* path, const void* header, uint32_t headerSize, const void* pixels,
+                    uint32_t pixelSize);

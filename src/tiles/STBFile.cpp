@@ -1,0 +1,124 @@
+#include "tiles/STBFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/File.h"
+#include "tiles/Bitmap.h"
+#include "tiles/BitmapInfo.h"
+
+namespace {
+
+// Longest name the dumps build, terminator excluded.
+constexpr int kMaxPath = 259;
+
+int ReadFile(const char* pszPath, platform::Block* buffer, const uint32_t* headCount,
+             uint32_t* fileLength) {
+  platform::File file;
+  if (!platform::OpenForRead(pszPath, &file)) return 0;
+  uint32_t length = 0;
+  if (!platform::FileLength32(file, &length) || length == 0) return 0;
+  const uint32_t want = headCount ? *headCount : length;
+  platform::Block data = headCount ? platform::AllocateZeroedBlock(want) : platform::AllocateBlock(want);
+  if (!data) return 0;
+  size_t got = 0;
+  if (!platform::ReadFully(file, data.get(), want, &got)) return 0;
+  // A whole read must deliver the length it allocated for: a file that shrank
+  // after it was measured would otherwise leave bytes never written.
+  if (!headCount && got != want) return 0;
+  *buffer = std::move(data);
+  *fileLength = length;
+  return 1;
+}
+
+}  // namespace
+
+int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count, uint32_t* fileLength) {
+  return ReadFile(pszPath, buffer, &count, fileLength);
+}
+
+int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength) {
+  return ReadFile(pszPath, buffer, nullptr, fileLength);
+}
+
+CSTBFile::CSTBFile() = default;
+CSTBFile::~CSTBFile() = default;
+
+int CSTBFile::Load(const char* pszPath, int bHeadOnly) {
+  uint32_t length = 0;
+  const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length)
+                             : ReadWholeFile(pszPath, &m_pFileData, &length);
+  if (!read) return 0;
+  m_pTileBits = nullptr;
+  if (length != kSTBFileLength) return 0;
+
+  const uint8_t* data = m_pFileData.get();
+  m_fLeft = platform::LoadLEFloat(data);
+  m_fTop = platform::LoadLEFloat(data + 4);
+  m_pInfoHeader = m_pFileData.get() + kSTBInfoOffset;
+  if (InfoSizeField(m_pInfoHeader) != 40) return 0;
+  if (InfoWidth(m_pInfoHeader) != 128) return 0;
+  if (InfoHeight(m_pInfoHeader) != 128) return 0;
+
+  m_nInfoSize = kInfoSize;
+  m_nTileBytes = static_cast<uint32_t>(InfoWidth(m_pInfoHeader) * InfoHeight(m_pInfoHeader) / 2);
+  m_nTileCount = kSTBPixelBytes / m_nTileBytes;
+  // The sub-tiles are in memory only after a whole read.
+  if (!bHeadOnly) m_pTileBits = m_pFileData.get() + kSTBTileOffset;
+  return 1;
+}
+
+int CSTBFile::BuildMosaic(platform::Block* mosaic) const {
+  if (!LoadedWhole()) return 0;
+  platform::Block block = platform::AllocateBlock(size_t{m_nInfoSize} + size_t{m_nTileBytes} * m_nTileCount);
+  if (!block) return 0;
+  uint8_t* info = block.get();
+  std::memcpy(info, m_pInfoHeader, m_nInfoSize);
+  const int32_t tileWidth = InfoWidth(m_pInfoHeader);
+  const int32_t tileHeight = InfoHeight(m_pInfoHeader);
+  const int32_t bands = static_cast<int32_t>(m_nTileCount / 8);
+  SetInfoWidth(info, tileWidth * 8);
+  SetInfoHeight(info, tileHeight * bands);
+
+  // Sub-tile rows keep their bottom-up order; only the bands turn over, so
+  // the file's northern band becomes the top of the bottom-up mosaic.
+  const size_t tileRow = static_cast<size_t>(tileWidth / 2);
+  const size_t mosaicRow = tileRow * 8;
+  uint8_t* pixels = info + m_nInfoSize;
+  for (int32_t c = 0; c < 8; ++c) {
+    for (int32_t r = 0; r < bands; ++r) {
+      const uint8_t* tile = m_pTileBits + static_cast<size_t>(c + 8 * r) * m_nTileBytes;
+      for (int32_t j = 0; j < tileHeight; ++j) {
+        const size_t row = static_cast<size_t>((bands - 1 - r) * tileHeight + j);
+        std::memcpy(pixels + row * mosaicRow + tileRow * static_cast<size_t>(c), tile + tileRow * static_cast<size_t>(j),
+                    tileRow);
+      }
+    }
+  }
+  *mosaic = std::move(block);
+  return 1;
+}
+
+int CSTBFile::SaveTiles(const char* pszPrefix) const {
+  if (!LoadedWhole()) return 0;
+  for (uint32_t k = 0; k < m_nTileCount; ++k) {
+    char name[kMaxPath + 1];
+    const int n = std::snprintf(name, sizeof name, "%sTopo_%u.bmp", pszPrefix, k + 1);
+    if (n < 0 || n > kMaxPath) return 0;  // would not fit a path: refuse, never truncate
+    if (!WriteBitmapFile(name, m_pInfoHeader, m_nInfoSize, m_pTileBits + size_t{k} * m_nTileBytes,
+                         m_nTileBytes)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int CSTBFile::SaveMosaic(const char* pszPrefix) const {
+  platform::Block mosaic;
+  if (!BuildMosaic(&mosaic)) return 0;
+  char name[kMaxPath + 1];
+  const int n = std::snprintf(name, sizeof name, "%sTopo.bmp", pszPrefix);
+  if (n < 0 || n > kMaxPath) return 0;
+  return WriteBitmapFile(name, mosaic.get(), m_nInfoSize, mosaic.get() + m_nInfoSize,
+                         m_nTileBytes * m_nTileCount);
+}

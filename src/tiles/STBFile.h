@@ -1,0 +1,64 @@
+// One STB tile: its north-west corner in metres and a 1024 × 1024 picture in
+// 16 colours, stored as 64 sub-tiles of 128 × 128. Layout: docs/formats/stb.md.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Memory.h"
+
+inline constexpr uint32_t kSTBFileLength = 524400;
+inline constexpr uint32_t kSTBHeadLength = 96;  // corner, info header, 12 palette entries
+inline constexpr uint32_t kSTBInfoOffset = 8;
+inline constexpr uint32_t kSTBTileOffset = 112;
+inline constexpr uint32_t kSTBPixelBytes = 524288;
+inline constexpr int32_t kMosaicSize = 1024;  // mosaic width and height, pixels
+
+class CSTBFile {
+ public:
+  CSTBFile();
+  virtual ~CSTBFile();
+  CSTBFile(const CSTBFile&) = delete;
+  CSTBFile& operator=(const CSTBFile&) = delete;
+
+  // Reads the file whole (bHeadOnly 0) or its first 96 bytes (non-zero) and
+  // checks its length and header. Returns 1 when the tile is usable. After a
+  // head-only load only m_fLeft and m_fTop may be used.
+  int Load(const char* pszPath, int bHeadOnly);
+
+  // Assembles the 64 sub-tiles into one 1024 × 1024 picture block. On success
+  // *mosaic owns it; on failure *mosaic is untouched. Needs a whole load.
+  int BuildMosaic(platform::Block* mosaic) const;
+
+  // Diagnostic dumps: each sub-tile as "<prefix>Topo_<k>.bmp" (k = 1..64), or
+  // the mosaic as "<prefix>Topo.bmp". The prefix is used as it stands.
+  int SaveTiles(const char* pszPrefix) const;
+  int SaveMosaic(const char* pszPrefix) const;
+
+  // Makes an all-zero canvas of width × height pixels that carries this tile's
+  // header and palette. On success writes the block and its header and pixel
+  // byte counts; on failure writes nothing. Refuses a negative size and one
+  // whose bitmap file would not fit the format's 32-bit length.
+  int CreateCanvas(int32_t width, int32_t height, platform::Block* canvas, uint32_t* headerSize,
+                   uint32_t* pixelSize) const;
+
+  float m_fLeft = 0;  // west edge, metres, as stored in the file
+  float m_fTop = 0;   // north edge, metres, as stored in the file
+  platform::Block m_pFileData;          // what was read of the file
+  uint8_t* m_pInfoHeader = nullptr;     // m_pFileData + 8: info header and palette
+  uint32_t m_nInfoSize = 0;             // 104
+  uint8_t* m_pTileBits = nullptr;       // m_pFileData + 112: sub-tile 0 (whole load only)
+  uint32_t m_nTileBytes = 0;            // 8192
+  uint32_t m_nTileCount = 0;            // 64
+
+ private:
+  bool LoadedWhole() const { return m_pTileBits != nullptr; }
+};
+
+// Read the first `count` bytes, or all, of an existing regular file into a new
+// buffer, and report the file's whole length. A file shorter than `count`
+// still reads (the rest of the buffer is zero); an empty file, a length that
+// does not fit 32 bits and a whole read that comes up short all fail. The out
+// parameters are written only on success.
+int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count,
+                 uint32_t* fileLength);
+int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength);

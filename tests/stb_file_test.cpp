@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/TileBuilder.h"
+#include "tiles/BitmapInfo.h"
+#include "tiles/STBFile.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::TileSpec;
+
+TEST(STBFileLoad, WholeAndHeadOnlyGiveTheSameCorner) {
+  TempDir dir;
+  TileSpec spec;
+  spec.left = 302748.5f;
+  spec.top = -12.25f;
+  const std::string path = testsupport::WriteTile(dir.path(), "M001002.stb", spec);
+
+  CSTBFile whole;
+  ASSERT_EQ(whole.Load(path.c_str(), 0), 1);
+  EXPECT_EQ(whole.m_fLeft, 302748.5f);
+  EXPECT_EQ(whole.m_fTop, -12.25f);
+  EXPECT_EQ(whole.m_nInfoSize, 104u);
+  EXPECT_EQ(whole.m_nTileBytes, 8192u);
+  EXPECT_EQ(whole.m_nTileCount, 64u);
+  EXPECT_EQ(whole.m_pInfoHeader, whole.m_pFileData.get() + 8);
+  EXPECT_EQ(whole.m_pTileBits, whole.m_pFileData.get() + 112);
+
+  CSTBFile head;
+  ASSERT_EQ(head.Load(path.c_str(), 1), 1);
+  EXPECT_EQ(head.m_fLeft, whole.m_fLeft);
+  EXPECT_EQ(head.m_fTop, whole.m_fTop);
+  EXPECT_EQ(head.m_pTileBits, nullptr);
+  platform::Block mosaic;
+  EXPECT_EQ(head.BuildMosaic(&mosaic), 0) << "a head-only tile has no pixels to assemble";
+  EXPECT_EQ(head.SaveTiles(dir.folder().c_str()), 0);
+}
+
+TEST(STBFileLoad, AcceptsAnyUncheckedHeaderField) {
+  TempDir dir;
+  TileSpec spec;
+  spec.biBitCount = 8;
+  spec.biCompression = 2;
+  spec.biClrUsed = 3;
+  spec.biPlanes = 7;
+  spec.biSizeImage = 0;
+  const std::string path = testsupport::WriteTile(dir.path(), "odd.stb", spec);
+  for (int head : {0, 1}) {
+    CSTBFile tile;
+    EXPECT_EQ(tile.Load(path.c_str(), head), 1) << "head-only " << head;
+  }
+}
+
+TEST(STBFileLoad, RefusesEveryMalformedFileInBothModes) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::function<void(TileSpec&)> change;
+  };
+  const Case cases[] = {
+      {"one byte short", [](TileSpec& s) { s.lengthDelta = -1; }},
+      {"one byte long", [](TileSpec& s) { s.lengthDelta = 1; }},
+      {"only the head", [](TileSpec& s) { s.lengthDelta = 96 - 524400; }},
+      {"shorter than the head", [](TileSpec& s) { s.lengthDelta = 50 - 524400; }},
+      {"empty", [](TileSpec& s) { s.lengthDelta = -524400; }},
+      {"biSize 108", [](TileSpec& s) { s.biSize = 108; }},
+      {"biSize 124", [](TileSpec& s) { s.biSize = 124; }},
+      {"top-down", [](TileSpec& s) { s.biHeight = -128; }},
+      {"width 64", [](TileSpec& s) { s.biWidth = 64; }},
+      {"width 256", [](TileSpec& s) { s.biWidth = 256; }},
+      {"height 0", [](TileSpec& s) { s.biHeight = 0; }},
+  };
+  for (const Case& c : cases) {
+    TileSpec spec;
+    c.change(spec);
+    const std::string path = testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", spec);
+    for (int head : {0, 1}) {
+      CSTBFile tile;
+      EXPECT_EQ(tile.Load(path.c_str(), head), 0) << c.name << ", head-only " << head;
+    }
+  }
+}
+
+TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder.stb");
+  ASSERT_EQ(::mkfifo((dir / "pipe.stb").c_str(), 0600), 0);
+  const std::string paths[] = {dir / "folder.stb", dir / "missing.stb", dir / "pipe.stb", "/dev/zero",
+                               std::string(300, 'x')};
+  for (const std::string& path : paths) {
+    for (int head : {0, 1}) {
+      CSTBFile tile;
+      EXPECT_EQ(tile.Load(path.c_str(), head), 0) << path;
+      EXPECT_EQ(tile.m_pFileData, nullptr) << "nothing is held for " << path;
+    }
+  }
+}
+
+TEST(STBFileLoad, RefusesAFileItMayNotRead) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir dir;
+  const std::string path = testsupport::WriteTile(dir.path(), "locked.stb", TileSpec{});
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  CSTBFile tile;
+  EXPECT_EQ(tile.Load(path.c_str(), 0), 0);
+}
+
+TEST(ReadFileHead, ReportsTheWholeLengthAndZeroFillsAShortFile) {
+  TempDir dir;
+  testsupport::WriteBytes(dir.path() / "short", {1, 2, 3});
+  platform::Block buffer;
+  uint32_t length = 0;
+  ASSERT_EQ(ReadFileHead((dir / "short").c_str(), &buffer, 8, &length), 1);
+  EXPECT_EQ(length, 3u);
+  const uint8_t want[8] = {1, 2, 3, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(buffer.get(), want, 8), 0);
+
+  testsupport::WriteBytes(dir.path() / "empty", {});
+  platform::Block untouched;
+  uint32_t keep = 77;
+  EXPECT_EQ(ReadFileHead((dir / "empty").c_str(), &untouched, 8, &keep), 0);
+  EXPECT_EQ(ReadWholeFile((dir / "empty").c_str(), &untouched, &keep), 0);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(keep, 77u);
+}
+
+class MosaicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spec_.pixel = [](int x, int y) { return (x * 7 + y * 13 + (x / 128) * 5) & 15; };
+    path_ = testsupport::WriteTile(dir_.path(), "M123045.stb", spec_);
+    ASSERT_EQ(tile_.Load(path_.c_str(), 0), 1);
+    file_ = testsupport::ReadBytes(path_);
+  }
+  TempDir dir_;
+  TileSpec spec_;
+  std::string path_;
+  CSTBFile tile_;
+  std::vector<uint8_t> file_;
+};
+
+TEST_F(MosaicTest, PlacesEverySubTileAndKeepsTheHeader) {
+  platform::Block mosaic;
+  ASSERT_EQ(tile_.BuildMosaic(&mosaic), 1);
+  const uint8_t* m = mosaic.get();
+  EXPECT_EQ(InfoWidth(m), 1024);
+  EXPECT_EQ(InfoHeight(m), 1024);
+  // Apart from width and height, header and palette are the file's bytes 8..111.
+  EXPECT_EQ(std::memcmp(m, &file_[8], 4), 0);
+  EXPECT_EQ(std::memcmp(m + 12, &file_[20], 104 - 12), 0);
+
+  const uint8_t* pixels = m + 104;
+  // First pixel byte of the file: sub-tile 0, its bottom row, leftmost pair.
+  EXPECT_EQ(pixels[896 * 512 + 0], file_[112]);
+  // Last byte of the file: sub-tile 63, its top row, byte 63.
+  EXPECT_EQ(pixels[127 * 512 + 511], file_[524399]);
+  for (int y = 0; y < 1024; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      ASSERT_EQ(testsupport::PixelAt(pixels, 1024, 1024, x, y), spec_.pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(MosaicTest, DumpsSubTilesAndMosaicIntoAFolder) {
+  ASSERT_EQ(tile_.SaveTiles(dir_.folder().c_str()), 1);
+  ASSERT_EQ(tile_.SaveMosaic(dir_.folder().c_str()), 1);
+  for (int k = 1; k <= 64; ++k) {
+    const auto path = dir_.path() / ("Topo_" + std::to_string(k) + ".bmp");
+    ASSERT_EQ(std::filesystem::file_size(path), 14u + 104 + 8192) << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Topo_0.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Topo_65.bmp"));
+  const auto sub64 = testsupport::ReadBytes(dir_.path() / "Topo_64.bmp");
+  EXPECT_EQ(std::memcmp(&sub64[14 + 104], &file_[112 + 63 * 8192], 8192), 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "Topo.bmp"), 14u + 104 + 524288);
+}
+
+TEST_F(MosaicTest, DumpRefusesANameThatWouldNotFitAPath) {
+  const std::string prefix = dir_.folder() + std::string(251 - dir_.folder().size(), 'p');
+  EXPECT_EQ(tile_.SaveMosaic(prefix.c_str()), 1) << "prefix + Topo.bmp is 259 bytes";
+  EXPECT_EQ(tile_.SaveTiles(prefix.c_str()), 0) << "prefix + Topo_1.bmp is 261 bytes";
+}
+
+}  // namespace

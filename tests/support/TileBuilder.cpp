@@ -1,0 +1,101 @@
+#include "support/TileBuilder.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Bytes.h"
+
+namespace testsupport {
+
+std::array<uint32_t, 16> TileSpec::DefaultPalette() {
+  std::array<uint32_t, 16> p{};
+  for (uint32_t i = 0; i < 16; ++i) p[i] = (i * 0x10u) << 16 | (255 - i * 0x10u) << 8 | (i * 7u);
+  return p;
+}
+
+std::vector<uint8_t> BuildTileBytes(const TileSpec& s) {
+  std::vector<uint8_t> b(524400, 0);
+  using platform::StoreLE16;
+  using platform::StoreLE32;
+  platform::StoreLEFloat(&b[0], s.left);
+  platform::StoreLEFloat(&b[4], s.top);
+  uint8_t* h = &b[8];
+  StoreLE32(h + 0, s.biSize);
+  platform::StoreLE32s(h + 4, s.biWidth);
+  platform::StoreLE32s(h + 8, s.biHeight);
+  StoreLE16(h + 12, s.biPlanes);
+  StoreLE16(h + 14, s.biBitCount);
+  StoreLE32(h + 16, s.biCompression);
+  StoreLE32(h + 20, s.biSizeImage);
+  platform::StoreLE32s(h + 24, s.biXPelsPerMeter);
+  platform::StoreLE32s(h + 28, s.biYPelsPerMeter);
+  StoreLE32(h + 32, s.biClrUsed);
+  StoreLE32(h + 36, s.biClrImportant);
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = s.palette[i];
+    b[48 + 4 * i + 0] = static_cast<uint8_t>(rgb);        // blue
+    b[48 + 4 * i + 1] = static_cast<uint8_t>(rgb >> 8);   // green
+    b[48 + 4 * i + 2] = static_cast<uint8_t>(rgb >> 16);  // red
+  }
+  // Sub-tile k covers block column k % 8 and block row k / 8 (from the
+  // north); its rows are stored bottom row first, 64 bytes each.
+  for (int y = 0; y < 1024; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      const int k = (y / 128) * 8 + x / 128;
+      const int j = 127 - (y % 128);
+      const size_t at = 112 + static_cast<size_t>(k) * 8192 + static_cast<size_t>(j) * 64 + (x % 128) / 2;
+      const int v = s.pixel(x, y) & 15;
+      b[at] = static_cast<uint8_t>(b[at] | ((x % 2 == 0) ? v << 4 : v));
+    }
+  }
+  if (s.lengthDelta > 0) {
+    b.resize(b.size() + static_cast<size_t>(s.lengthDelta), 0xEE);
+  } else {
+    b.resize(b.size() - static_cast<size_t>(-s.lengthDelta));
+  }
+  return b;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileSpec& spec) {
+  const auto path = dir / name;
+  WriteBytes(path, BuildTileBytes(spec));
+  return path.string();
+}
+
+int PixelAt(const uint8_t* pixels, int width, int height, int x, int y) {
+  const size_t stride = static_cast<size_t>(((width + 1) / 2 + 3) & ~3);
+  const uint8_t byte = pixels[static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x / 2)];
+  return (x % 2 == 0) ? byte >> 4 : byte & 15;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; make them removable first.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testsupport
