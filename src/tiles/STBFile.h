@@ -41,6 +41,14 @@ class CSTBFile {
   int CreateCanvas(int32_t width, int32_t height, platform::Block* canvas, uint32_t* headerSize,
                    uint32_t* pixelSize) const;
 
+  // Puts the part of this tile that lies inside the map rectangle (west x,
+  // north y, width w, height h, metres) into the canvas, pixel for pixel,
+  // combining nibbles by OR. east and south are the tile's catalogued east and
+  // south edges. Returns 0 only when the tile's pixels cannot be assembled.
+  // Defined with the map composition (src/compose/CopyToMap.cpp).
+  int CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
+                float south) const;
+
   float m_fLeft = 0;  // west edge, metres, as stored in the file
   float m_fTop = 0;   // north edge, metres, as stored in the file
   platform::Block m_pFileData;          // what was read of the file

@@ -1,0 +1,80 @@
+// The tile catalogue: every known STB tile file with its extent and grid
+// neighbours, kept in memory as an array of STBRecord and on disk as
+// STBDB.bin (docs/formats/stbdb.md).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "catalogue/Host.h"
+
+inline constexpr int kMaxPath = 260;  // path bytes in a record, terminator included
+
+// One catalogue entry, stored in STBDB.bin exactly as it lies in memory.
+struct STBRecord {
+  char szPath[kMaxPath];  // full path, zero-terminated; empty = missing or never filled
+  float fLeft;            // west edge, metres (tile origin X)
+  float fTop;             // north edge, metres (tile origin Y)
+  float fRight;           // east edge, metres (from the east neighbour or +3251)
+  float fBottom;          // south edge, metres (from the south neighbour or -3251)
+  int32_t nRightIndex;    // index of the east neighbour; 0 = none
+  int32_t nBelowIndex;    // index of the south neighbour; 0 = none
+  int32_t bSelected;      // 1 when the record met the latest map request
+};
+static_assert(sizeof(STBRecord) == 288);
+static_assert(offsetof(STBRecord, szPath) == 0);
+static_assert(offsetof(STBRecord, fLeft) == 260);
+static_assert(offsetof(STBRecord, fTop) == 264);
+static_assert(offsetof(STBRecord, fRight) == 268);
+static_assert(offsetof(STBRecord, fBottom) == 272);
+static_assert(offsetof(STBRecord, nRightIndex) == 276);
+static_assert(offsetof(STBRecord, nBelowIndex) == 280);
+static_assert(offsetof(STBRecord, bSelected) == 284);
+
+// The catalogue file beside the running executable: "<exe folder>STBDB.bin".
+// On failure *path is untouched.
+bool DefaultDatabasePath(std::string* path);
+
+// Owns the records. The dialog and the command line each hold one; every
+// operation returns 1 or 0 and shows nothing except through the host.
+class CTileCatalogue {
+ public:
+  // host may be null: nothing is shown. databasePath is where a scan saves.
+  CTileCatalogue(TessaryHost* host, std::string databasePath);
+  ~CTileCatalogue();
+  CTileCatalogue(const CTileCatalogue&) = delete;
+  CTileCatalogue& operator=(const CTileCatalogue&) = delete;
+
+  // Reads STBDB.bin into an empty catalogue. *pnOldVersion receives 1 for a
+  // version-1 file, else 0.
+  int LoadDatabase(const char* pszPath, int* pnOldVersion);
+  // Replaces the file at pszPath with the whole catalogue, version 2.
+  int SaveDatabase(const char* pszPath);
+  // Drops records whose files have gone, probing one file per folder. Always 1.
+  int ValidateDatabase();
+  // Shows the chain of folders in use through the host. Always 1.
+  int UpdateDirectoryList();
+  // The chain UpdateDirectoryList shows.
+  std::string DirectoryList() const;
+  // Merges the folder's *.stb files (pszFolder ends in a separator), relinks
+  // and saves to the database path.
+  int ScanDirectory(const char* pszFolder);
+  // Derives east and south edges and neighbour indices. Always 1.
+  int LinkNeighbours();
+  // Column and row from a tile path's base name. Always 1.
+  static int ParseTileName(const char* pszPath, int32_t* pnColumn, int32_t* pnRow);
+  // The first record whose extent contains (x, y); on failure *pnIndex is untouched.
+  int FindTileAt(float x, float y, int32_t* pnIndex);
+
+  const std::string& DatabasePath() const { return m_strDatabasePath; }
+  TessaryHost* Host() const { return m_pHost; }
+
+  int32_t m_nSTBCount = 0;
+  STBRecord* m_pSTBRecords = nullptr;  // owned; may hold room past m_nSTBCount
+
+ private:
+  TessaryHost* m_pHost;
+  std::string m_strDatabasePath;
+};

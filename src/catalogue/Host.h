@@ -1,0 +1,34 @@
+// What the catalogue and map generation show while they work. The core never
+// shows anything itself: its owner implements this (the dialog with widgets,
+// the command line by printing, tests by recording). Every method has an
+// empty default, so an owner overrides only what it shows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// String resources the core reports by number; MessageText gives the text.
+inline constexpr int IDS_NO_MAP = 1;
+inline constexpr int IDS_SAVED = 2;
+
+// The text of a string resource, or an empty text for an unknown number.
+std::string_view MessageText(int id);
+
+class TessaryHost {
+ public:
+  virtual ~TessaryHost() = default;
+
+  // A long operation (a folder scan) begins and ends. Every BeginBusy is
+  // matched by exactly one EndBusy, on every way out.
+  virtual void BeginBusy() {}
+  virtual void EndBusy() {}
+
+  // The number of catalogue records changed to `count` during a scan.
+  virtual void ShowCount(int32_t count) { (void)count; }
+
+  // The chain of folders in use, each folder text followed by " + ".
+  virtual void ShowDirectoryList(std::string_view chain) { (void)chain; }
+
+  // A message box with an OK button: IDS_NO_MAP from map generation.
+  virtual void ShowMessage(int id) { (void)id; }
+};

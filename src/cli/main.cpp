@@ -1,0 +1,124 @@
+// Argument parsing and dispatch. Numbers are values wherever they stand: an
+// argument is an option only when it starts with "--" (or is "-" followed by
+// something that is not a digit), and "--" ends the options.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include "catalogue/Catalogue.h"
+#include "cli/Cli.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tessary-cli [--db FILE] COMMAND ...\n"
+    "\n"
+    "  scan FOLDER                  merge the folder's *.stb tiles into the catalogue\n"
+    "  list                         print the catalogue, one record a line\n"
+    "  info FILE.stb                print a tile's corner and header, or why it is refused\n"
+    "  map X Y W H OUT.bmp [--metres]\n"
+    "                               compose a map: X, Y in metres; W, H in km (metres with --metres)\n"
+    "  demo FOLDER                  write the demo tile library into FOLDER\n"
+    "  autoname X Y W H [PATH]      print the name the dialog's auto-name command builds\n"
+    "\n"
+    "  --db FILE     the catalogue file (default: STBDB.bin beside the executable)\n"
+    "  --help        this text\n"
+    "  --version     the version\n"
+    "  --            ends the options\n"
+    "\n"
+    "Exit status: 0 done, 1 the operation failed, 2 usage error.\n";
+
+struct Command {
+  const char* name;
+  int (*run)(const Invocation&);
+};
+
+constexpr Command kCommands[] = {
+    {"scan", RunScan}, {"list", RunList}, {"info", RunInfo},
+    {"map", RunMap},   {"demo", RunDemo}, {"autoname", RunAutoName},
+};
+
+bool IsOption(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  return arg[1] == '-' || !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+}  // namespace
+
+int UsageError(const std::string& reason) {
+  std::cerr << "tessary-cli: " << reason << " (try --help)\n";
+  return kExitUsage;
+}
+
+int Failure(const std::string& reason) {
+  std::cerr << "tessary-cli: " << reason << "\n";
+  return kExitFailed;
+}
+
+bool ParseInt32(const std::string& text, int32_t* value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  if (i == text.size()) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > int64_t{INT32_MAX} + 1) return false;
+  }
+  const int64_t v = negative ? -magnitude : magnitude;
+  if (v > INT32_MAX) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool DatabasePathFor(const Invocation& inv, std::string* path) {
+  if (!inv.db.empty()) {
+    *path = inv.db;
+    return true;
+  }
+  return DefaultDatabasePath(path);
+}
+
+int Main(int argc, char** argv) {
+  Invocation inv;
+  const Command* command = nullptr;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && IsOption(arg)) {
+      if (arg == "--help") {
+        std::cout << kUsage;
+        return kExitOk;
+      } else if (arg == "--version") {
+        std::cout << "tessary-cli 1.06\n";
+        return kExitOk;
+      } else if (arg == "--db" && !command) {
+        if (i + 1 >= argc) return UsageError("--db needs a file");
+        inv.db = argv[++i];
+        if (inv.db.empty()) return UsageError("--db needs a file");
+      } else if (command) {
+        inv.flags.push_back(arg);
+      } else {
+        return UsageError("unknown option " + arg);
+      }
+    } else if (!command) {
+      for (const Command& c : kCommands) {
+        if (arg == c.name) command = &c;
+      }
+      if (!command) return UsageError("unknown command " + arg);
+    } else {
+      inv.args.push_back(arg);
+    }
+  }
+  if (!command) return UsageError("no command");
+  return command->run(inv);
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) { return cli::Main(argc, argv); }
