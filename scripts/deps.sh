@@ -18,3 +18,7 @@ ensure_packages() {
 
 # What building and testing the core needs.
 CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil)
+
+# What the dialog needs: Qt 6 Widgets (with Qt Test) and the Ming-style
+# Traditional Chinese font the dialog falls back to.
+APP_PACKAGES=(qt6-base-dev fonts-arphic-uming)
