@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "catalogue/SortedFileList.h"
+#include "platform/Bytes.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "support/CatalogueSupport.h"
@@ -59,13 +60,19 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
 
 std::string WriteSparseTile(const std::filesystem::path& dir, const std::string& name, float left,
                             float top) {
-  TileSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.pixel = [](int, int) { return 0; };
-  const std::vector<uint8_t> bytes = BuildTileBytes(spec);
+  std::vector<uint8_t> head(kSTBTileOffset, 0);
+  platform::StoreLEFloat(&head[0], left);
+  platform::StoreLEFloat(&head[4], top);
+  uint8_t* info = &head[kSTBInfoOffset];
+  platform::StoreLE32(info + 0, 40);    // biSize
+  platform::StoreLE32s(info + 4, 128);  // biWidth
+  platform::StoreLE32s(info + 8, 128);  // biHeight
+  platform::StoreLE16(info + 12, 1);    // biPlanes
+  platform::StoreLE16(info + 14, 4);    // biBitCount
+  platform::StoreLE32(info + 20, 8192); // biSizeImage
+  platform::StoreLE32(info + 32, 16);   // biClrUsed
   const std::filesystem::path path = dir / name;
-  WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + kSTBTileOffset));
+  WriteBytes(path, head);
   std::filesystem::resize_file(path, kSTBFileLength);
   return path.string();
 }
@@ -135,7 +142,7 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
   if (!list->Find((folder + "*.stb").c_str())) return finish(0);
   const int n = list->GetCount();
   std::string name;
-
+  int32_t room = n;
   if (c.m_pSTBRecords && c.m_nSTBCount > 0) {
     int32_t fresh = 0;
     for (int i = 0; i < n; ++i) {
@@ -143,6 +150,7 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
       const std::string full = folder + name;
       if (full.size() < 260 && KnownAt(c, full, name) < 0) ++fresh;
     }
+    room = c.m_nSTBCount + fresh;
     if (fresh > 0) {
       auto* grown = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(c.m_nSTBCount + fresh), sizeof(STBRecord)));
       std::memcpy(grown, c.m_pSTBRecords, static_cast<size_t>(c.m_nSTBCount) * sizeof(STBRecord));
@@ -166,6 +174,10 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
       }
       continue;
     }
+    // A move can make a name that was known by its full path new again
+    // (a backslash inside a file name splits differently); no room was made for
+    // it, so it waits for the next scan.
+    if (c.m_nSTBCount == room) continue;
     CSTBFile tile;
     if (!tile.Load(full.c_str(), 1)) continue;
     STBRecord& r = c.m_pSTBRecords[c.m_nSTBCount];
