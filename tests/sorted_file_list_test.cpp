@@ -71,6 +71,25 @@ TEST(FolderListing, StepsTellWhetherAnotherEntryFollows) {
   listing.End();
 }
 
+// A folder text may end in '\\', which the system takes as part of a name:
+// names are then listed after that prefix, so folder text plus name is the path.
+TEST(FolderListing, TextUpToABackslashIsANamePrefix) {
+  TempDir dir;
+  for (const char* name : {"sub\\a.stb", "sub\\x\\b.stb", "SUB\\c.stb", "sub\\d.txt", "e.stb"}) {
+    Touch(dir / name);
+  }
+  platform::FolderListing listing;
+  ASSERT_TRUE(listing.Begin(dir.folder() + "sub\\*.stb"));
+  std::vector<std::string> seen;
+  for (bool more = true; more;) {
+    more = listing.Step();
+    seen.push_back(listing.Name());
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.stb", "x\\b.stb"}));
+  EXPECT_FALSE(listing.Begin(dir.folder() + "none\\*.stb"));
+}
+
 TEST(SortedFileList, ListsEveryMatchingEntryInFoldedOrder) {
   TempDir dir;
   for (const char* name : {"b.stb", "A.stb", "c.STB", "_x.stb", "note.txt", "x.stbx", ".hidden.stb",

@@ -44,7 +44,10 @@ bool FolderListing::Begin(std::string_view pattern) {
   const size_t slash = pattern.rfind('/');
   const std::string folder =
       slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
-  wildcard_ = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  const std::string_view rest = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  const size_t backslash = rest.rfind('\\');
+  prefix_ = backslash == std::string_view::npos ? std::string_view() : rest.substr(0, backslash + 1);
+  wildcard_ = rest.substr(prefix_.size());
   dir_ = ::opendir(folder.c_str());
   if (!dir_) return false;
   current_.clear();
@@ -74,8 +77,9 @@ bool FolderListing::ReadAhead() {
   while (const dirent* entry = ::readdir(AsDir(dir_))) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (!MatchesWildcard(wildcard_, name)) continue;
-    next_.assign(name);
+    if (name.substr(0, prefix_.size()) != prefix_) continue;
+    if (!MatchesWildcard(wildcard_, name.substr(prefix_.size()))) continue;
+    next_.assign(name.substr(prefix_.size()));
     hasNext_ = true;
     break;
   }

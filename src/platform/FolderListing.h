@@ -20,12 +20,15 @@ class FolderListing {
   FolderListing(const FolderListing&) = delete;
   FolderListing& operator=(const FolderListing&) = delete;
 
-  // Starts listing the entries that match pattern: a folder up to and
-  // including its last '/', then a wildcard; without a '/' the wildcard is
-  // matched in the current folder. As everywhere the system is asked, '\' is
-  // an ordinary byte of a name. Every kind of entry is listed (files,
-  // folders, links, hidden names) except "." and "..". Fails, leaving the
-  // listing ended, when the folder cannot be read or no entry matches.
+  // Starts listing the entries that match pattern: a folder text, then a
+  // wildcard. The folder is read up to the pattern's last '/' (the current
+  // folder without one). The tool's folder texts may also end in '\', which
+  // the system takes as part of a name: text between the last '/' and the
+  // last '\' is a prefix that entry names must begin with, byte for byte, and
+  // Name() gives what follows it, so that the folder text plus Name() is
+  // always the entry's path. Every kind of entry is listed (files, folders,
+  // links, hidden names) except "." and "..". Fails, leaving the listing
+  // ended, when the folder cannot be read or no entry matches.
   bool Begin(std::string_view pattern);
 
   // Moves to the next matching entry. Returns whether a further one follows
@@ -42,7 +45,8 @@ class FolderListing {
   bool ReadAhead();
 
   void* dir_ = nullptr;  // the open DIR*, kept opaque so callers need no system header
-  std::string wildcard_;
+  std::string prefix_;    // what names begin with: the pattern between its last '/' and last '\'
+  std::string wildcard_;  // matched against the rest of each name
   std::string current_;
   std::string next_;
   bool hasNext_ = false;
