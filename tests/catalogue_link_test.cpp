@@ -129,7 +129,9 @@ TEST(LinkNeighbours, MatchesTheQuadraticWalkOnShuffledCatalogues) {
       } else if (shape == 1) {
         std::snprintf(name, sizeof name, "M%d", pick(3000));
       } else if (shape == 2) {
-        std::snprintf(name, sizeof name, "M%03d%03d", 998 + pick(3), pick(3));
+        std::snprintf(name, sizeof name, "M%03d%03d", 998 + pick(3), pick(2) ? pick(3) : 998 + pick(3));
+      } else if (shape == 3) {
+        std::snprintf(name, sizeof name, "M%03d%03d", pick(4) - 101, pick(13) - 11);  // minus signs
       } else {
         std::snprintf(name, sizeof name, "%c%03d%03d", pick(6) == 0 ? 'm' : 'M', pick(5), pick(5));
       }

@@ -1,7 +1,5 @@
 #include "catalogue/RecordIndex.h"
 
-#include "platform/Path.h"
-
 namespace catalogue {
 namespace {
 
@@ -11,12 +9,6 @@ unsigned char Fold(char c) {
 }
 
 }  // namespace
-
-std::string_view BaseNameOf(std::string_view path) {
-  const std::string_view name = platform::FileNameOf(path);
-  const size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? name : name.substr(0, dot);
-}
 
 bool RecordIndex::Build(const STBRecord* records, int32_t count, int32_t growth) {
   records_ = records;

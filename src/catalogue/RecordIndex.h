@@ -1,6 +1,6 @@
 // Catalogue records grouped by a key taken from their path (a full path, a
-// file name, a base name), so that the folder scan and neighbour linking find
-// a name in expected constant time instead of walking every record. Records
+// file name), so that the folder scan finds a name in expected constant time
+// instead of walking every record. Records
 // that share a key form one chain in ascending index order, so the lowest and
 // the highest index of a key are at hand however many records share it.
 // Internal to the catalogue.
@@ -13,10 +13,6 @@
 #include "platform/Memory.h"
 
 namespace catalogue {
-
-// The file name without its folder and its last extension, as the path
-// splitter gives it (platform::SplitPath's fname), without copying.
-std::string_view BaseNameOf(std::string_view path);
 
 class RecordIndex {
  public:
