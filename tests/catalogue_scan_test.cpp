@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
-#include "platform/Bytes.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -31,13 +30,7 @@ std::vector<std::string> Paths(const CTileCatalogue& catalogue) {
 
 // The catalogue as SaveDatabase writes it.
 std::vector<uint8_t> Saved(const std::vector<STBRecord>& records) {
-  std::vector<uint8_t> bytes(12);
-  platform::StoreLE32s(&bytes[0], 2);
-  platform::StoreLE32s(&bytes[4], static_cast<int32_t>(records.size()));
-  platform::StoreLE32s(&bytes[8], 288);
-  const auto* p = reinterpret_cast<const uint8_t*>(records.data());
-  bytes.insert(bytes.end(), p, p + records.size() * sizeof(STBRecord));
-  return bytes;
+  return testsupport::DatabaseBytes(2, records);
 }
 
 class ScanDirectory : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 namespace {
 
+using testsupport::DatabaseBytes;
 using testsupport::MakeRecord;
 using testsupport::Records;
 using testsupport::SetRecords;
@@ -25,13 +26,6 @@ std::vector<uint8_t> Header(int32_t version, int32_t count, int32_t recordSize =
   platform::StoreLE32s(&bytes[0], version);
   platform::StoreLE32s(&bytes[4], count);
   platform::StoreLE32s(&bytes[8], recordSize);
-  return bytes;
-}
-
-std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>& records) {
-  std::vector<uint8_t> bytes = Header(version, static_cast<int32_t>(records.size()));
-  const auto* p = reinterpret_cast<const uint8_t*>(records.data());
-  bytes.insert(bytes.end(), p, p + records.size() * sizeof(STBRecord));
   return bytes;
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bytes.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -178,12 +177,7 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
   unterminated.fLeft = 5.0f;
   const std::vector<STBRecord> records = {MakeRecord(tiles + "M001001.stb", 1.0f, 2.0f),
                                           MakeRecord(root_.folder() + "gone/M1.stb"), unterminated};
-  std::vector<uint8_t> bytes(12);
-  platform::StoreLE32s(&bytes[0], 1);
-  platform::StoreLE32s(&bytes[4], 3);
-  platform::StoreLE32s(&bytes[8], 288);
-  bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(records.data()),
-               reinterpret_cast<const uint8_t*>(records.data() + records.size()));
+  const std::vector<uint8_t> bytes = testsupport::DatabaseBytes(1, records);
   testsupport::WriteBytes(db(), bytes);
 
   const Outcome list = Cli({"list"});

@@ -155,7 +155,11 @@ TEST(SortedFileList, RefusesAPatternLongerThan259Bytes) {
 
 TEST(SortedFileList, HoldsAt6000NamesAndStillSucceeds) {
   TempDir dir;
-  for (int i = 0; i < 6001; ++i) Touch(dir / ("t" + std::to_string(100000 + i) + ".stb"));
+  for (int i = 0; i < 6001; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%d.stb", 100000 + i);
+    Touch(dir / name);
+  }
   auto list = std::make_unique<CSortedFileList>();
   ASSERT_EQ(list->Find((dir.folder() + "*.stb").c_str()), 1);
   ASSERT_EQ(list->GetCount(), 6000);

@@ -39,6 +39,15 @@ std::vector<STBRecord> Records(const CTileCatalogue& catalogue) {
                                 catalogue.m_pSTBRecords + catalogue.m_nSTBCount);
 }
 
+std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>& records) {
+  std::vector<uint8_t> bytes(12 + records.size() * sizeof(STBRecord));
+  platform::StoreLE32s(&bytes[0], version);
+  platform::StoreLE32s(&bytes[4], static_cast<int32_t>(records.size()));
+  platform::StoreLE32s(&bytes[8], static_cast<int32_t>(sizeof(STBRecord)));
+  if (!records.empty()) std::memcpy(&bytes[12], records.data(), records.size() * sizeof(STBRecord));
+  return bytes;
+}
+
 std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<STBRecord>& b) {
   if (a.size() != b.size()) {
     return std::to_string(a.size()) + " records against " + std::to_string(b.size());

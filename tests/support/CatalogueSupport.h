@@ -21,6 +21,9 @@ STBRecord MakeRecord(const std::string& path, float left = 0, float top = 0);
 void SetRecords(CTileCatalogue& catalogue, const std::vector<STBRecord>& records);
 // The catalogue's first m_nSTBCount records.
 std::vector<STBRecord> Records(const CTileCatalogue& catalogue);
+// STBDB.bin as a file of that version holding these records.
+std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>& records);
+
 // Where two record lists first differ, byte for byte; empty when they are equal.
 std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<STBRecord>& b);
 
