@@ -105,10 +105,11 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     }
     room = m_nSTBCount + newNames;
     if (newNames > 0) {
-      auto* grown = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(room), sizeof(STBRecord)));
+      // realloc keeps the records and, for a large array, moves pages rather
+      // than bytes; on failure the old array stands untouched.
+      auto* grown = static_cast<STBRecord*>(std::realloc(m_pSTBRecords, static_cast<size_t>(room) * sizeof(STBRecord)));
       if (!grown) return 0;
-      std::memcpy(grown, m_pSTBRecords, static_cast<size_t>(m_nSTBCount) * sizeof(STBRecord));
-      std::free(m_pSTBRecords);
+      std::memset(grown + m_nSTBCount, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
       m_pSTBRecords = grown;
       known.Rebase(m_pSTBRecords);
     }
