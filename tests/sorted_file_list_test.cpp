@@ -71,7 +71,7 @@ TEST(FolderListing, StepsTellWhetherAnotherEntryFollows) {
   listing.End();
 }
 
-// A folder text may end in '\\', which the system takes as part of a name:
+// A folder text may end in '\', which the system takes as part of a name:
 // names are then listed after that prefix, so folder text plus name is the path.
 TEST(FolderListing, TextUpToABackslashIsANamePrefix) {
   TempDir dir;
