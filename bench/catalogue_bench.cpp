@@ -99,7 +99,8 @@ struct RescanData {
     for (int k = n - 5000; k < n + 1000; ++k) {
       if (k >= n) continue;  // new: not yet catalogued
       const bool moved = k >= n - 1000;
-      const std::string path = (moved ? std::string("/srv/old/") : folder.dir.folder()) + CellName(k);
+      const std::string path =
+          (moved ? std::string("/srv/old/") : folder.dir.folder()) + CellName(k);
       records.push_back(MakeRecord(path, CellLeft(k), CellTop(k)));
     }
   }
@@ -130,8 +131,9 @@ void LinkBench(benchmark::State& state) {
   testsupport::SetRecords(catalogue, GridCatalogue(n));
   for (auto _ : state) benchmark::DoNotOptimize(Link(catalogue));
   state.SetComplexityN(n);
-  state.counters["s_per_record"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_record"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
 int OurLink(CTileCatalogue& c) { return c.LinkNeighbours(); }
@@ -157,8 +159,9 @@ void RescanBench(benchmark::State& state) {
   }
   state.SetComplexityN(n);
   CountIo(state, opens, reads, bytes, 1000.0);  // per new file
-  state.counters["s_per_record"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_record"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
 void BM_FirstScan(benchmark::State& state) {
@@ -173,25 +176,38 @@ void BM_FirstScan(benchmark::State& state) {
     }
   }
   CountIo(state, opens, reads, bytes, kFolderTiles);
-  state.counters["s_per_1000_tiles"] = benchmark::Counter(
-      kFolderTiles / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_1000_tiles"] =
+      benchmark::Counter(kFolderTiles / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 
 // Side by side on the same data: ours, then the quadratic reference.
 BENCHMARK(LinkBench<OurLink>)->Name("Link/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinkBench<testsupport::ReferenceLinkNeighbours>)
-    ->Name("Link/reference")->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("Link/reference")
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RescanBench<false>)->Name("Rescan6000/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RescanBench<true>)
-    ->Name("Rescan6000/reference")->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Name("Rescan6000/reference")
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Ours alone as the catalogue grows; the fitted complexity is printed after each.
 BENCHMARK(LinkBench<OurLink>)
-    ->Name("Link/ours/grow")->RangeMultiplier(10)->Range(10000, 1000000)
-    ->Complexity()->Unit(benchmark::kMillisecond);
+    ->Name("Link/ours/grow")
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RescanBench<false>)
-    ->Name("Rescan6000/ours/grow")->RangeMultiplier(10)->Range(10000, 1000000)
-    ->Complexity()->Unit(benchmark::kMillisecond);
+    ->Name("Rescan6000/ours/grow")
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FirstScan)->Name("FirstScan6000")->Unit(benchmark::kMillisecond);
 

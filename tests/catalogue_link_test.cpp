@@ -96,7 +96,9 @@ TEST(ParseTileName, ReadsLikeTheCLibraryOnThreeCharacterFields) {
       {"Mabcdefg.stb", 0, 0},
       {"", 0, 0},
       {".stb", 0, 0},
-      {"M\xe5\x9c\x96" "123.stb", 0, 123},
+      {"M\xe5\x9c\x96"
+       "123.stb",
+       0, 123},
   };
   for (const Case& c : cases) {
     int32_t column = -7, row = -7;
@@ -129,7 +131,8 @@ TEST(LinkNeighbours, MatchesTheQuadraticWalkOnShuffledCatalogues) {
       } else if (shape == 1) {
         std::snprintf(name, sizeof name, "M%d", pick(3000));
       } else if (shape == 2) {
-        std::snprintf(name, sizeof name, "M%03d%03d", 998 + pick(3), pick(2) ? pick(3) : 998 + pick(3));
+        std::snprintf(name, sizeof name, "M%03d%03d", 998 + pick(3),
+                      pick(2) ? pick(3) : 998 + pick(3));
       } else if (shape == 3) {
         std::snprintf(name, sizeof name, "M%03d%03d", pick(4) - 101, pick(13) - 11);  // minus signs
       } else {
@@ -153,7 +156,8 @@ TEST(LinkNeighbours, MatchesTheQuadraticWalkOnShuffledCatalogues) {
     SetRecords(reference, records);
     ours.LinkNeighbours();
     testsupport::ReferenceLinkNeighbours(reference);
-    ASSERT_EQ(testsupport::FirstDifference(Records(ours), Records(reference)), "") << "round " << round;
+    ASSERT_EQ(testsupport::FirstDifference(Records(ours), Records(reference)), "")
+        << "round " << round;
   }
 }
 
@@ -168,10 +172,10 @@ TEST(FindTileAt, WestAndNorthEdgesBelongToTheTile) {
     int32_t index;
   };
   const Case cases[] = {
-      {100.0f, 6000.0f, 1, 0},  {3251.0f, 6000.0f, 1, 1},  // common east edge: the eastern tile
-      {100.0f, 3251.0f, 1, 2},                             // common south edge: the southern tile
-      {0.0f, 6502.0f, 1, 0},    {6502.0f, 6000.0f, 0, -1}, {100.0f, 0.0f, 0, -1},
-      {-0.5f, 6000.0f, 0, -1},
+      {100.0f, 6000.0f, 1, 0}, {3251.0f, 6000.0f, 1, 1},  // common east edge: the eastern tile
+      {100.0f, 3251.0f, 1, 2},                            // common south edge: the southern tile
+      {0.0f, 6502.0f, 1, 0},   {6502.0f, 6000.0f, 0, -1},
+      {100.0f, 0.0f, 0, -1},   {-0.5f, 6000.0f, 0, -1},
   };
   for (const Case& c : cases) {
     int32_t index = -1;

@@ -15,8 +15,8 @@
 namespace {
 
 using testsupport::MakeRecord;
-using testsupport::Records;
 using testsupport::RecordingHost;
+using testsupport::Records;
 using testsupport::SetRecords;
 using testsupport::TempDir;
 using testsupport::WriteSparseTile;
@@ -54,8 +54,9 @@ TEST_F(ScanDirectory, FirstScanAppendsInSortedOrderLinksAndSaves) {
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
   EXPECT_TRUE(catalogue.LastScanSaved());
-  EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{tiles + "M001001.stb", tiles + "m001002.STB",
-                                                        tiles + "M002001.stb"}));
+  EXPECT_EQ(Paths(catalogue),
+            (std::vector<std::string>{tiles + "M001001.stb", tiles + "m001002.STB",
+                                      tiles + "M002001.stb"}));
   const std::vector<STBRecord> r = Records(catalogue);
   EXPECT_EQ(r[0].fLeft, 0.0f);
   EXPECT_EQ(r[0].fTop, 6502.0f);
@@ -63,7 +64,8 @@ TEST_F(ScanDirectory, FirstScanAppendsInSortedOrderLinksAndSaves) {
   EXPECT_EQ(r[0].fRight, 3251.0f);
   EXPECT_EQ(r[0].nBelowIndex, 0) << "m001002 is lower case, so not a neighbour";
   EXPECT_EQ(r[1].fTop, 3251.0f);
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "count 1", "count 2", "count 3", "idle"}));
+  EXPECT_EQ(host_.events,
+            (std::vector<std::string>{"busy", "count 1", "count 2", "count 3", "idle"}));
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved(r));
 }
 
@@ -99,7 +101,8 @@ TEST_F(ScanDirectory, MovedFilesTakeTheNewPathWithoutBeingOpened) {
   testsupport::WriteBytes(moved + "M001001.stb", {1, 2, 3});
   testsupport::WriteBytes(moved + "m001002.stb", {});
   ASSERT_EQ(catalogue.ScanDirectory(moved.c_str()), 1);
-  EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{moved + "M001001.stb", moved + "m001002.stb"}));
+  EXPECT_EQ(Paths(catalogue),
+            (std::vector<std::string>{moved + "M001001.stb", moved + "m001002.stb"}));
   const std::vector<STBRecord> after = Records(catalogue);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(after[i].fLeft, before[i].fLeft);
@@ -130,8 +133,8 @@ TEST_F(ScanDirectory, BadEntriesArePassedOver) {
 
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
-  EXPECT_EQ(Paths(catalogue),
-            (std::vector<std::string>{tiles + "M001001.stb", tiles + "\xe5\x9c\xb0\xe5\x9c\x96.stb"}));
+  EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{tiles + "M001001.stb",
+                                                        tiles + "\xe5\x9c\xb0\xe5\x9c\x96.stb"}));
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved(Records(catalogue)));
 }
 
@@ -189,7 +192,8 @@ TEST_F(ScanDirectory, AFullPathThatWouldNotFitIsPassedOver) {
   CTileCatalogue catalogue(&host_, db());
   SetRecords(catalogue, {MakeRecord("/elsewhere/M001001.stb", 9.0f, 9.0f)});
   ASSERT_EQ(catalogue.ScanDirectory(deep.c_str()), 1);
-  EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{"/elsewhere/M001001.stb", deep + "abcde.stb"}))
+  EXPECT_EQ(Paths(catalogue),
+            (std::vector<std::string>{"/elsewhere/M001001.stb", deep + "abcde.stb"}))
       << "the known record keeps a path that fits";
 }
 
@@ -257,7 +261,8 @@ TEST_F(ScanDirectory, MatchesTheQuadraticMergeOnShuffledCatalogues) {
       if (pick(8) == 0) {
         testsupport::WriteBytes(folders[f] + name, {7});
       } else {
-        WriteSparseTile(folders[f], name, static_cast<float>(pick(9000)), static_cast<float>(pick(9000)));
+        WriteSparseTile(folders[f], name, static_cast<float>(pick(9000)),
+                        static_cast<float>(pick(9000)));
       }
     }
   }

@@ -248,7 +248,8 @@ TEST(SaveDatabase, WorkedExampleOfTheFormatPage) {
   EXPECT_EQ(hex(0x230), "00 6a 95 48");
   EXPECT_EQ(hex(0x238), "60 00 97 48");
   EXPECT_EQ(hex(0x23c), "14 e8 29 4a");
-  EXPECT_EQ(hex(0x240) + " " + hex(0x244) + " " + hex(0x248), "00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(hex(0x240) + " " + hex(0x244) + " " + hex(0x248),
+            "00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
 class ValidateDatabase : public ::testing::Test {
@@ -265,7 +266,8 @@ class ValidateDatabase : public ::testing::Test {
   std::vector<std::string> PathsAfterValidation(const std::vector<std::string>& paths) {
     CTileCatalogue catalogue(nullptr, "");
     std::vector<STBRecord> records;
-    for (const std::string& p : paths) records.push_back(MakeRecord(p, static_cast<float>(records.size())));
+    for (const std::string& p : paths)
+      records.push_back(MakeRecord(p, static_cast<float>(records.size())));
     SetRecords(catalogue, records);
     EXPECT_EQ(catalogue.ValidateDatabase(), 1);
     std::vector<std::string> out;
@@ -282,7 +284,8 @@ TEST_F(ValidateDatabase, OneOpenFileSettlesItsFolder) {
   // never probed and stays; folder b's only file has gone.
   EXPECT_EQ(PathsAfterValidation({a1, a2, b1}), (std::vector<std::string>{a1, a2}));
   // When the first probe of a folder fails, the next record of it is probed.
-  const std::string c1 = Absent("c", "x.stb"), c2 = Present("c", "y.stb"), c3 = Absent("c", "z.stb");
+  const std::string c1 = Absent("c", "x.stb"), c2 = Present("c", "y.stb"),
+                    c3 = Absent("c", "z.stb");
   EXPECT_EQ(PathsAfterValidation({c1, c2, c3, a1}), (std::vector<std::string>{c2, c3, a1}));
   // A folder whose files have all gone loses every record; the rest keep order.
   const std::string d1 = Absent("d", "1.stb"), d2 = Absent("d", "2.stb");

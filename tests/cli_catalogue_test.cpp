@@ -38,13 +38,16 @@ std::string Slurp(const std::string& path) {
 
 // Runs the program with the arguments in the folder `cwd`, capturing both
 // output streams.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd) {
   const std::string outPath = (cwd / ".out").string(), errPath = (cwd / ".err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -71,7 +74,9 @@ class CliCatalogue : public ::testing::Test {
     args.insert(args.begin(), {"--db", db()});
     return RunProgram(TESSARY_CLI, args, root_.path());
   }
-  Outcome CliWithoutDb(const std::vector<std::string>& args) { return RunProgram(TESSARY_CLI, args, root_.path()); }
+  Outcome CliWithoutDb(const std::vector<std::string>& args) {
+    return RunProgram(TESSARY_CLI, args, root_.path());
+  }
   std::string db() const { return root_ / "STBDB.bin"; }
   std::string Tiles() {
     fs::create_directories(root_.path() / "tiles");
@@ -109,13 +114,15 @@ TEST_F(CliCatalogue, FolderSeparators) {
   WriteSparseTile(root_.path(), "tiles\\M001001.stb", 1.0f, 2.0f);
   Outcome scan = Cli({"scan", "tiles\\"});
   EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(Cli({"list"}).out, "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
+  EXPECT_EQ(Cli({"list"}).out,
+            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
 
   const std::string tiles = Tiles();
   WriteSparseTile(tiles, "M005005.stb", 1.0f, 2.0f);
   scan = Cli({"scan", tiles + "/"});
   EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_NE(Cli({"list"}).out.find(tiles + "/M005005.stb\t"), std::string::npos) << "the given '/' ends the folder; none is added";
+  EXPECT_NE(Cli({"list"}).out.find(tiles + "/M005005.stb\t"), std::string::npos)
+      << "the given '/' ends the folder; none is added";
 }
 
 TEST_F(CliCatalogue, ScanFailures) {
@@ -142,10 +149,18 @@ TEST_F(CliCatalogue, UsageErrors) {
     int exit;
   };
   const Case cases[] = {
-      {{"scan"}, 2},          {{"scan", ""}, 2},          {{"scan", "a", "b"}, 2},
-      {{"scan", "--x", "a"}, 2}, {{"list", "extra"}, 2}, {{"info"}, 2},
-      {{"--bogus", "list"}, 2}, {{"frobnicate"}, 2},     {{}, 2},
-      {{"--db"}, 2},          {{"--help"}, 0},            {{"--version"}, 0},
+      {{"scan"}, 2},
+      {{"scan", ""}, 2},
+      {{"scan", "a", "b"}, 2},
+      {{"scan", "--x", "a"}, 2},
+      {{"list", "extra"}, 2},
+      {{"info"}, 2},
+      {{"--bogus", "list"}, 2},
+      {{"frobnicate"}, 2},
+      {{}, 2},
+      {{"--db"}, 2},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
   };
   for (const Case& c : cases) {
     const Outcome o = CliWithoutDb(c.args);
@@ -182,8 +197,8 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
 
   const Outcome list = Cli({"list"});
   EXPECT_EQ(list.exit, 0) << list.err;
-  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" + std::string(260, 'M') +
-                          "\t5\t0\t0\t0\t0\t0\t0\n");
+  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" +
+                          std::string(260, 'M') + "\t5\t0\t0\t0\t0\t0\t0\n");
   EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
 
   testsupport::WriteBytes(db(), {9, 9, 9});
@@ -216,7 +231,8 @@ TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
       {"empty.stb", [](testsupport::TileSpec& s) { s.lengthDelta = -524400; }, "is empty"},
       {"v4.stb", [](testsupport::TileSpec& s) { s.biSize = 108; }, "has biSize 108, not 40"},
       {"wide.stb", [](testsupport::TileSpec& s) { s.biWidth = 256; }, "has biWidth 256, not 128"},
-      {"topdown.stb", [](testsupport::TileSpec& s) { s.biHeight = -128; }, "has biHeight -128, not 128"},
+      {"topdown.stb", [](testsupport::TileSpec& s) { s.biHeight = -128; },
+       "has biHeight -128, not 128"},
   };
   for (const Case& c : cases) {
     testsupport::TileSpec bad;

@@ -35,15 +35,24 @@ TEST(MatchesWildcard, StarMatchesAnyRunAndLettersMatchInAnyCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.stb", "M001002.stb", true},     {"*.stb", "m001002.STB", true},
-      {"*.stb", ".stb", true},            {"*.stb", "a.stb.stb", true},
-      {"*.stb", "x.stbx", false},         {"*.stb", "x.st", false},
-      {"*.STB", "x.stb", true},           {"*", "", true},
-      {"", "", true},                     {"", "a", false},
-      {"a*b*c", "aXXbYYc", true},         {"a*b*c", "aXXbYY", false},
-      {"**.stb", "q.stb", true},          {"M*", "m", true},
-      {"*.stb", "\xe5\x9c\x96.stb", true}, {"\xe5\x9c\x96*", "\xe5\x9c\x96x", true},
-      {"*.stb", "a\\b.stb", true},        {"*[*", "x[", true},
+      {"*.stb", "M001002.stb", true},
+      {"*.stb", "m001002.STB", true},
+      {"*.stb", ".stb", true},
+      {"*.stb", "a.stb.stb", true},
+      {"*.stb", "x.stbx", false},
+      {"*.stb", "x.st", false},
+      {"*.STB", "x.stb", true},
+      {"*", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"**.stb", "q.stb", true},
+      {"M*", "m", true},
+      {"*.stb", "\xe5\x9c\x96.stb", true},
+      {"\xe5\x9c\x96*", "\xe5\x9c\x96x", true},
+      {"*.stb", "a\\b.stb", true},
+      {"*[*", "x[", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::MatchesWildcard(c.wildcard, c.name), c.match)
@@ -103,9 +112,9 @@ TEST(SortedFileList, ListsEveryMatchingEntryInFoldedOrder) {
   ASSERT_EQ(list.Find((dir.folder() + "*.stb").c_str()), 1);
   // '.' (46) and '_' (95) sort before letters; 'A' compares as 'a'; the
   // UTF-8 lead byte 0xC3 sorts after every ASCII letter.
-  EXPECT_EQ(Names(list), (std::vector<std::string>{".hidden.stb", "_x.stb", "A.stb", "b.stb",
-                                                   "c.STB", "dangling.stb", "sub.stb", "z.stb",
-                                                   "\xc3\xa9.stb"}));
+  EXPECT_EQ(Names(list),
+            (std::vector<std::string>{".hidden.stb", "_x.stb", "A.stb", "b.stb", "c.STB",
+                                      "dangling.stb", "sub.stb", "z.stb", "\xc3\xa9.stb"}));
 }
 
 TEST(SortedFileList, FailedFindChangesNothing) {
@@ -122,10 +131,10 @@ TEST(SortedFileList, FailedFindChangesNothing) {
   CSortedFileList list;
   ASSERT_EQ(list.Find((dir.folder() + "*.stb").c_str()), 1);
   const std::string refused[] = {
-      empty.folder() + "*.stb",               // nothing matches
-      dir.folder() + "missing/*.stb",         // no such folder
-      empty.folder() + "loop/*.stb",          // a folder that is a link to itself
-      "",                                     // an empty pattern matches nothing
+      empty.folder() + "*.stb",        // nothing matches
+      dir.folder() + "missing/*.stb",  // no such folder
+      empty.folder() + "loop/*.stb",   // a folder that is a link to itself
+      "",                              // an empty pattern matches nothing
   };
   for (const std::string& pattern : refused) {
     EXPECT_EQ(list.Find(pattern.c_str()), 0) << pattern;

@@ -31,7 +31,8 @@ int32_t ReadField(std::string_view name, size_t from) {
   bool negative = false;
   if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
   int32_t value = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) value = value * 10 + (part[i] - '0');
+  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+    value = value * 10 + (part[i] - '0');
   return negative ? -value : value;
 }
 
@@ -44,7 +45,8 @@ void ParseName(std::string_view path, int32_t* column, int32_t* row) {
 // Appends value as printf's "%03d" writes it: a minus sign first, then
 // zeros padding the whole to three characters.
 char* Append03(char* out, int32_t value) {
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const uint32_t magnitude =
+      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
   const size_t count = static_cast<size_t>(end - digits);
@@ -120,7 +122,8 @@ class NeighbourGrid {
     const int32_t v = text[0] == '-' ? -magnitude : magnitude;
     if (v < kLow || v > kHigh) return false;
     char again[16];
-    if (std::string_view(again, static_cast<size_t>(Append03(again, v) - again)) != text) return false;
+    if (std::string_view(again, static_cast<size_t>(Append03(again, v) - again)) != text)
+      return false;
     *value = v;
     return true;
   }
@@ -130,7 +133,8 @@ class NeighbourGrid {
 
 // The highest index after `after` whose base name is exactly `name`, or 0.
 // Walks the records: only for when the grid could not be allocated.
-int32_t LastByWalking(const STBRecord* records, int32_t count, int32_t after, std::string_view name) {
+int32_t LastByWalking(const STBRecord* records, int32_t count, int32_t after,
+                      std::string_view name) {
   for (int32_t j = count - 1; j > after; --j) {
     if (BaseNameOf(RecordPath(records[j])) == name) return j;
   }

@@ -29,7 +29,9 @@ bool RecordIndex::Build(const STBRecord* records, int32_t count, int32_t growth)
   return true;
 }
 
-std::string_view RecordIndex::KeyAt(int32_t index) const { return keyOf_(RecordPath(records_[index])); }
+std::string_view RecordIndex::KeyAt(int32_t index) const {
+  return keyOf_(RecordPath(records_[index]));
+}
 
 uint32_t RecordIndex::Hash(std::string_view key) const {
   // FNV-1a over the key as compared, so equal keys hash alike.

@@ -107,7 +107,8 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     if (newNames > 0) {
       // realloc keeps the records and, for a large array, moves pages rather
       // than bytes; on failure the old array stands untouched.
-      auto* grown = static_cast<STBRecord*>(std::realloc(m_pSTBRecords, static_cast<size_t>(room) * sizeof(STBRecord)));
+      auto* grown = static_cast<STBRecord*>(
+          std::realloc(m_pSTBRecords, static_cast<size_t>(room) * sizeof(STBRecord)));
       if (!grown) return 0;
       std::memset(grown + m_nSTBCount, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
       m_pSTBRecords = grown;
@@ -116,7 +117,8 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
   } else {
     m_nSTBCount = 0;
     std::free(m_pSTBRecords);
-    m_pSTBRecords = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
+    m_pSTBRecords =
+        static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
     if (!m_pSTBRecords) return 0;
     room = listed;
     known.Rebase(m_pSTBRecords);

@@ -37,6 +37,6 @@ class CSortedFileList {
 
  private:
   int m_nCount = 0;
-  std::string m_strNames[kCapacity];      // in the order delivered, then appended
+  std::string m_strNames[kCapacity];     // in the order delivered, then appended
   const char* m_pszSorted[kCapacity]{};  // positions: the texts of m_strNames, sorted
 };

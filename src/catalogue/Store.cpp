@@ -45,8 +45,8 @@ int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion) {
 
   if (count < 0 || count >= kMaxRecords) return finish(0);
   // Zeroed, so records that a short file cannot supply read as empty ones.
-  auto* records = static_cast<STBRecord*>(std::calloc(count > 0 ? static_cast<size_t>(count) : 1,
-                                                      sizeof(STBRecord)));
+  auto* records = static_cast<STBRecord*>(
+      std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(STBRecord)));
   if (!records) return finish(0);
   if (!platform::ReadFully(file, records, static_cast<size_t>(count) * sizeof(STBRecord), &got)) {
     std::free(records);

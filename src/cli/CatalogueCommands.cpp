@@ -108,12 +108,15 @@ std::string RefusalReason(const char* path) {
     return std::filesystem::file_size(path, ec) == 0 && !ec ? "is empty" : "cannot be read";
   }
   if (length != kSTBFileLength) {
-    return "is " + std::to_string(length) + " bytes long; a tile is " + std::to_string(kSTBFileLength);
+    return "is " + std::to_string(length) + " bytes long; a tile is " +
+           std::to_string(kSTBFileLength);
   }
   const uint8_t* info = head.get() + kSTBInfoOffset;
-  if (InfoSizeField(info) != 40) return "has biSize " + std::to_string(InfoSizeField(info)) + ", not 40";
+  if (InfoSizeField(info) != 40)
+    return "has biSize " + std::to_string(InfoSizeField(info)) + ", not 40";
   if (InfoWidth(info) != 128) return "has biWidth " + std::to_string(InfoWidth(info)) + ", not 128";
-  if (InfoHeight(info) != 128) return "has biHeight " + std::to_string(InfoHeight(info)) + ", not 128";
+  if (InfoHeight(info) != 128)
+    return "has biHeight " + std::to_string(InfoHeight(info)) + ", not 128";
   return "is refused";
 }
 

@@ -42,11 +42,13 @@ FolderListing::~FolderListing() { End(); }
 bool FolderListing::Begin(std::string_view pattern) {
   End();
   const size_t slash = pattern.rfind('/');
-  const std::string folder =
-      slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
+  const std::string folder = slash == std::string_view::npos
+                                 ? std::string(".")
+                                 : std::string(pattern.substr(0, slash + 1));
   const std::string_view rest = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
   const size_t backslash = rest.rfind('\\');
-  prefix_ = backslash == std::string_view::npos ? std::string_view() : rest.substr(0, backslash + 1);
+  prefix_ =
+      backslash == std::string_view::npos ? std::string_view() : rest.substr(0, backslash + 1);
   wildcard_ = rest.substr(prefix_.size());
   dir_ = ::opendir(folder.c_str());
   if (!dir_) return false;

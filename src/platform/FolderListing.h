@@ -44,7 +44,7 @@ class FolderListing {
  private:
   bool ReadAhead();
 
-  void* dir_ = nullptr;  // the open DIR*, kept opaque so callers need no system header
+  void* dir_ = nullptr;   // the open DIR*, kept opaque so callers need no system header
   std::string prefix_;    // what names begin with: the pattern between its last '/' and last '\'
   std::string wildcard_;  // matched against the rest of each name
   std::string current_;

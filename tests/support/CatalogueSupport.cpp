@@ -1,3 +1,5 @@
+#include "support/CatalogueSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "platform/Bytes.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 #include "tiles/STBFile.h"
 
@@ -73,13 +74,13 @@ std::string WriteSparseTile(const std::filesystem::path& dir, const std::string&
   platform::StoreLEFloat(&head[0], left);
   platform::StoreLEFloat(&head[4], top);
   uint8_t* info = &head[kSTBInfoOffset];
-  platform::StoreLE32(info + 0, 40);    // biSize
-  platform::StoreLE32s(info + 4, 128);  // biWidth
-  platform::StoreLE32s(info + 8, 128);  // biHeight
-  platform::StoreLE16(info + 12, 1);    // biPlanes
-  platform::StoreLE16(info + 14, 4);    // biBitCount
-  platform::StoreLE32(info + 20, 8192); // biSizeImage
-  platform::StoreLE32(info + 32, 16);   // biClrUsed
+  platform::StoreLE32(info + 0, 40);     // biSize
+  platform::StoreLE32s(info + 4, 128);   // biWidth
+  platform::StoreLE32s(info + 8, 128);   // biHeight
+  platform::StoreLE16(info + 12, 1);     // biPlanes
+  platform::StoreLE16(info + 14, 4);     // biBitCount
+  platform::StoreLE32(info + 20, 8192);  // biSizeImage
+  platform::StoreLE32(info + 32, 16);    // biClrUsed
   const std::filesystem::path path = dir / name;
   WriteBytes(path, head);
   std::filesystem::resize_file(path, kSTBFileLength);
@@ -161,7 +162,8 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
     }
     room = c.m_nSTBCount + fresh;
     if (fresh > 0) {
-      auto* grown = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(c.m_nSTBCount + fresh), sizeof(STBRecord)));
+      auto* grown = static_cast<STBRecord*>(
+          std::calloc(static_cast<size_t>(c.m_nSTBCount + fresh), sizeof(STBRecord)));
       std::memcpy(grown, c.m_pSTBRecords, static_cast<size_t>(c.m_nSTBCount) * sizeof(STBRecord));
       std::free(c.m_pSTBRecords);
       c.m_pSTBRecords = grown;
@@ -169,7 +171,8 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
   } else {
     c.m_nSTBCount = 0;
     std::free(c.m_pSTBRecords);
-    c.m_pSTBRecords = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(n), sizeof(STBRecord)));
+    c.m_pSTBRecords =
+        static_cast<STBRecord*>(std::calloc(static_cast<size_t>(n), sizeof(STBRecord)));
   }
 
   for (int i = 0; i < n; ++i) {
