@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,9 @@ TEST_F(CliTest, MalformedOperandsAreUsageErrors) {
       {"autoname", "304000", "2786000", "2147483648", "2"},
       {"autoname", "3e5", "2786000", "2", "2"},
       {"autoname", "304000", "2786000", "2", "2", "--metres"},
+      {"demo"},
+      {"demo", "a", "b"},
+      {"demo", "--force", "a"},
   };
   for (const auto& args : cases) {
     const CliResult run = Cli(args);
@@ -94,6 +98,45 @@ TEST_F(CliTest, MalformedOperandsAreUsageErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
+}
+
+TEST_F(CliTest, DemoWritesTheWholeLibraryIntoANewFolder) {
+  const std::string folder = dir_ / "new/demo";
+  const CliResult run = Cli({"demo", folder});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 64u);
+  EXPECT_EQ(names.front(), "M090140.stb");
+  EXPECT_EQ(names[9], "M091141.stb");
+  EXPECT_EQ(names.back(), "M097147.stb");
+
+  // Every one of the 16 colours is used somewhere in the library.
+  bool pairs[256] = {};
+  for (const std::string& name : names) {
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(fs::path(folder) / name);
+    ASSERT_EQ(bytes.size(), 524400u) << name;
+    for (size_t i = 112; i < bytes.size(); ++i) pairs[bytes[i]] = true;
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    bool used = false;
+    for (int other = 0; other < 16; ++other) used = used || pairs[colour << 4 | other] || pairs[other << 4 | colour];
+    EXPECT_TRUE(used) << "colour " << colour;
+  }
+}
+
+TEST_F(CliTest, DemoFailsWhereItCannotMakeItsFolder) {
+  const std::string file = dir_ / "taken";
+  testsupport::WriteBytes(file, {1, 2, 3});
+  for (const std::string& folder : {file, file + "/below"}) {
+    const CliResult run = Cli({"demo", folder});
+    EXPECT_EQ(run.status, 1) << folder;
+    EXPECT_NE(run.err.find(folder), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(testsupport::ReadBytes(file), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "cli/Cli.h"
 #include "compose/AutoName.h"
+#include "demo/DemoLibrary.h"
 
 namespace cli {
 namespace {
@@ -24,7 +25,14 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
 
 int RunMap(const Invocation&) { return Failure("map is not built yet"); }
 
-int RunDemo(const Invocation&) { return Failure("demo is not built yet"); }
+int RunDemo(const Invocation& inv) {
+  if (!inv.flags.empty()) return UsageError("demo: unknown option " + inv.flags[0]);
+  if (inv.args.size() != 1) return UsageError("demo needs FOLDER");
+  std::string error;
+  if (!demo::WriteLibrary(inv.args[0], &error)) return Failure("demo: " + error);
+  std::cout << "wrote " << demo::kColumns * demo::kRows << " demo tiles into " << inv.args[0] << "\n";
+  return kExitOk;
+}
 
 int RunAutoName(const Invocation& inv) {
   if (!inv.flags.empty()) return UsageError("autoname: unknown option " + inv.flags[0]);
