@@ -24,8 +24,7 @@ TEST(AutoName, ReplacesTheFileNameKeepingFolderAndExtension) {
       {"C:old.bmp", 304000, 2786000, 2, 2, "C:3042K27862K.bmp"},
       // Division truncates toward zero; a sign takes one of the digits.
       {"", -5999, -12000, -2, 0, "-05-2K-0120K"},
-      {"", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX,
-       "-2147483-2147483648K21474832147483647K"},
+      {"", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, "-2147483-2147483648K21474832147483647K"},
   };
   for (const Case& c : cases) {
     std::string name = "untouched";
@@ -41,16 +40,16 @@ TEST(AutoName, RefusesPathsBeyondTheLimits) {
     int expected;
   };
   const Case cases[] = {
-      {std::string(247, 'd') + "/old", 1},        // folder 248 + name 11 = 259
-      {std::string(248, 'd') + "/old", 0},        // 260
+      {std::string(247, 'd') + "/old", 1},            // folder 248 + name 11 = 259
+      {std::string(248, 'd') + "/old", 0},            // 260
       {"D:" + std::string(241, 'd') + "\\x.bmp", 1},  // 2 + 242 + 11 + 4 = 259
       {"D:" + std::string(242, 'd') + "\\x.bmp", 0},  // 260
-      {std::string(255, 'd') + "/old", 0},        // a folder of 256 bytes
-      {std::string(254, 'd') + "/old", 0},        // a folder of 255, but 266 in all
-      {"old." + std::string(255, 'e'), 0},        // an extension of 256 bytes
-      {"old." + std::string(247, 'e'), 1},        // name 11 + extension 248 = 259
-      {"old." + std::string(248, 'e'), 0},        // 260
-      {std::string(2000, 'n') + ".bmp", 1},       // a long old name is dropped
+      {std::string(255, 'd') + "/old", 0},            // a folder of 256 bytes
+      {std::string(254, 'd') + "/old", 0},            // a folder of 255, but 266 in all
+      {"old." + std::string(255, 'e'), 0},            // an extension of 256 bytes
+      {"old." + std::string(247, 'e'), 1},            // name 11 + extension 248 = 259
+      {"old." + std::string(248, 'e'), 0},            // 260
+      {std::string(2000, 'n') + ".bmp", 1},           // a long old name is dropped
   };
   for (const Case& c : cases) {
     std::string out = "untouched";

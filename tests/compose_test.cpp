@@ -1,4 +1,6 @@
 // Marking the tiles a rectangle meets, and composing the map from them.
+#include "compose/Compose.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
-#include "compose/Compose.h"
 #include "platform/Bytes.h"
 #include "support/TileBuilder.h"
 
@@ -53,7 +54,8 @@ class ComposeTest : public ::testing::Test {
   // The catalogue owns its array and frees it with std::free.
   void Install() {
     std::free(catalogue_.m_pSTBRecords);
-    catalogue_.m_pSTBRecords = static_cast<STBRecord*>(std::calloc(records_.size() + 1, sizeof(STBRecord)));
+    catalogue_.m_pSTBRecords =
+        static_cast<STBRecord*>(std::calloc(records_.size() + 1, sizeof(STBRecord)));
     if (!records_.empty()) {
       std::memcpy(catalogue_.m_pSTBRecords, records_.data(), records_.size() * sizeof(STBRecord));
     }
@@ -76,7 +78,9 @@ struct Bitmap {
   explicit Bitmap(const std::string& path) : bytes(testsupport::ReadBytes(path)) {}
   int32_t Width() const { return platform::LoadLE32s(&bytes[18]); }
   int32_t Height() const { return platform::LoadLE32s(&bytes[22]); }
-  int Pixel(int x, int y) const { return testsupport::PixelAt(&bytes[118], Width(), Height(), x, y); }
+  int Pixel(int x, int y) const {
+    return testsupport::PixelAt(&bytes[118], Width(), Height(), x, y);
+  }
   const uint8_t* Palette() const { return &bytes[54]; }
   std::vector<uint8_t> bytes;
 };
@@ -106,10 +110,10 @@ TEST_F(ComposeTest, MarksRecordsThatOverlapWithPositiveArea) {
       {"record upside down", 0, 0, 3251, 3251, 1000, 2000, 1000, 1000, 0},
       {"1 m square", 0, 3251, 3251, 0, 3250, 1, 1, 1, 1},
       // Edges are truncated toward zero for marking: 304000.75 is 304000.
-      {"fractional east edge on the map's west edge", 300749.75f, 3251, 304000.75f, 0, 304000,
-       2000, 1000, 1000, 0},
-      {"fractional west edge below the map's east edge", 305999.75f, 3251, 309250, 0, 305000,
-       2000, 1000, 1000, 1},
+      {"fractional east edge on the map's west edge", 300749.75f, 3251, 304000.75f, 0, 304000, 2000,
+       1000, 1000, 0},
+      {"fractional west edge below the map's east edge", 305999.75f, 3251, 309250, 0, 305000, 2000,
+       1000, 1000, 1},
       // Toward zero, not down: -0.5 becomes 0, so [-1, 0) meets [-10, 0).
       {"negative fractional east edge", -10, 3251, -0.5f, 0, -1, 2000, 1, 1000, 1},
       {"NaN edge", 0, 3251, kNaN, 0, 1000, 2000, 1000, 1000, 0},
@@ -121,8 +125,8 @@ TEST_F(ComposeTest, MarksRecordsThatOverlapWithPositiveArea) {
       {"west edge at -2^31", -2147483648.0f, 3251, 3251, 0, 1000, 2000, 1000, 1000, 1},
       // X + W and Y - H beyond 32 bits must not wrap around.
       {"X + W past 2^31", 2147483392.0f, 3251, 2147483520.0f, 0, 2147483000, 2000, 1000, 1000, 1},
-      {"Y - H below -2^31", 0, -2147483392.0f, 3251, -2147483520.0f, 1000, -2147483000, 1000,
-       1000, 1},
+      {"Y - H below -2^31", 0, -2147483392.0f, 3251, -2147483520.0f, 1000, -2147483000, 1000, 1000,
+       1},
       {"nearly the whole 32-bit plane", 0, 3251, 3251, 0, -1000000000, INT32_MAX, INT32_MAX,
        INT32_MAX, 1},
   };
@@ -147,10 +151,9 @@ TEST_F(ComposeTest, EachRequestReassignsEveryMark) {
 // ---- Canvas size
 
 TEST(MapCanvasSize, IsTheNominalScaleRoundedDown) {
-  const std::pair<int32_t, int32_t> sizes[] = {{1000, 314},   {2000, 629},   {3000, 944},
-                                               {4000, 1259},  {5000, 1574},  {10000, 3149},
-                                               {20000, 6299}, {1, 0},        {3, 0},
-                                               {4, 1},        {0, 0}};
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {1000, 314},   {2000, 629}, {3000, 944}, {4000, 1259}, {5000, 1574}, {10000, 3149},
+      {20000, 6299}, {1, 0},      {3, 0},      {4, 1},       {0, 0}};
   for (const auto& [metres, pixels] : sizes) {
     int32_t w = -1, h = -1;
     ASSERT_EQ(MapCanvasSize(metres, 2000, &w, &h), 1) << metres;
@@ -258,14 +261,12 @@ TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
   };
   const Case cases[] = {
       {"empty catalogue", [] {}, kX, kY, 2000, 2000},
-      {"no record meets the rectangle",
-       [this] { AddTile("M100100.stb", a_); }, kX + 5000, kY, 2000, 2000},
+      {"no record meets the rectangle", [this] { AddTile("M100100.stb", a_); }, kX + 5000, kY, 2000,
+       2000},
       {"zero width", [this] { AddTile("M100100.stb", a_); }, kX, kY, 0, 2000},
-      {"negative width", [this] { AddTile("M100100.stb", a_); }, kX, kY, -2000,
-       2000},
-      {"the only marked tile has gone",
-       [this] { fs::remove(AddTile("M100100.stb", a_).szPath); }, kX, kY, 2000,
-       2000},
+      {"negative width", [this] { AddTile("M100100.stb", a_); }, kX, kY, -2000, 2000},
+      {"the only marked tile has gone", [this] { fs::remove(AddTile("M100100.stb", a_).szPath); },
+       kX, kY, 2000, 2000},
       {"every marked tile is refused",
        [this] {
          TileSpec shortA = a_, wrongB = b_;
@@ -275,9 +276,8 @@ TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
          AddTile("M101100.stb", wrongB);
        },
        kX, kY, 2000, 2000},
-      {"a huge rectangle far from every tile",
-       [this] { AddTile("M100100.stb", a_); }, INT32_MIN, -1000000, INT32_MAX,
-       INT32_MAX},
+      {"a huge rectangle far from every tile", [this] { AddTile("M100100.stb", a_); }, INT32_MIN,
+       -1000000, INT32_MAX, INT32_MAX},
   };
   for (const Case& c : cases) {
     records_.clear();

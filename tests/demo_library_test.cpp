@@ -62,7 +62,8 @@ class DemoMiddle : public ::testing::Test {
     std::vector<uint8_t> picture(1024 * 1024);
     for (int y = 0; y < 1024; ++y) {
       for (int x = 0; x < 1024; ++x) {
-        picture[y * 1024 + x] = static_cast<uint8_t>(testsupport::PixelAt(mosaic.get() + 104, 1024, 1024, x, y));
+        picture[y * 1024 + x] =
+            static_cast<uint8_t>(testsupport::PixelAt(mosaic.get() + 104, 1024, 1024, x, y));
       }
     }
     return picture;
@@ -134,12 +135,13 @@ TEST_F(DemoMiddle, TheDefaultMapReadsAsATopographicMap) {
   for (int y = 0; y < 629; ++y) {
     for (int x = 0; x < 629; ++x) seen.insert(pixel(x, y));
   }
-  for (int feature : {demo::kContour, demo::kIndexContour, demo::kWater, demo::kShore, demo::kMainRoad,
-                      demo::kMinorRoad, demo::kRoadEdge, demo::kGrid}) {
+  for (int feature : {demo::kContour, demo::kIndexContour, demo::kWater, demo::kShore,
+                      demo::kMainRoad, demo::kMinorRoad, demo::kRoadEdge, demo::kGrid}) {
     EXPECT_TRUE(seen.count(feature)) << "colour " << feature;
   }
   int bands = 0;
-  for (int band = demo::kBand0; band <= demo::kBand7; ++band) bands += static_cast<int>(seen.count(band));
+  for (int band = demo::kBand0; band <= demo::kBand7; ++band)
+    bands += static_cast<int>(seen.count(band));
   EXPECT_GE(bands, 2);
 
   // X 305000 is 1000 m in: canvas column 314 or 315 (314.5), 100 m west of

@@ -36,8 +36,8 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
   // scan, a corrupt catalogue) has no window; neither has an empty rectangle.
   const int32_t canvasW = InfoWidth(canvas);
   const int32_t canvasH = InfoHeight(canvas);
-  if (!(tileW > 0.0f && std::isfinite(tileW) && tileH > 0.0f && std::isfinite(tileH)) ||
-      w <= 0 || h <= 0 || canvasW < 0 || canvasH < 0) {
+  if (!(tileW > 0.0f && std::isfinite(tileW) && tileH > 0.0f && std::isfinite(tileH)) || w <= 0 ||
+      h <= 0 || canvasW < 0 || canvasH < 0) {
     return 1;
   }
 
@@ -73,7 +73,8 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
       const int64_t dx = dx0 + (sx - sx0);
       if (dx < 0 || dx >= canvasW) continue;
       const int nibble = (sx % 2 == 0) ? srcRow[sx / 2] >> 4 : srcRow[sx / 2] & 15;
-      dstRow[dx / 2] = static_cast<uint8_t>(dstRow[dx / 2] | ((dx % 2 == 0) ? nibble << 4 : nibble));
+      dstRow[dx / 2] =
+          static_cast<uint8_t>(dstRow[dx / 2] | ((dx % 2 == 0) ? nibble << 4 : nibble));
     }
   }
   return 1;

@@ -160,7 +160,8 @@ class TilePainter {
     // Everything along one axis is worked out once per column or row, with a
     // one-pixel border for the elevation's slope.
     constexpr size_t kSpan = kSize + 2;
-    std::vector<double> xs(kSpan), riverY(kSpan), riverAcross(kSpan), hillY(kSpan), hillAcross(kSpan);
+    std::vector<double> xs(kSpan), riverY(kSpan), riverAcross(kSpan), hillY(kSpan),
+        hillAcross(kSpan);
     std::vector<double> ys(kSpan), mainX(kSpan), mainAcross(kSpan);
     std::vector<char> gridColumn(kSpan), gridRow(kSpan);
     for (size_t k = 0; k < kSpan; ++k) {
@@ -213,7 +214,8 @@ class TilePainter {
         }
         const double river = std::fabs(y - riverY[i]) * riverAcross[i];
         if (river <= 15.5) colour = river <= 12.0 ? kWater : kShore;
-        const double minor = std::min(ValleyRoadDistance(x, y), std::fabs(y - hillY[i]) * hillAcross[i]);
+        const double minor =
+            std::min(ValleyRoadDistance(x, y), std::fabs(y - hillY[i]) * hillAcross[i]);
         if (minor <= 3.2) colour = kMinorRoad;
         const double main = std::fabs(x - mainX[j]) * mainAcross[j];
         if (main <= 8.5) colour = main <= 5.5 ? kMainRoad : kRoadEdge;
