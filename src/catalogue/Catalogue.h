@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "catalogue/Host.h"
 
@@ -33,6 +35,15 @@ static_assert(offsetof(STBRecord, nRightIndex) == 276);
 static_assert(offsetof(STBRecord, nBelowIndex) == 280);
 static_assert(offsetof(STBRecord, bSelected) == 284);
 
+// The record's path: its bytes up to the terminator, or all 260 when a record
+// read from a file has none. Never reads past szPath.
+inline std::string_view RecordPath(const STBRecord& record) {
+  const void* end = std::memchr(record.szPath, '\0', sizeof record.szPath);
+  const size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - record.szPath)
+                       : sizeof record.szPath;
+  return std::string_view(record.szPath, n);
+}
+
 // The catalogue file beside the running executable: "<exe folder>STBDB.bin".
 // On failure *path is untouched.
 bool DefaultDatabasePath(std::string* path);
@@ -47,10 +58,15 @@ class CTileCatalogue {
   CTileCatalogue(const CTileCatalogue&) = delete;
   CTileCatalogue& operator=(const CTileCatalogue&) = delete;
 
-  // Reads STBDB.bin into an empty catalogue. *pnOldVersion receives 1 for a
-  // version-1 file, else 0.
+  // Reads STBDB.bin into an empty catalogue (a catalogue that holds storage
+  // is refused). A file shorter than its header says gives zero-filled
+  // records. *pnOldVersion (may be null) is written on every path: 1 once a
+  // version-1 header was accepted, else 0, so the caller knows to rescan even
+  // when the records could not be read.
   int LoadDatabase(const char* pszPath, int* pnOldVersion);
-  // Replaces the file at pszPath with the whole catalogue, version 2.
+  // Replaces the file at pszPath with the whole catalogue, version 2. The new
+  // file takes the old one's place only when it was written whole; on 0 the
+  // earlier file is untouched and nothing is left behind.
   int SaveDatabase(const char* pszPath);
   // Drops records whose files have gone, probing one file per folder. Always 1.
   int ValidateDatabase();
@@ -59,8 +75,13 @@ class CTileCatalogue {
   // The chain UpdateDirectoryList shows.
   std::string DirectoryList() const;
   // Merges the folder's *.stb files (pszFolder ends in a separator), relinks
-  // and saves to the database path.
+  // and saves to the database path. Returns 1 when something was listed and
+  // the merge ran to its end, whether or not the save succeeded (see
+  // LastScanSaved); 0 when nothing was listed or memory was short, with the
+  // catalogue unchanged. A full path that would not fit szPath is passed over.
   int ScanDirectory(const char* pszFolder);
+  // Whether the latest ScanDirectory that returned 1 also saved the catalogue.
+  bool LastScanSaved() const { return m_bLastScanSaved; }
   // Derives east and south edges and neighbour indices. Always 1.
   int LinkNeighbours();
   // Column and row from a tile path's base name. Always 1.
@@ -77,4 +98,5 @@ class CTileCatalogue {
  private:
   TessaryHost* m_pHost;
   std::string m_strDatabasePath;
+  bool m_bLastScanSaved = false;
 };

@@ -1,10 +1,200 @@
 // scan, list and info.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "tiles/BitmapInfo.h"
+#include "tiles/STBFile.h"
 
 namespace cli {
+namespace {
 
-int RunScan(const Invocation&) { return Failure("scan is not built yet"); }
-int RunList(const Invocation&) { return Failure("list is not built yet"); }
-int RunInfo(const Invocation&) { return Failure("info is not built yet"); }
+// Shows a scan's growing count on standard error, and only on a terminal:
+// standard output carries the final count alone.
+class ProgressHost : public TessaryHost {
+ public:
+  void ShowCount(int32_t count) override {
+    if (!interactive_) return;
+    std::fprintf(stderr, "\rscanning: %d tiles", count);
+    shown_ = true;
+  }
+  void EndBusy() override {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool interactive_ = ::isatty(STDERR_FILENO) == 1;
+  bool shown_ = false;
+};
+
+// The shortest text that reads back to the same float.
+std::string FloatText(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+bool OnlyOperands(const Invocation& inv, const char* command, size_t count, const char* operands,
+                  int* exitCode) {
+  if (!inv.flags.empty()) {
+    *exitCode = UsageError(std::string(command) + " takes no option " + inv.flags.front());
+    return false;
+  }
+  if (inv.args.size() != count) {
+    *exitCode = UsageError(count == 0 ? std::string(command) + " takes no operand"
+                                      : std::string(command) + " needs " + operands);
+    return false;
+  }
+  return true;
+}
+
+// The catalogue as the dialog finds it when it opens: loaded (a missing or
+// refused file leaves it empty) and checked against the disk. Never written.
+bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
+                   int* exitCode) {
+  std::string db;
+  if (!DatabasePathFor(inv, &db)) {
+    *exitCode = Failure("cannot find the folder of the executable for STBDB.bin");
+    return false;
+  }
+  auto catalogue = std::make_unique<CTileCatalogue>(host, db);
+  int oldVersion = 0;
+  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
+    std::error_code ec;
+    if (std::filesystem::exists(db, ec)) {
+      std::cerr << "tessary-cli: " << db << " cannot be read as a catalogue; starting empty\n";
+    }
+  }
+  catalogue->ValidateDatabase();
+  *out = std::move(catalogue);
+  return true;
+}
+
+// FOLDER made absolute, so that the stored paths do not depend on where the
+// tool was started, and ended by a separator ('/' or '\' as given).
+bool ScanFolder(const std::string& given, std::string* folder) {
+  std::string text = given;
+  if (text[0] != '/') {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) return false;
+    std::string base = here.string();
+    if (base.empty() || base.back() != '/') base += '/';
+    text = text == "." ? base : base + text;
+  }
+  if (text.back() != '/' && text.back() != '\\') text += '/';
+  *folder = std::move(text);
+  return true;
+}
+
+// Why CSTBFile::Load refuses the file, with the checks in its order.
+std::string RefusalReason(const char* path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return "does not exist";
+  if (std::filesystem::is_directory(status)) return "is a folder";
+  if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
+  platform::Block head;
+  uint32_t length = 0;
+  if (!ReadFileHead(path, &head, kSTBTileOffset, &length)) {
+    return std::filesystem::file_size(path, ec) == 0 && !ec ? "is empty" : "cannot be read";
+  }
+  if (length != kSTBFileLength) {
+    return "is " + std::to_string(length) + " bytes long; a tile is " +
+           std::to_string(kSTBFileLength);
+  }
+  const uint8_t* info = head.get() + kSTBInfoOffset;
+  if (InfoSizeField(info) != 40)
+    return "has biSize " + std::to_string(InfoSizeField(info)) + ", not 40";
+  if (InfoWidth(info) != 128) return "has biWidth " + std::to_string(InfoWidth(info)) + ", not 128";
+  if (InfoHeight(info) != 128)
+    return "has biHeight " + std::to_string(InfoHeight(info)) + ", not 128";
+  return "is refused";
+}
+
+}  // namespace
+
+int RunScan(const Invocation& inv) {
+  int exitCode = kExitOk;
+  if (!OnlyOperands(inv, "scan", 1, "one FOLDER", &exitCode)) return exitCode;
+  if (inv.args[0].empty()) return UsageError("scan needs a FOLDER that is not empty");
+  std::string folder;
+  if (!ScanFolder(inv.args[0], &folder)) return Failure("cannot find the current folder");
+
+  ProgressHost host;
+  std::unique_ptr<CTileCatalogue> catalogue;
+  if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
+  const int scanned = catalogue->ScanDirectory(folder.c_str());
+  std::cout << catalogue->m_nSTBCount << '\n' << std::flush;
+  if (!scanned) {
+    return Failure("nothing scanned in " + folder +
+                   ": no *.stb entry, the folder cannot be read, or its path is too long");
+  }
+  if (!catalogue->LastScanSaved()) {
+    return Failure("the catalogue could not be saved to " + catalogue->DatabasePath());
+  }
+  return kExitOk;
+}
+
+int RunList(const Invocation& inv) {
+  int exitCode = kExitOk;
+  if (!OnlyOperands(inv, "list", 0, "", &exitCode)) return exitCode;
+  std::unique_ptr<CTileCatalogue> catalogue;
+  if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
+  for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
+    const STBRecord& r = catalogue->m_pSTBRecords[i];
+    std::cout << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t'
+              << FloatText(r.fTop) << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom)
+              << '\t' << r.nRightIndex << '\t' << r.nBelowIndex << '\t' << r.bSelected << '\n';
+  }
+  return std::cout.flush() ? kExitOk : Failure("cannot write the list");
+}
+
+int RunInfo(const Invocation& inv) {
+  int exitCode = kExitOk;
+  if (!OnlyOperands(inv, "info", 1, "one FILE.stb", &exitCode)) return exitCode;
+  const char* path = inv.args[0].c_str();
+  CSTBFile tile;
+  platform::Block head;
+  uint32_t length = 0;
+  if (!tile.Load(path, 1) || !ReadFileHead(path, &head, kSTBTileOffset, &length)) {
+    return Failure(inv.args[0] + " " + RefusalReason(path));
+  }
+  const uint8_t* info = head.get() + kSTBInfoOffset;
+  const auto u16 = [&](size_t offset) { return platform::LoadLE16(info + offset); };
+  const auto u32 = [&](size_t offset) { return platform::LoadLE32(info + offset); };
+  const auto s32 = [&](size_t offset) { return platform::LoadLE32s(info + offset); };
+  std::cout << "origin X\t" << FloatText(tile.m_fLeft) << '\n'
+            << "origin Y\t" << FloatText(tile.m_fTop) << '\n'
+            << "biSize\t" << u32(0) << '\n'
+            << "biWidth\t" << s32(4) << '\n'
+            << "biHeight\t" << s32(8) << '\n'
+            << "biPlanes\t" << u16(12) << '\n'
+            << "biBitCount\t" << u16(14) << '\n'
+            << "biCompression\t" << u32(16) << '\n'
+            << "biSizeImage\t" << u32(20) << '\n'
+            << "biXPelsPerMeter\t" << s32(24) << '\n'
+            << "biYPelsPerMeter\t" << s32(28) << '\n'
+            << "biClrUsed\t" << u32(32) << '\n'
+            << "biClrImportant\t" << u32(36) << '\n'
+            << "palette";
+  // RGBQUAD entries are blue, green, red, reserved; shown as RRGGBB.
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t* q = info + 40 + 4 * i;
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", q[2], q[1], q[0]);
+    std::cout << (i == 0 ? '\t' : ' ') << rgb;
+  }
+  std::cout << '\n';
+  return std::cout.flush() ? kExitOk : Failure("cannot write the fields");
+}
 
 }  // namespace cli

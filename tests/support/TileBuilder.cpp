@@ -52,7 +52,7 @@ std::vector<uint8_t> BuildTileBytes(const TileSpec& s) {
     }
   }
   if (s.lengthDelta > 0) {
-    b.resize(b.size() + static_cast<size_t>(s.lengthDelta), 0xEE);
+    b.insert(b.end(), static_cast<size_t>(s.lengthDelta), 0xEE);
   } else {
     b.resize(b.size() - static_cast<size_t>(-s.lengthDelta));
   }

@@ -1,0 +1,79 @@
+// The start-up check against the disk and the chain of folders in use.
+#include <cstring>
+
+#include "catalogue/Catalogue.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = " + ";
+
+// A record's folder text followed by the separator: the unit that both the
+// confirmed-folder text and the chain are made of.
+std::string FolderEntry(const STBRecord& record) {
+  return platform::FolderText(RecordPath(record)) + std::string(kSeparator);
+}
+
+// Whether the record's file can be opened for reading now.
+bool FileOpens(const STBRecord& record) {
+  // A path read from a file may fill all 260 bytes without a terminator.
+  char path[kMaxPath + 1];
+  const std::string_view text = RecordPath(record);
+  std::memcpy(path, text.data(), text.size());
+  path[text.size()] = '\0';
+  platform::File file;
+  return platform::OpenForRead(path, &file);
+}
+
+}  // namespace
+
+int CTileCatalogue::ValidateDatabase() {
+  // One successful open settles a whole folder: later records whose folder
+  // entry occurs in the confirmed text are taken to be present unprobed.
+  std::string confirmed;
+  int confirmedFolders = 0;
+  int missing = 0;
+  for (int32_t i = 0; i < m_nSTBCount; ++i) {
+    STBRecord& record = m_pSTBRecords[i];
+    const std::string entry = FolderEntry(record);
+    if (confirmedFolders > 0 && platform::ContainsAtCharacter(confirmed, entry)) continue;
+    if (FileOpens(record)) {
+      confirmed += entry;
+      ++confirmedFolders;
+    } else {
+      record.szPath[0] = '\0';
+      ++missing;
+    }
+  }
+  if (missing == 0) return 1;
+
+  // Every record with an empty path goes, also those that were empty before;
+  // the rest keep their order. The array keeps its size.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < m_nSTBCount; ++i) {
+    if (m_pSTBRecords[i].szPath[0] == '\0') continue;
+    if (kept != i) std::memcpy(&m_pSTBRecords[kept], &m_pSTBRecords[i], sizeof(STBRecord));
+    ++kept;
+  }
+  m_nSTBCount = kept;
+  return 1;
+}
+
+std::string CTileCatalogue::DirectoryList() const {
+  std::string chain;
+  int entries = 0;
+  for (int32_t i = 0; i < m_nSTBCount; ++i) {
+    const std::string entry = FolderEntry(m_pSTBRecords[i]);
+    if (entries > 0 && platform::ContainsAtCharacter(chain, entry)) continue;
+    chain += entry;
+    ++entries;
+  }
+  return chain;
+}
+
+int CTileCatalogue::UpdateDirectoryList() {
+  if (m_pHost) m_pHost->ShowDirectoryList(DirectoryList());
+  return 1;
+}

@@ -1,0 +1,263 @@
+// tessary-cli scan, list and info, run as a separate program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/CatalogueSupport.h"
+#include "support/TileBuilder.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::MakeRecord;
+using testsupport::TempDir;
+using testsupport::WriteSparseTile;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program with the arguments in the folder `cwd`, capturing both
+// output streams.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd) {
+  const std::string outPath = (cwd / ".out").string(), errPath = (cwd / ".err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Outcome outcome;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.out = Slurp(outPath);
+  outcome.err = Slurp(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return outcome;
+}
+
+class CliCatalogue : public ::testing::Test {
+ protected:
+  Outcome Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--db", db()});
+    return RunProgram(TESSARY_CLI, args, root_.path());
+  }
+  Outcome CliWithoutDb(const std::vector<std::string>& args) {
+    return RunProgram(TESSARY_CLI, args, root_.path());
+  }
+  std::string db() const { return root_ / "STBDB.bin"; }
+  std::string Tiles() {
+    fs::create_directories(root_.path() / "tiles");
+    return root_.folder() + "tiles/";
+  }
+  TempDir root_;
+};
+
+TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
+  const std::string tiles = Tiles();
+  WriteSparseTile(tiles, "M001001.stb", 302749.5f, 2787000.0f);
+  WriteSparseTile(tiles, "M002001.stb", 0.1f, 1e10f);
+  testsupport::WriteBytes(tiles + "broken.stb", {1, 2});
+
+  Outcome scan = Cli({"scan", "tiles"});  // relative: made absolute
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_EQ(scan.out, "2\n");
+  EXPECT_EQ(scan.err, "") << "progress goes only to a terminal";
+
+  const Outcome list = Cli({"list"});
+  EXPECT_EQ(list.exit, 0) << list.err;
+  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" +
+                          "1\t" + tiles + "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
+
+  scan = Cli({"scan", tiles});
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_EQ(scan.out, "2\n");
+  EXPECT_EQ(Cli({"list"}).out, list.out) << "a rescan changes nothing";
+}
+
+TEST_F(CliCatalogue, FolderSeparators) {
+  // '\' ends a folder like '/': nothing is added after it. The system takes
+  // a '\' as part of a name, so the folder "tiles\" holds the names that
+  // begin with "tiles\" in the working folder.
+  WriteSparseTile(root_.path(), "tiles\\M001001.stb", 1.0f, 2.0f);
+  Outcome scan = Cli({"scan", "tiles\\"});
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_EQ(Cli({"list"}).out,
+            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
+
+  const std::string tiles = Tiles();
+  WriteSparseTile(tiles, "M005005.stb", 1.0f, 2.0f);
+  scan = Cli({"scan", tiles + "/"});
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_NE(Cli({"list"}).out.find(tiles + "/M005005.stb\t"), std::string::npos)
+      << "the given '/' ends the folder; none is added";
+}
+
+TEST_F(CliCatalogue, ScanFailures) {
+  Tiles();
+  Outcome none = Cli({"scan", "tiles"});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_EQ(none.out, "0\n");
+  EXPECT_NE(none.err.find("nothing scanned"), std::string::npos) << none.err;
+  EXPECT_FALSE(fs::exists(db()));
+
+  EXPECT_EQ(Cli({"scan", "missing"}).exit, 1);
+
+  WriteSparseTile(root_.folder() + "tiles", "M001001.stb", 1.0f, 2.0f);
+  const Outcome unsaved =
+      RunProgram(TESSARY_CLI, {"--db", root_ / "no/such/STBDB.bin", "scan", "tiles"}, root_.path());
+  EXPECT_EQ(unsaved.exit, 1);
+  EXPECT_EQ(unsaved.out, "1\n");
+  EXPECT_NE(unsaved.err.find("could not be saved"), std::string::npos) << unsaved.err;
+}
+
+TEST_F(CliCatalogue, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const Case cases[] = {
+      {{"scan"}, 2},
+      {{"scan", ""}, 2},
+      {{"scan", "a", "b"}, 2},
+      {{"scan", "--x", "a"}, 2},
+      {{"list", "extra"}, 2},
+      {{"info"}, 2},
+      {{"--bogus", "list"}, 2},
+      {{"frobnicate"}, 2},
+      {{}, 2},
+      {{"--db"}, 2},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = CliWithoutDb(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "] ";
+    EXPECT_EQ(o.exit, c.exit) << shown << o.err;
+    if (c.exit == 2) {
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << o.err;
+      EXPECT_EQ(o.out, "") << shown;
+    }
+  }
+  // After "--" a name that looks like an option is an operand.
+  fs::create_directories(root_.path() / "--odd");
+  WriteSparseTile(root_.path() / "--odd", "M001001.stb", 1.0f, 2.0f);
+  EXPECT_EQ(Cli({"--", "scan", "--odd"}).exit, 0);
+}
+
+TEST_F(CliCatalogue, ListReadsButNeverWrites) {
+  EXPECT_EQ(Cli({"list"}).exit, 0);
+  EXPECT_EQ(Cli({"list"}).out, "") << "no catalogue file: no lines";
+  EXPECT_FALSE(fs::exists(db()));
+
+  // A version-1 catalogue whose second record's file has gone: listed as the
+  // dialog sees it (validated), and left on disk exactly as it was.
+  const std::string tiles = Tiles();
+  WriteSparseTile(tiles, "M001001.stb", 1.0f, 2.0f);
+  STBRecord unterminated = MakeRecord("");
+  std::memset(unterminated.szPath, 'M', sizeof unterminated.szPath);  // no folder, no terminator
+  unterminated.fLeft = 5.0f;
+  const std::vector<STBRecord> records = {MakeRecord(tiles + "M001001.stb", 1.0f, 2.0f),
+                                          MakeRecord(root_.folder() + "gone/M1.stb"), unterminated};
+  const std::vector<uint8_t> bytes = testsupport::DatabaseBytes(1, records);
+  testsupport::WriteBytes(db(), bytes);
+
+  const Outcome list = Cli({"list"});
+  EXPECT_EQ(list.exit, 0) << list.err;
+  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" +
+                          std::string(260, 'M') + "\t5\t0\t0\t0\t0\t0\t0\n");
+  EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
+
+  testsupport::WriteBytes(db(), {9, 9, 9});
+  const Outcome refused = Cli({"list"});
+  EXPECT_EQ(refused.exit, 0);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("cannot be read as a catalogue"), std::string::npos);
+}
+
+TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
+  testsupport::TileSpec spec;
+  spec.left = 302749.0f;
+  spec.top = -0.5f;
+  const std::string good = testsupport::WriteTile(root_.path(), "M001001.stb", spec);
+  const Outcome info = Cli({"info", good});
+  EXPECT_EQ(info.exit, 0) << info.err;
+  EXPECT_EQ(info.out.substr(0, info.out.find("palette")),
+            "origin X\t302749\norigin Y\t-0.5\nbiSize\t40\nbiWidth\t128\nbiHeight\t128\n"
+            "biPlanes\t1\nbiBitCount\t4\nbiCompression\t0\nbiSizeImage\t8192\n"
+            "biXPelsPerMeter\t3780\nbiYPelsPerMeter\t3780\nbiClrUsed\t16\nbiClrImportant\t0\n");
+  EXPECT_NE(info.out.find("palette\t00ff00 "), std::string::npos) << info.out;
+
+  struct Case {
+    const char* name;
+    std::function<void(testsupport::TileSpec&)> change;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"short.stb", [](testsupport::TileSpec& s) { s.lengthDelta = -1; }, "is 524399 bytes long"},
+      {"empty.stb", [](testsupport::TileSpec& s) { s.lengthDelta = -524400; }, "is empty"},
+      {"v4.stb", [](testsupport::TileSpec& s) { s.biSize = 108; }, "has biSize 108, not 40"},
+      {"wide.stb", [](testsupport::TileSpec& s) { s.biWidth = 256; }, "has biWidth 256, not 128"},
+      {"topdown.stb", [](testsupport::TileSpec& s) { s.biHeight = -128; },
+       "has biHeight -128, not 128"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TileSpec bad;
+    c.change(bad);
+    const std::string path = testsupport::WriteTile(root_.path(), c.name, bad);
+    const Outcome o = Cli({"info", path});
+    EXPECT_EQ(o.exit, 1) << c.name;
+    EXPECT_EQ(o.out, "") << c.name;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << c.name << ": " << o.err;
+  }
+  EXPECT_NE(Cli({"info", "absent.stb"}).err.find("does not exist"), std::string::npos);
+  fs::create_directory(root_.path() / "dir.stb");
+  EXPECT_NE(Cli({"info", "dir.stb"}).err.find("is a folder"), std::string::npos);
+}
+
+TEST_F(CliCatalogue, WithoutDbTheCatalogueLivesBesideTheExecutable) {
+  const fs::path copy = root_.path() / "bin" / "tessary-cli";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(TESSARY_CLI, copy);
+  const std::string tiles = Tiles();
+  WriteSparseTile(tiles, "M001001.stb", 1.0f, 2.0f);
+  const Outcome scan = RunProgram(copy.string(), {"scan", tiles}, root_.path());
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_TRUE(fs::exists(copy.parent_path() / "STBDB.bin"));
+  EXPECT_EQ(RunProgram(copy.string(), {"list"}, root_.path()).out.substr(0, 2), "0\t");
+}
+
+}  // namespace
