@@ -252,10 +252,10 @@ const std::array<uint32_t, 16>& Palette() {
   static const std::array<uint32_t, 16> kPalette = {
       0xD3EBC4, 0xB7DC9E, 0x9CCB84, 0xE9E4AA,  // lowland greens, then pale yellow
       0xE2C992, 0xD1AB7A, 0xB98D66, 0xF2EEE8,  // tan, browns, bare summits
-      0xA8672E, 0x6B3A14,                      // contour, index contour
+      0x3C4FA0, 0x6B3A14,                      // kilometre grid, index contour
       0x9CCCF0, 0x1F5AB4,                      // water, shore
       0xF3C22F, 0xD2281E, 0x1A1A1A,            // main road, minor road, road edge
-      0x3C4FA0,                                // kilometre grid
+      0xA8672E,                                // contour
   };
   return kPalette;
 }

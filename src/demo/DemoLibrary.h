@@ -30,17 +30,20 @@ int32_t RowTop(int row);
 std::string TileName(int column, int row);
 
 // The palette of every demo tile, as 0x00RRGGBB, and what each entry shows.
+// Where the windows of neighbouring tiles overlap by a column, the map holds
+// the OR of both indices: contours, the commonest line, take 15, which any
+// OR leaves as it is, so they cross such a seam unbroken.
 enum Colour : uint8_t {
   kBand0 = 0,  // elevation bands of 100 m each, lowest first; kBand7 is 700 m and above
   kBand7 = 7,
-  kContour = 8,
+  kGrid = 8,
   kIndexContour = 9,
   kWater = 10,
   kShore = 11,
   kMainRoad = 12,
   kMinorRoad = 13,
   kRoadEdge = 14,
-  kGrid = 15,
+  kContour = 15,
 };
 const std::array<uint32_t, 16>& Palette();
 
