@@ -12,6 +12,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
+#include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -24,11 +25,7 @@ using testsupport::TileSpec;
 constexpr int32_t kX = 304000;
 constexpr int32_t kY = 2786000;
 
-class RecordingHost : public TessaryHost {
- public:
-  void ShowMessage(int id) override { messages.push_back(id); }
-  std::vector<int> messages;
-};
+const std::vector<std::string> kNoMapShown = {"message " + std::to_string(IDS_NO_MAP)};
 
 // A catalogue whose records are filled by hand, as neighbour linking would.
 class ComposeTest : public ::testing::Test {
@@ -37,29 +34,16 @@ class ComposeTest : public ::testing::Test {
 
   // Appends a record; the extent defaults to the nominal 3251 m.
   STBRecord& Add(const std::string& path, float left, float top, float right, float bottom) {
-    records_.push_back({});
+    records_.push_back(testsupport::MakeRecord(path, left, top));
     STBRecord& r = records_.back();
-    std::snprintf(r.szPath, sizeof r.szPath, "%s", path.c_str());
-    r.fLeft = left;
-    r.fTop = top;
     r.fRight = right;
     r.fBottom = bottom;
-    Install();
+    testsupport::SetRecords(catalogue_, records_);
     return catalogue_.m_pSTBRecords[records_.size() - 1];
   }
   STBRecord& AddTile(const std::string& name, const TileSpec& spec) {
     const std::string path = testsupport::WriteTile(dir_.path(), name, spec);
     return Add(path, spec.left, spec.top, spec.left + 3251, spec.top - 3251);
-  }
-  // The catalogue owns its array and frees it with std::free.
-  void Install() {
-    std::free(catalogue_.m_pSTBRecords);
-    catalogue_.m_pSTBRecords =
-        static_cast<STBRecord*>(std::calloc(records_.size() + 1, sizeof(STBRecord)));
-    if (!records_.empty()) {
-      std::memcpy(catalogue_.m_pSTBRecords, records_.data(), records_.size() * sizeof(STBRecord));
-    }
-    catalogue_.m_nSTBCount = static_cast<int32_t>(records_.size());
   }
   int Generate(int32_t x, int32_t y, int32_t w, int32_t h) {
     return GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
@@ -67,7 +51,7 @@ class ComposeTest : public ::testing::Test {
   int Selected(size_t i) const { return catalogue_.m_pSTBRecords[i].bSelected; }
 
   TempDir dir_;
-  RecordingHost host_;
+  testsupport::RecordingHost host_;
   CTileCatalogue catalogue_;
   std::vector<STBRecord> records_;
   std::string out_ = dir_ / "map.bmp";
@@ -211,7 +195,7 @@ TEST_F(WorkedExample, TwoKilometresFromTwoNeighbours) {
   AddTile("M101100.stb", b_);
   AddTile("M100101.stb", c_);
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.events.empty());
   EXPECT_EQ(Selected(0), 1);
   EXPECT_EQ(Selected(1), 1);
   EXPECT_EQ(Selected(2), 0) << "its north edge Y - 2251 is south of the map";
@@ -240,7 +224,7 @@ TEST_F(WorkedExample, ATileThatFailsToLoadLeavesIndexZeroAndTheNextGivesThePalet
   fs::remove(missing.szPath);
   AddTile("M101100.stb", b_);
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.events.empty());
 
   const Bitmap map(out_);
   const std::vector<uint8_t> tileB = testsupport::BuildTileBytes(b_);
@@ -281,11 +265,11 @@ TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
   };
   for (const Case& c : cases) {
     records_.clear();
-    Install();
-    host_.messages.clear();
+    testsupport::SetRecords(catalogue_, records_);
+    host_.events.clear();
     c.setup();
     EXPECT_EQ(Generate(c.x, c.y, c.w, c.h), 0) << c.what;
-    EXPECT_EQ(host_.messages, std::vector<int>{IDS_NO_MAP}) << c.what;
+    EXPECT_EQ(host_.events, kNoMapShown) << c.what;
     EXPECT_FALSE(fs::exists(out_)) << c.what;
   }
 }
@@ -299,7 +283,7 @@ TEST_F(WorkedExample, SecondRequestUsesOnlyTheTilesItMeets) {
   EXPECT_EQ(map.Pixel(0, 0), b_.pixel(78, 315) & 15);  // (249 m × 1024 / 3251 = 78.4)
 
   ASSERT_EQ(Generate(kX + 5000, kY, 1000, 1000), 0);
-  EXPECT_EQ(host_.messages, std::vector<int>{IDS_NO_MAP});
+  EXPECT_EQ(host_.events, kNoMapShown);
   EXPECT_EQ(Selected(1), 0);
 }
 
@@ -316,7 +300,7 @@ TEST_F(WorkedExample, SizeLimitsRefuseBeforeAnyPixelWithoutMessage) {
   };
   for (const Case& c : refused) {
     EXPECT_EQ(Generate(kX, kY, c.w, c.h), 0) << c.w << " × " << c.h;
-    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_TRUE(host_.events.empty());
     EXPECT_FALSE(fs::exists(out_));
   }
   // The widest map there can be, one pixel high.
@@ -341,7 +325,7 @@ TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {
   AddTile("M100100.stb", a_);
   out_ = dir_ / "no such folder/map.bmp";
   EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.events.empty());
   EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
 }
 

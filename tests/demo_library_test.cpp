@@ -2,7 +2,6 @@
 // its picture reads as one map across tile edges.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "compose/Compose.h"
 #include "demo/DemoLibrary.h"
 #include "platform/Bytes.h"
+#include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 #include "tiles/STBFile.h"
 
@@ -111,20 +111,19 @@ TEST_F(DemoMiddle, FeaturesRunOnAcrossTileEdges) {
 // feature, and the kilometre line through its middle runs unbroken across
 // the tile edge next to it.
 TEST_F(DemoMiddle, TheDefaultMapReadsAsATopographicMap) {
-  CTileCatalogue catalogue(nullptr, "");
-  catalogue.m_nSTBCount = 4;
-  catalogue.m_pSTBRecords = static_cast<STBRecord*>(std::calloc(4, sizeof(STBRecord)));
-  int i = 0;
+  std::vector<STBRecord> records;
   for (int row : {143, 144}) {
     for (int column : {93, 94}) {
-      STBRecord& r = catalogue.m_pSTBRecords[i++];
-      std::snprintf(r.szPath, sizeof r.szPath, "%s", Path(column, row).c_str());
-      r.fLeft = static_cast<float>(demo::ColumnLeft(column));
-      r.fTop = static_cast<float>(demo::RowTop(row));
+      STBRecord r =
+          testsupport::MakeRecord(Path(column, row), static_cast<float>(demo::ColumnLeft(column)),
+                                  static_cast<float>(demo::RowTop(row)));
       r.fRight = static_cast<float>(demo::ColumnLeft(column + 1));
       r.fBottom = static_cast<float>(demo::RowTop(row + 1));
+      records.push_back(r);
     }
   }
+  CTileCatalogue catalogue(nullptr, "");
+  testsupport::SetRecords(catalogue, records);
   const std::string out = *dir_ / "default.bmp";
   ASSERT_EQ(GenerateMap(catalogue, out.c_str(), 304000, 2786000, 2000, 2000), 1);
   const std::vector<uint8_t> file = testsupport::ReadBytes(out);
