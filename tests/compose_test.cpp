@@ -32,7 +32,8 @@ class ComposeTest : public ::testing::Test {
  protected:
   ComposeTest() : catalogue_(&host_, "") {}
 
-  // Appends a record; the extent defaults to the nominal 3251 m.
+  // Appends a record with these edges; AddTile writes the tile file too and
+  // gives it the nominal 3251 m extent.
   STBRecord& Add(const std::string& path, float left, float top, float right, float bottom) {
     records_.push_back(testsupport::MakeRecord(path, left, top));
     STBRecord& r = records_.back();
