@@ -1,72 +1,23 @@
 // tessary-cli scan, list and info, run as a separate program.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/CatalogueSupport.h"
+#include "support/Program.h"
 #include "support/TileBuilder.h"
-
-extern char** environ;
 
 namespace {
 
 using testsupport::MakeRecord;
+using testsupport::Outcome;
+using testsupport::RunProgram;
 using testsupport::TempDir;
 using testsupport::WriteSparseTile;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the program with the arguments in the folder `cwd`, capturing both
-// output streams.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& cwd) {
-  const std::string outPath = (cwd / ".out").string(), errPath = (cwd / ".err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Outcome outcome;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.out = Slurp(outPath);
-  outcome.err = Slurp(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return outcome;
-}
 
 class CliCatalogue : public ::testing::Test {
  protected:

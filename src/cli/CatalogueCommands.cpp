@@ -56,28 +56,6 @@ bool OnlyOperands(const Invocation& inv, const char* command, size_t count, cons
   return true;
 }
 
-// The catalogue as the dialog finds it when it opens: loaded (a missing or
-// refused file leaves it empty) and checked against the disk. Never written.
-bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
-                   int* exitCode) {
-  std::string db;
-  if (!DatabasePathFor(inv, &db)) {
-    *exitCode = Failure("cannot find the folder of the executable for STBDB.bin");
-    return false;
-  }
-  auto catalogue = std::make_unique<CTileCatalogue>(host, db);
-  int oldVersion = 0;
-  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
-    std::error_code ec;
-    if (std::filesystem::exists(db, ec)) {
-      std::cerr << "tessary-cli: " << db << " cannot be read as a catalogue; starting empty\n";
-    }
-  }
-  catalogue->ValidateDatabase();
-  *out = std::move(catalogue);
-  return true;
-}
-
 // FOLDER made absolute, so that the stored paths do not depend on where the
 // tool was started, and ended by a separator ('/' or '\' as given).
 bool ScanFolder(const std::string& given, std::string* folder) {

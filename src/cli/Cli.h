@@ -2,8 +2,12 @@
 // operation failed (reason on standard error), 2 usage error.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CTileCatalogue;
+class TessaryHost;
 
 namespace cli {
 
@@ -26,6 +30,11 @@ int Failure(const std::string& reason);
 bool ParseInt32(const std::string& text, int32_t* value);
 // The --db file, or STBDB.bin beside the executable.
 bool DatabasePathFor(const Invocation& inv, std::string* path);
+// The catalogue as the dialog finds it when it opens: loaded (a missing or
+// refused file leaves it empty) and checked against the disk. Never written.
+// On failure *exitCode holds the command's exit code, the reason printed.
+bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
+                   int* exitCode);
 
 // One function per command; each checks its own operands.
 int RunScan(const Invocation& inv);

@@ -1,10 +1,112 @@
 // map, demo and autoname.
+#include <iostream>
+#include <memory>
+
+#include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "compose/AutoName.h"
+#include "compose/Compose.h"
+#include "demo/DemoLibrary.h"
 
 namespace cli {
+namespace {
 
-int RunMap(const Invocation&) { return Failure("map is not built yet"); }
-int RunDemo(const Invocation&) { return Failure("demo is not built yet"); }
-int RunAutoName(const Invocation&) { return Failure("autoname is not built yet"); }
+// Prints the messages of map generation on standard error.
+class MapHost : public TessaryHost {
+ public:
+  void ShowMessage(int id) override {
+    std::cerr << MessageText(id) << "\n";
+    shown_ = true;
+  }
+  bool Shown() const { return shown_; }
+
+ private:
+  bool shown_ = false;
+};
+
+// Reads the four numbers X Y W H at the start of the operands.
+bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* reason) {
+  static const char* const kNames[] = {"X", "Y", "W", "H"};
+  for (int i = 0; i < 4; ++i) {
+    if (!ParseInt32(inv.args[i], &values[i])) {
+      *reason = std::string(kNames[i]) + " must be a whole decimal number within 32 bits, not '" +
+                inv.args[i] + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunMap(const Invocation& inv) {
+  bool metres = false;
+  for (const std::string& flag : inv.flags) {
+    if (flag != "--metres") return UsageError("map: unknown option " + flag);
+    metres = true;
+  }
+  if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
+  int32_t v[4];
+  std::string reason;
+  if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
+  int32_t x = v[0], y = v[1], w = v[2], h = v[3];
+  if (!metres) {
+    // Kilometres as the dialog takes them; a width that has no 32-bit
+    // number of metres is refused rather than wrapped.
+    const int64_t wm = int64_t{w} * 1000;
+    const int64_t hm = int64_t{h} * 1000;
+    if (wm < INT32_MIN || wm > INT32_MAX || hm < INT32_MIN || hm > INT32_MAX) {
+      return UsageError(
+          "map: W and H in kilometres must lie between -2147483 and 2147483 (or use --metres)");
+    }
+    w = static_cast<int32_t>(wm);
+    h = static_cast<int32_t>(hm);
+  }
+
+  MapHost host;
+  std::unique_ptr<CTileCatalogue> catalogue;
+  int exitCode = kExitOk;
+  if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
+
+  const std::string& out = inv.args[4];
+  if (GenerateMap(*catalogue, out.c_str(), x, y, w, h)) return kExitOk;
+  if (host.Shown()) return kExitFailed;
+  int32_t width = 0, height = 0;
+  if (!MapCanvasSize(w, h, &width, &height)) {
+    return Failure("a map of " + std::to_string(w) + " m by " + std::to_string(h) +
+                   " m is beyond the size limits of a bitmap");
+  }
+  return Failure("cannot write " + out + " (" + std::to_string(width) + " by " +
+                 std::to_string(height) +
+                 " pixels): its folder is missing or not writable, or memory ran short");
+}
+
+int RunDemo(const Invocation& inv) {
+  if (!inv.flags.empty()) return UsageError("demo: unknown option " + inv.flags[0]);
+  if (inv.args.size() != 1) return UsageError("demo needs FOLDER");
+  std::string error;
+  if (!demo::WriteLibrary(inv.args[0], &error)) return Failure("demo: " + error);
+  std::cout << "wrote " << demo::kColumns * demo::kRows << " demo tiles into " << inv.args[0]
+            << "\n";
+  return kExitOk;
+}
+
+int RunAutoName(const Invocation& inv) {
+  if (!inv.flags.empty()) return UsageError("autoname: unknown option " + inv.flags[0]);
+  if (inv.args.size() != 4 && inv.args.size() != 5)
+    return UsageError("autoname needs X Y W H [PATH]");
+  int32_t v[4];
+  std::string reason;
+  if (!ParseRectangle(inv, v, &reason)) return UsageError("autoname: " + reason);
+  const std::string path = inv.args.size() == 5 ? inv.args[4] : std::string();
+  std::string name;
+  if (!BuildAutoName(path, v[0], v[1], v[2], v[3], &name)) {
+    return Failure(
+        "autoname: the new path would be too long (a folder or extension over 255 bytes, or a path "
+        "over 259)");
+  }
+  std::cout << name << "\n";
+  return kExitOk;
+}
 
 }  // namespace cli

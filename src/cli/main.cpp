@@ -3,6 +3,7 @@
 // something that is not a digit), and "--" ends the options.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -80,6 +81,26 @@ bool DatabasePathFor(const Invocation& inv, std::string* path) {
     return true;
   }
   return DefaultDatabasePath(path);
+}
+
+bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
+                   int* exitCode) {
+  std::string db;
+  if (!DatabasePathFor(inv, &db)) {
+    *exitCode = Failure("cannot find the folder of the executable for STBDB.bin");
+    return false;
+  }
+  auto catalogue = std::make_unique<CTileCatalogue>(host, db);
+  int oldVersion = 0;
+  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
+    std::error_code ec;
+    if (std::filesystem::exists(db, ec)) {
+      std::cerr << "tessary-cli: " << db << " cannot be read as a catalogue; starting empty\n";
+    }
+  }
+  catalogue->ValidateDatabase();
+  *out = std::move(catalogue);
+  return true;
 }
 
 int Main(int argc, char** argv) {

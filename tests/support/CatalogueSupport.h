@@ -32,7 +32,8 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
 std::string WriteSparseTile(const std::filesystem::path& dir, const std::string& name, float left,
                             float top);
 
-// What the core showed, in order: "busy", "count N", "idle", "chain TEXT".
+// What the core showed, in order: "busy", "count N", "idle", "chain TEXT",
+// "message ID".
 class RecordingHost : public TessaryHost {
  public:
   void BeginBusy() override { events.push_back("busy"); }
@@ -41,6 +42,7 @@ class RecordingHost : public TessaryHost {
   void ShowDirectoryList(std::string_view chain) override {
     events.push_back("chain " + std::string(chain));
   }
+  void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
   std::vector<std::string> events;
 };
 

@@ -1,0 +1,258 @@
+// tessary-cli map, demo and autoname, run as other tools run them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/Catalogue.h"
+#include "compose/Compose.h"
+#include "demo/DemoLibrary.h"
+#include "support/CatalogueSupport.h"
+#include "support/Program.h"
+#include "support/TileBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Outcome;
+using testsupport::RunProgram;
+using testsupport::TempDir;
+
+class CliTest : public ::testing::Test {
+ protected:
+  Outcome Cli(const std::vector<std::string>& args) {
+    return RunProgram(TESSARY_CLI, args, dir_.path());
+  }
+  TempDir dir_;
+};
+
+TEST_F(CliTest, AutonamePrintsTheDialogsName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"autoname", "304000", "2786000", "2", "2", "D:\\maps\\old.bmp"},
+       "D:\\maps\\3042K27862K.bmp\n"},
+      {{"autoname", "5000", "12000", "10", "3"}, "00510K00123K\n"},
+      {{"autoname", "5999", "12000", "10", "3", ""}, "00510K00123K\n"},
+      {{"autoname", "-5000", "12000", "-10", "3", "maps/"}, "maps/-05-10K00123K\n"},
+      {{"autoname", "--", "304000", "2786000", "2", "2", "-old.bmp"}, "3042K27862K.bmp\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Cli(c.args);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CliTest, AutonameBeyondThePathLimitsFails) {
+  const Outcome run =
+      Cli({"autoname", "304000", "2786000", "2", "2", std::string(300, 'd') + "/old.bmp"});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("too long"), std::string::npos) << run.err;
+}
+
+TEST_F(CliTest, MalformedOperandsAreUsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"autoname", "304000", "2786000", "2"},
+      {"autoname", "304000", "2786000", "2", "2", "a.bmp", "extra"},
+      {"autoname", "304000", "2786000", "2km", "2"},
+      {"autoname", "304000", "2786000", "2147483648", "2"},
+      {"autoname", "3e5", "2786000", "2", "2"},
+      {"autoname", "304000", "2786000", "2", "2", "--metres"},
+      {"demo"},
+      {"demo", "a", "b"},
+      {"demo", "--force", "a"},
+  };
+  for (const auto& args : cases) {
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.exit, 2) << args.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err, "");
+  }
+}
+
+TEST_F(CliTest, DemoFailsWhereItCannotMakeItsFolder) {
+  const std::string file = dir_ / "taken";
+  testsupport::WriteBytes(file, {1, 2, 3});
+  for (const std::string& folder : {file, file + "/below"}) {
+    const Outcome run = Cli({"demo", folder});
+    EXPECT_EQ(run.exit, 1) << folder;
+    EXPECT_NE(run.err.find(folder), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(testsupport::ReadBytes(file), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// The four demo tiles that meet inside the default rectangle, catalogued in
+// STBDB.bin as a scan and neighbour linking leave them.
+class MapCommand : public CliTest {
+ protected:
+  MapCommand() {
+    for (int column : {93, 94}) {
+      for (int row : {143, 144}) {
+        std::vector<uint8_t> bytes;
+        demo::BuildTile(column, row, &bytes);
+        const std::string path = dir_ / demo::TileName(column, row);
+        testsupport::WriteBytes(path, bytes);
+        STBRecord r = testsupport::MakeRecord(path, static_cast<float>(demo::ColumnLeft(column)),
+                                              static_cast<float>(demo::RowTop(row)));
+        r.fRight = static_cast<float>(demo::ColumnLeft(column + 1));
+        r.fBottom = static_cast<float>(demo::RowTop(row + 1));
+        records_.push_back(r);
+      }
+    }
+    WriteCatalogue(2);
+  }
+
+  void WriteCatalogue(int32_t version) {
+    testsupport::WriteBytes(db_, testsupport::DatabaseBytes(version, records_));
+  }
+
+  // The same map composed in this process, for comparison.
+  std::vector<uint8_t> Expected(int32_t x, int32_t y, int32_t w, int32_t h) {
+    CTileCatalogue catalogue(nullptr, "");
+    testsupport::SetRecords(catalogue, records_);
+    const std::string path = dir_ / "expected.bmp";
+    EXPECT_EQ(GenerateMap(catalogue, path.c_str(), x, y, w, h), 1);
+    return testsupport::ReadBytes(path);
+  }
+
+  std::vector<STBRecord> records_;
+  std::string db_ = dir_ / "STBDB.bin";
+  std::string out_ = dir_ / "out.bmp";
+};
+
+TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
+  const std::vector<uint8_t> catalogue = testsupport::ReadBytes(db_);
+  const std::vector<uint8_t> expected = Expected(304000, 2786000, 2000, 2000);
+  ASSERT_EQ(expected.size(), 14u + 104 + 316 * 629);
+
+  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(testsupport::ReadBytes(out_), expected);
+
+  fs::remove(out_);
+  run = Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2000", "2000", out_});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(testsupport::ReadBytes(out_), expected);
+
+  run = Cli({"--db", db_, "map", "305000", "2785500", "700", "1500", out_, "--metres"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(testsupport::ReadBytes(out_), Expected(305000, 2785500, 700, 1500));
+  EXPECT_EQ(testsupport::ReadBytes(db_), catalogue) << "map never writes the catalogue";
+}
+
+// What a newcomer runs: the demo library into a new folder, a scan of it,
+// and the default map, which is the map of the same tiles made in process.
+TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
+  const std::string folder = dir_ / "new/demo";
+  const Outcome run = Cli({"demo", folder});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 64u);
+  EXPECT_EQ(names.front(), "M090140.stb");
+  EXPECT_EQ(names[9], "M091141.stb");
+  EXPECT_EQ(names.back(), "M097147.stb");
+
+  // Every one of the 16 colours is used somewhere in the library.
+  bool pairs[256] = {};
+  for (const std::string& name : names) {
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(fs::path(folder) / name);
+    ASSERT_EQ(bytes.size(), 524400u) << name;
+    for (size_t i = 112; i < bytes.size(); ++i) pairs[bytes[i]] = true;
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    bool used = false;
+    for (int other = 0; other < 16; ++other)
+      used = used || pairs[colour << 4 | other] || pairs[other << 4 | colour];
+    EXPECT_TRUE(used) << "colour " << colour;
+  }
+
+  Outcome scan = Cli({"--db", db_, "scan", folder});
+  ASSERT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_EQ(scan.out, "64\n");
+  const Outcome map = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
+  ASSERT_EQ(map.exit, 0) << map.err;
+  EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
+}
+
+TEST_F(MapCommand, AVersionOneCatalogueIsUsedAsLoaded) {
+  WriteCatalogue(1);
+  const std::vector<uint8_t> catalogue = testsupport::ReadBytes(db_);
+  const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
+  EXPECT_EQ(testsupport::ReadBytes(db_), catalogue);
+}
+
+TEST_F(MapCommand, NoTileGivesTheNoMapText) {
+  const std::string noMap = std::string(MessageText(IDS_NO_MAP)) + "\n";
+  const std::string missing = dir_ / "none.bin";
+  const std::vector<std::string> cases[] = {
+      {"--db", db_, "map", "304000", "2786000", "-2", "2", out_},
+      {"--db", db_, "map", "304000", "2786000", "2", "0", out_},
+      {"--db", db_, "map", "400000", "2786000", "2", "2", out_},
+      {"--db", db_, "map", "--", "-304000", "-2786000", "2", "2", out_},
+      {"--db", db_, "map", "0", "0", "2147483", "2147483", out_},  // far off, however large
+      {"--db", missing, "map", "304000", "2786000", "2", "2", out_},
+  };
+  for (const auto& args : cases) {
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.exit, 1) << args[5] << " " << args[6];
+    EXPECT_EQ(run.err, noMap);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(out_));
+  }
+  EXPECT_FALSE(fs::exists(missing)) << "map never writes the catalogue";
+}
+
+TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
+  // 2098 km is 2098000 m, past the widest map (2097151 m).
+  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2098", "2", out_});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_NE(run.err.find("size limits"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out_));
+
+  run = Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2097151", "4", out_});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(fs::file_size(out_), 14u + 104 + 330280);
+}
+
+TEST_F(MapCommand, AnOutputThatCannotBeWrittenFails) {
+  const std::string out = dir_ / "no such folder/out.bmp";
+  const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
+}
+
+TEST_F(MapCommand, MalformedOperandsAreUsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"map", "304000", "2786000", "2", "2"},
+      {"map", "304000", "2786000", "2", "2", out_, out_ + "2"},
+      {"map", "304000", "2786000", "2.5", "2", out_},
+      {"map", "304000", "2786000", "2", "0x2", out_},
+      {"map", "304000", "2786000", "2", "2", out_, "--feet"},
+      {"map", "3040000000", "2786000", "2", "2", out_},
+      // Kilometres whose metres do not fit 32 bits are refused, not wrapped.
+      {"map", "304000", "2786000", "2147484", "2", out_},
+      {"map", "304000", "2786000", "2", "-2147484", out_},
+  };
+  for (const auto& args : cases) {
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.exit, 2) << args[3] << " " << args[4];
+    EXPECT_NE(run.err, "");
+    EXPECT_FALSE(fs::exists(dir_ / out_));
+  }
+}
+
+}  // namespace

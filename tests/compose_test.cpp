@@ -1,0 +1,359 @@
+// Marking the tiles a rectangle meets, and composing the map from them.
+#include "compose/Compose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "catalogue/Catalogue.h"
+#include "platform/Bytes.h"
+#include "support/CatalogueSupport.h"
+#include "support/TileBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::TileSpec;
+
+// The rectangle of the worked example: 2 km × 2 km at the dialog's default.
+constexpr int32_t kX = 304000;
+constexpr int32_t kY = 2786000;
+
+const std::vector<std::string> kNoMapShown = {"message " + std::to_string(IDS_NO_MAP)};
+
+// A catalogue whose records are filled by hand, as neighbour linking would.
+class ComposeTest : public ::testing::Test {
+ protected:
+  ComposeTest() : catalogue_(&host_, "") {}
+
+  // Appends a record with these edges; AddTile writes the tile file too and
+  // gives it the nominal 3251 m extent.
+  STBRecord& Add(const std::string& path, float left, float top, float right, float bottom) {
+    records_.push_back(testsupport::MakeRecord(path, left, top));
+    STBRecord& r = records_.back();
+    r.fRight = right;
+    r.fBottom = bottom;
+    testsupport::SetRecords(catalogue_, records_);
+    return catalogue_.m_pSTBRecords[records_.size() - 1];
+  }
+  STBRecord& AddTile(const std::string& name, const TileSpec& spec) {
+    const std::string path = testsupport::WriteTile(dir_.path(), name, spec);
+    return Add(path, spec.left, spec.top, spec.left + 3251, spec.top - 3251);
+  }
+  int Generate(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
+  }
+  int Selected(size_t i) const { return catalogue_.m_pSTBRecords[i].bSelected; }
+
+  TempDir dir_;
+  testsupport::RecordingHost host_;
+  CTileCatalogue catalogue_;
+  std::vector<STBRecord> records_;
+  std::string out_ = dir_ / "map.bmp";
+};
+
+// The output file, read back.
+struct Bitmap {
+  explicit Bitmap(const std::string& path) : bytes(testsupport::ReadBytes(path)) {}
+  int32_t Width() const { return platform::LoadLE32s(&bytes[18]); }
+  int32_t Height() const { return platform::LoadLE32s(&bytes[22]); }
+  int Pixel(int x, int y) const {
+    return testsupport::PixelAt(&bytes[118], Width(), Height(), x, y);
+  }
+  const uint8_t* Palette() const { return &bytes[54]; }
+  std::vector<uint8_t> bytes;
+};
+
+// ---- MarkTiles
+
+TEST_F(ComposeTest, MarksRecordsThatOverlapWithPositiveArea) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float left, top, right, bottom;
+    int32_t x, y, w, h;
+    int expected;
+  };
+  const Case cases[] = {
+      {"inside", 0, 3251, 3251, 0, 1000, 2000, 1000, 1000, 1},
+      {"map west edge on the record's east edge", 0, 3251, 3251, 0, 3251, 2000, 1000, 1000, 0},
+      {"map east edge on the record's west edge", 3251, 3251, 6502, 0, 2251, 2000, 1000, 1000, 0},
+      {"map south edge on the record's north edge", 0, 3251, 3251, 0, 1000, 4251, 1000, 1000, 0},
+      {"only a corner shared", 0, 3251, 3251, 0, 3251, 4251, 1000, 1000, 0},
+      {"zero width", 0, 3251, 3251, 0, 1000, 2000, 0, 1000, 0},
+      {"negative width", 0, 3251, 3251, 0, 1000, 2000, -2000, 1000, 0},
+      {"zero height", 0, 3251, 3251, 0, 1000, 2000, 1000, 0, 0},
+      {"negative height", 0, 3251, 3251, 0, 1000, 2000, 1000, -2000, 0},
+      {"record without width", 100, 3251, 100, 0, 0, 2000, 1000, 1000, 0},
+      {"record upside down", 0, 0, 3251, 3251, 1000, 2000, 1000, 1000, 0},
+      {"1 m square", 0, 3251, 3251, 0, 3250, 1, 1, 1, 1},
+      // Edges are truncated toward zero for marking: 304000.75 is 304000.
+      {"fractional east edge on the map's west edge", 300749.75f, 3251, 304000.75f, 0, 304000, 2000,
+       1000, 1000, 0},
+      {"fractional west edge below the map's east edge", 305999.75f, 3251, 309250, 0, 305000, 2000,
+       1000, 1000, 1},
+      // Toward zero, not down: -0.5 becomes 0, so [-1, 0) meets [-10, 0).
+      {"negative fractional east edge", -10, 3251, -0.5f, 0, -1, 2000, 1, 1000, 1},
+      {"NaN edge", 0, 3251, kNaN, 0, 1000, 2000, 1000, 1000, 0},
+      {"infinite east edge", 0, 3251, kInf, 0, 1000, 2000, 1000, 1000, 0},
+      {"infinite west edge", -kInf, 3251, 3251, 0, 1000, 2000, 1000, 1000, 0},
+      {"east edge past 32 bits", 0, 3251, 3e9f, 0, 1000, 2000, 1000, 1000, 0},
+      {"south edge past 32 bits", 0, 3251, 3251, -3e9f, 1000, 2000, 1000, 1000, 0},
+      {"east edge at 2^31", 0, 3251, 2147483648.0f, 0, 1000, 2000, 1000, 1000, 0},
+      {"west edge at -2^31", -2147483648.0f, 3251, 3251, 0, 1000, 2000, 1000, 1000, 1},
+      // X + W and Y - H beyond 32 bits must not wrap around.
+      {"X + W past 2^31", 2147483392.0f, 3251, 2147483520.0f, 0, 2147483000, 2000, 1000, 1000, 1},
+      {"Y - H below -2^31", 0, -2147483392.0f, 3251, -2147483520.0f, 1000, -2147483000, 1000, 1000,
+       1},
+      {"nearly the whole 32-bit plane", 0, 3251, 3251, 0, -1000000000, INT32_MAX, INT32_MAX,
+       INT32_MAX, 1},
+  };
+  for (const Case& c : cases) {
+    records_.clear();
+    Add("t.stb", c.left, c.top, c.right, c.bottom).bSelected = 7;
+    EXPECT_EQ(MarkTiles(catalogue_, c.x, c.y, c.w, c.h), 1);
+    EXPECT_EQ(Selected(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(ComposeTest, EachRequestReassignsEveryMark) {
+  Add("a.stb", 0, 3251, 3251, 0);
+  Add("b.stb", 3251, 3251, 6502, 0);
+  Add("c.stb", 0, 0, 3251, -3251);
+  MarkTiles(catalogue_, 3000, 3000, 1000, 1000);
+  EXPECT_EQ((std::vector<int>{Selected(0), Selected(1), Selected(2)}), (std::vector<int>{1, 1, 0}));
+  MarkTiles(catalogue_, 100, -100, 100, 100);
+  EXPECT_EQ((std::vector<int>{Selected(0), Selected(1), Selected(2)}), (std::vector<int>{0, 0, 1}));
+}
+
+// ---- Canvas size
+
+TEST(MapCanvasSize, IsTheNominalScaleRoundedDown) {
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {1000, 314},   {2000, 629}, {3000, 944}, {4000, 1259}, {5000, 1574}, {10000, 3149},
+      {20000, 6299}, {1, 0},      {3, 0},      {4, 1},       {0, 0}};
+  for (const auto& [metres, pixels] : sizes) {
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(MapCanvasSize(metres, 2000, &w, &h), 1) << metres;
+    EXPECT_EQ(w, pixels) << metres << " m";
+    EXPECT_EQ(h, 629);
+  }
+}
+
+TEST(MapCanvasSize, RefusesWhatNoBitmapCanHold) {
+  struct Case {
+    int32_t w, h;
+    int expected;
+  };
+  const Case cases[] = {
+      {2097151, 4, 1},      // the widest: 2097151 × 1024 is just below 2^31
+      {2097152, 4, 0},      // one metre more
+      {4, 2097152, 0},      //
+      {-1, 2000, 0},        //
+      {2000, -1, 0},        //
+      {2097151, 41288, 1},  // 660560 × 13004 pixels: 14 + 104 + 330280 × 13004 bytes fit 32 bits
+      {2097151, 41289, 0},  // one row more does not
+      {300000, 300000, 0},  // 300 km square
+  };
+  for (const Case& c : cases) {
+    int32_t w = -7, h = -7;
+    EXPECT_EQ(MapCanvasSize(c.w, c.h, &w, &h), c.expected) << c.w << " × " << c.h;
+    if (!c.expected) {
+      EXPECT_EQ(w, -7) << "outputs are written only on success";
+    }
+  }
+}
+
+// ---- GenerateMap
+
+class WorkedExample : public ComposeTest {
+ protected:
+  // Tile A from X - 2000 to X + 1251 and Y - 2251 to Y + 1000; B east of it;
+  // C south of A. Each has its own pixels and palette.
+  WorkedExample() {
+    a_.left = kX - 2000.0f;
+    a_.top = kY + 1000.0f;
+    a_.pixel = [](int x, int y) { return (x + 3 * y) & 15; };
+    b_ = a_;
+    b_.left = kX + 1251.0f;
+    b_.pixel = [](int x, int y) { return (5 * x + y + 7) & 15; };
+    for (auto& rgb : b_.palette) rgb ^= 0x00FFFFFF;
+    c_ = a_;
+    c_.top = kY - 2251.0f;
+  }
+  TileSpec a_, b_, c_;
+};
+
+TEST_F(WorkedExample, TwoKilometresFromTwoNeighbours) {
+  AddTile("M100100.stb", a_);
+  AddTile("M101100.stb", b_);
+  AddTile("M100101.stb", c_);
+  ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
+  EXPECT_TRUE(host_.events.empty());
+  EXPECT_EQ(Selected(0), 1);
+  EXPECT_EQ(Selected(1), 1);
+  EXPECT_EQ(Selected(2), 0) << "its north edge Y - 2251 is south of the map";
+
+  const Bitmap map(out_);
+  ASSERT_EQ(map.bytes.size(), 14u + 104 + 316 * 629);
+  EXPECT_EQ(map.Width(), 629);
+  EXPECT_EQ(map.Height(), 629);
+  const std::vector<uint8_t> tileA = testsupport::BuildTileBytes(a_);
+  EXPECT_EQ(std::memcmp(map.Palette(), &tileA[48], 64), 0) << "A loads first and gives the palette";
+
+  // A's columns 630-1023 land on 0-393 and B's 0-235 on 393-628; rows
+  // 315-943 of both on 0-628. Column 393 holds both, ORed.
+  for (int r = 0; r < 629; ++r) {
+    for (int c = 0; c < 629; ++c) {
+      int expected = 0;
+      if (c <= 393) expected |= a_.pixel(630 + c, 315 + r) & 15;
+      if (c >= 393) expected |= b_.pixel(c - 393, 315 + r) & 15;
+      ASSERT_EQ(map.Pixel(c, r), expected) << "canvas column " << c << ", row " << r;
+    }
+  }
+}
+
+TEST_F(WorkedExample, ATileThatFailsToLoadLeavesIndexZeroAndTheNextGivesThePalette) {
+  STBRecord& missing = AddTile("M100100.stb", a_);
+  fs::remove(missing.szPath);
+  AddTile("M101100.stb", b_);
+  ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
+  EXPECT_TRUE(host_.events.empty());
+
+  const Bitmap map(out_);
+  const std::vector<uint8_t> tileB = testsupport::BuildTileBytes(b_);
+  EXPECT_EQ(std::memcmp(map.Palette(), &tileB[48], 64), 0);
+  for (int r = 0; r < 629; r += 17) {
+    EXPECT_EQ(map.Pixel(0, r), 0);
+    EXPECT_EQ(map.Pixel(392, r), 0);
+    EXPECT_EQ(map.Pixel(393, r), b_.pixel(0, 315 + r) & 15);
+    EXPECT_EQ(map.Pixel(628, r), b_.pixel(235, 315 + r) & 15);
+  }
+}
+
+TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    int32_t x, y, w, h;
+  };
+  const Case cases[] = {
+      {"empty catalogue", [] {}, kX, kY, 2000, 2000},
+      {"no record meets the rectangle", [this] { AddTile("M100100.stb", a_); }, kX + 5000, kY, 2000,
+       2000},
+      {"zero width", [this] { AddTile("M100100.stb", a_); }, kX, kY, 0, 2000},
+      {"negative width", [this] { AddTile("M100100.stb", a_); }, kX, kY, -2000, 2000},
+      {"the only marked tile has gone", [this] { fs::remove(AddTile("M100100.stb", a_).szPath); },
+       kX, kY, 2000, 2000},
+      {"every marked tile is refused",
+       [this] {
+         TileSpec shortA = a_, wrongB = b_;
+         shortA.lengthDelta = -1;
+         wrongB.biHeight = -128;
+         AddTile("M100100.stb", shortA);
+         AddTile("M101100.stb", wrongB);
+       },
+       kX, kY, 2000, 2000},
+      {"a huge rectangle far from every tile", [this] { AddTile("M100100.stb", a_); }, INT32_MIN,
+       -1000000, INT32_MAX, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    records_.clear();
+    testsupport::SetRecords(catalogue_, records_);
+    host_.events.clear();
+    c.setup();
+    EXPECT_EQ(Generate(c.x, c.y, c.w, c.h), 0) << c.what;
+    EXPECT_EQ(host_.events, kNoMapShown) << c.what;
+    EXPECT_FALSE(fs::exists(out_)) << c.what;
+  }
+}
+
+TEST_F(WorkedExample, SecondRequestUsesOnlyTheTilesItMeets) {
+  AddTile("M100100.stb", a_);
+  AddTile("M101100.stb", b_);
+  ASSERT_EQ(Generate(kX + 1500, kY, 1000, 1000), 1) << "within B only";
+  EXPECT_EQ(Selected(0), 0);
+  const Bitmap map(out_);
+  EXPECT_EQ(map.Pixel(0, 0), b_.pixel(78, 315) & 15);  // (249 m × 1024 / 3251 = 78.4)
+
+  ASSERT_EQ(Generate(kX + 5000, kY, 1000, 1000), 0);
+  EXPECT_EQ(host_.events, kNoMapShown);
+  EXPECT_EQ(Selected(1), 0);
+}
+
+TEST_F(WorkedExample, SizeLimitsRefuseBeforeAnyPixelWithoutMessage) {
+  AddTile("M100100.stb", a_);
+  struct Case {
+    int32_t w, h;
+  };
+  const Case refused[] = {
+      {2097152, 2000},   // W × 1024 is 2^31
+      {2000, 2097152},   //
+      {2097151, 41289},  // the file would pass 4 GiB
+      {INT32_MAX, INT32_MAX},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(Generate(kX, kY, c.w, c.h), 0) << c.w << " × " << c.h;
+    EXPECT_TRUE(host_.events.empty());
+    EXPECT_FALSE(fs::exists(out_));
+  }
+  // The widest map there can be, one pixel high.
+  ASSERT_EQ(Generate(kX, kY, 2097151, 4), 1);
+  const Bitmap map(out_);
+  EXPECT_EQ(map.Width(), 660560);
+  EXPECT_EQ(map.Height(), 1);
+  EXPECT_EQ(map.bytes.size(), 14u + 104 + 330280);
+  EXPECT_EQ(map.Pixel(0, 0), a_.pixel(630, 315) & 15);
+}
+
+TEST_F(WorkedExample, MetresBelowOnePixelGiveAnEmptyBitmap) {
+  AddTile("M100100.stb", a_);
+  ASSERT_EQ(Generate(kX, kY, 3, 3), 1);
+  const Bitmap map(out_);
+  EXPECT_EQ(map.bytes.size(), 118u);
+  EXPECT_EQ(map.Width(), 0);
+  EXPECT_EQ(map.Height(), 0);
+}
+
+TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {
+  AddTile("M100100.stb", a_);
+  out_ = dir_ / "no such folder/map.bmp";
+  EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
+  EXPECT_TRUE(host_.events.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
+}
+
+TEST_F(WorkedExample, NoHostShowsNothing) {
+  CTileCatalogue quiet(nullptr, "");
+  EXPECT_EQ(GenerateMap(quiet, out_.c_str(), kX, kY, 2000, 2000), 0);
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+// A tile whose file no longer matches its record: the catalogue's extent
+// says it meets the map, but the file's own corner makes the extent empty or
+// not finite. It copies nothing and the map is still written.
+TEST_F(WorkedExample, ATileWhoseFileDisagreesWithItsRecordCopiesNothing) {
+  const float corners[] = {kX + 1251.0f, kX + 9000.0f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+  for (float left : corners) {
+    records_.clear();
+    TileSpec replaced = a_;
+    replaced.left = left;
+    const std::string path = testsupport::WriteTile(dir_.path(), "M100100.stb", replaced);
+    Add(path, a_.left, a_.top, a_.left + 3251, a_.top - 3251);
+    ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1) << left;
+    const Bitmap map(out_);
+    for (int r = 0; r < 629; r += 7) {
+      for (int c = 0; c < 629; c += 7) ASSERT_EQ(map.Pixel(c, r), 0) << left;
+    }
+  }
+}
+
+}  // namespace
