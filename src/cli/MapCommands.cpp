@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
+#include "compose/MapRequest.h"
 #include "demo/DemoLibrary.h"
 
 namespace cli {
@@ -50,17 +51,10 @@ int RunMap(const Invocation& inv) {
   std::string reason;
   if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
   int32_t x = v[0], y = v[1], w = v[2], h = v[3];
-  if (!metres) {
-    // Kilometres as the dialog takes them; a width that has no 32-bit
-    // number of metres is refused rather than wrapped.
-    const int64_t wm = int64_t{w} * 1000;
-    const int64_t hm = int64_t{h} * 1000;
-    if (wm < INT32_MIN || wm > INT32_MAX || hm < INT32_MIN || hm > INT32_MAX) {
-      return UsageError(
-          "map: W and H in kilometres must lie between -2147483 and 2147483 (or use --metres)");
-    }
-    w = static_cast<int32_t>(wm);
-    h = static_cast<int32_t>(hm);
+  // Kilometres as the dialog takes them, unless --metres.
+  if (!metres && (!KilometresToMetres(v[2], &w) || !KilometresToMetres(v[3], &h))) {
+    return UsageError(
+        "map: W and H in kilometres must lie between -2147483 and 2147483 (or use --metres)");
   }
 
   MapHost host;

@@ -1,0 +1,10 @@
+// A map request as the dialog and tessary-cli take it from the user: the
+// width and height in kilometres, which map generation wants in metres.
+#pragma once
+
+#include <cstdint>
+
+// km × 1000 into *metres. Returns 0, *metres untouched, when the product
+// does not fit 32 bits (beyond ±2147483 km): a wrapped product would name
+// some other rectangle.
+int KilometresToMetres(int32_t km, int32_t* metres);
