@@ -1,19 +1,29 @@
-// The settings store.
+// The settings store and where the application keeps it.
+#include "app/Profile.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include "app/Profile.h"
+#include "AppTestSupport.h"
+#include "app/TessaryApp.h"
 
 class ProfileTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(m_config.isValid()); }
+  void initTestCase() {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+  }
 
   void absentValuesGiveTheCallersDefault() {
     CProfile profile(m_config.filePath("absent.INI"));
-    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", QStringLiteral("d")),
+             QStringLiteral("d"));
     QCOMPARE(profile.GetProfileInt("Dialog", "X1", 304000), 304000);
     QVERIFY(!QFile::exists(m_config.filePath("absent.INI")));  // reading creates nothing
   }
@@ -50,7 +60,8 @@ class ProfileTest : public QObject {
     QFETCH(QString, text);
     const QString file = m_config.filePath("strings.INI");
     QVERIFY(CProfile(file).WriteProfileString("Dialog", "TopoFile", text));
-    QCOMPARE(CProfile(file).GetProfileString("Dialog", "TopoFile", QStringLiteral("default")), text);
+    QCOMPARE(CProfile(file).GetProfileString("Dialog", "TopoFile", QStringLiteral("default")),
+             text);
   }
 
   void unreadableNumberGivesTheDefault_data() {
@@ -67,6 +78,67 @@ class ProfileTest : public QObject {
     out.write("[Dialog]\nWidth=" + stored + "\n");
     out.close();
     QCOMPARE(CProfile(file).GetProfileInt("Dialog", "Width", 2), 2);
+  }
+
+  void namesComeFromTheExecutable() {
+    CTessaryApp app;
+    app.DeriveNames("/opt/tools/tessary");
+    QCOMPARE(app.m_strExeName, QStringLiteral("tessary"));
+    QCOMPARE(app.m_strAppName, QStringLiteral("tessary"));
+    QCOMPARE(app.m_strProfileName, QStringLiteral("tessary.INI"));
+    app.DeriveNames("C:\\Tools\\Tessary.exe");
+    QCOMPARE(app.m_strProfileName, QStringLiteral("Tessary.INI"));
+  }
+
+  void settingsFileIsPerUserUnderTheRegistryKey() {
+    CTessaryApp app;
+    app.DeriveNames("/opt/tools/tessary");
+    app.m_strRegistryKey = QStringLiteral("Ostrel\\Vantry");
+    QCOMPARE(app.OpenProfile()->Location(), m_config.path() + "/Ostrel/Vantry/tessary.INI");
+
+    // A relative XDG_CONFIG_HOME is not a base directory; ~/.config is.
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    QCOMPARE(app.OpenProfile()->Location(),
+             QDir::homePath() + "/.config/Ostrel/Vantry/tessary.INI");
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+  }
+
+  void renamedCopyStartsFromTheDefaults() {
+    CTessaryApp original;
+    original.DeriveNames("/opt/tools/tessary");
+    original.m_strRegistryKey = QStringLiteral("Ostrel\\Vantry");
+    QVERIFY(original.OpenProfile()->WriteProfileInt("Dialog", "X1", 123000));
+
+    CTessaryApp copy;
+    copy.DeriveNames("/home/u/bin/tessary-copy");
+    copy.m_strRegistryKey = original.m_strRegistryKey;
+    QCOMPARE(copy.OpenProfile()->GetProfileInt("Dialog", "X1", 304000), 304000);
+
+    // Same name in another folder: the same settings.
+    CTessaryApp twin;
+    twin.DeriveNames("/elsewhere/tessary");
+    twin.m_strRegistryKey = original.m_strRegistryKey;
+    QCOMPARE(twin.OpenProfile()->GetProfileInt("Dialog", "X1", 304000), 123000);
+  }
+
+  // Start-up runs the dialog modally and ends with it; Escape writes nothing.
+  void initInstanceRunsTheDialogUntilItEnds() {
+    CTessaryApp app;
+    app.DeriveNames("/opt/tools/first-run");
+    QString caption;
+    bool mainWindowIsModal = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      mainWindowIsModal = modal && modal == app.m_pMainWnd;
+      if (!modal) modal = app.m_pMainWnd;  // ends the run whatever happened
+      caption = modal->windowTitle();
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QCOMPARE(app.InitInstance(), false);
+    QVERIFY(mainWindowIsModal);
+    QCOMPARE(caption, QStringLiteral("Tessary 1.06"));
+    QCOMPARE(app.m_pMainWnd, nullptr);
+    QVERIFY(!QFile::exists(m_config.path() + "/Ostrel/Vantry/first-run.INI"));
   }
 
  private:

@@ -1,5 +1,7 @@
 // The real message boxes and file choosers, answered by the test as a user
 // would answer them.
+#include "app/Prompts.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -10,8 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-
-#include "app/Prompts.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ class PromptsTest : public QObject {
       buttons = box->standardButtons();
       box->button(QMessageBox::Ok)->click();
     });
-    CQtPrompts().ShowWarning(nullptr, QStringLiteral("tessary"), QStringLiteral("地形圖已存檔成功!!!"));
+    CQtPrompts().ShowWarning(nullptr, QStringLiteral("tessary"),
+                             QStringLiteral("地形圖已存檔成功!!!"));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(caption, QStringLiteral("tessary"));
