@@ -1,8 +1,11 @@
-// The path splitter and joiner: every text splits into parts that join back
-// to the same text.
+// The path splitter and joiner, and the auto name built on them: every text
+// splits into parts that join back to the same text, and an auto name keeps
+// the folder and extension and stays within the path limit.
 #include <cstdint>
 #include <string>
 
+#include "compose/AutoName.h"
+#include "platform/Bytes.h"
 #include "platform/Path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,5 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (platform::MakePath(p.drive, p.dir, p.fname, p.ext) != path) __builtin_trap();
   if (platform::FolderText(path) + std::string(platform::FileNameOf(path)) != path) __builtin_trap();
   if (p.ext.find_first_of("/\\") != std::string::npos) __builtin_trap();
+
+  // The last 16 bytes, when there are that many, give the rectangle.
+  if (size < 16) return 0;
+  const uint8_t* n = data + size - 16;
+  const std::string text = path.substr(0, size - 16);
+  std::string named = "unchanged";
+  if (BuildAutoName(text, platform::LoadLE32s(n), platform::LoadLE32s(n + 4), platform::LoadLE32s(n + 8),
+                    platform::LoadLE32s(n + 12), &named)) {
+    const platform::PathParts before = platform::SplitPath(text);
+    const platform::PathParts after = platform::SplitPath(named);
+    if (named.size() > 259 || after.ext != before.ext) __builtin_trap();
+  } else if (named != "unchanged") {
+    __builtin_trap();
+  }
   return 0;
 }

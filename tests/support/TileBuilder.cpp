@@ -54,7 +54,7 @@ std::vector<uint8_t> BuildTileBytes(const TileSpec& s) {
   if (s.lengthDelta > 0) {
     b.insert(b.end(), static_cast<size_t>(s.lengthDelta), 0xEE);
   } else {
-    b.resize(b.size() - static_cast<size_t>(-s.lengthDelta));
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(-s.lengthDelta), b.end());
   }
   return b;
 }

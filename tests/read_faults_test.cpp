@@ -1,0 +1,138 @@
+// Tiles that change between the scan and the map, and records that point at
+// things that are not tiles: the map is still made from what loads, and a
+// rectangle left with no usable tile reports that no map covers it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "catalogue/Catalogue.h"
+#include "compose/Compose.h"
+#include "support/TileBuilder.h"
+#include "tiles/BitmapInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::TileSpec;
+
+class CountingHost : public TessaryHost {
+ public:
+  void ShowMessage(int id) override { messages.push_back(id); }
+  std::vector<int> messages;
+};
+
+// Three tiles in a row, west to east, each a single colour (1, 2, 4), scanned
+// into a catalogue; the map covers the middle 2 km of each.
+class ReadFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      TileSpec spec;
+      spec.left = 300000.0f + 3251.0f * static_cast<float>(i);
+      spec.top = 2790000.0f;
+      spec.pixel = [i](int, int) { return 1 << i; };
+      paths_[i] = testsupport::WriteTile(tiles_.path(), "M10" + std::to_string(i) + "100.stb", spec);
+    }
+    ASSERT_EQ(catalogue_.ScanDirectory(tiles_.folder().c_str()), 1);
+    ASSERT_EQ(catalogue_.m_nSTBCount, 3);
+  }
+
+  // Composes the map and returns, for each tile's third of the canvas, the
+  // set of colours found there (as a bit mask), or -1 when no file was written.
+  std::array<int, 3> Compose() {
+    const std::string out = output_ / "map.bmp";
+    fs::remove(out);
+    result_ = GenerateMap(catalogue_, out.c_str(), 300626, 2789374, 3 * 3251 - 1252, 2000);
+    if (!fs::exists(out)) return {-1, -1, -1};
+    const auto bytes = testsupport::ReadBytes(out);
+    const uint8_t* info = &bytes[14];
+    const int w = InfoWidth(info), h = InfoHeight(info);
+    std::array<int, 3> seen{};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int third = std::min(2, x * 3 / w);
+        seen[third] |= 1 << testsupport::PixelAt(&bytes[14 + 104], w, h, x, y);
+      }
+    }
+    return seen;
+  }
+
+  TempDir tiles_, output_;
+  CountingHost host_;
+  CTileCatalogue catalogue_{&host_, (output_ / "STBDB.bin")};
+  std::string paths_[3];
+  int result_ = -1;
+};
+
+TEST_F(ReadFaultTest, AllThreeTilesComposeWhenNothingChanged) {
+  // Colour c as a mask bit is 1 << c: tile 0 gives 1 (bit 1), tile 1 gives 2
+  // (bit 2), tile 2 gives 4 (bit 4); a seam column may hold their OR.
+  const auto seen = Compose();
+  EXPECT_EQ(result_, 1);
+  EXPECT_TRUE(seen[0] & (1 << 1));
+  EXPECT_TRUE(seen[1] & (1 << 2));
+  EXPECT_TRUE(seen[2] & (1 << 4));
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  } faults[] = {
+      {"vanished", [](const std::string& p) { fs::remove(p); }},
+      {"shrunk", [](const std::string& p) { fs::resize_file(p, 1000); }},
+      {"grew", [](const std::string& p) { fs::resize_file(p, 524401); }},
+      {"became a folder", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }},
+      {"became a pipe", [](const std::string& p) { fs::remove(p), ::mkfifo(p.c_str(), 0600); }},
+      {"became a link to a device", [](const std::string& p) { fs::remove(p), fs::create_symlink("/dev/zero", p); }},
+      {"moved east past its recorded east edge",
+       [](const std::string& p) {
+         TileSpec spec;
+         spec.left = 300000.0f + 3251.0f * 3;  // its extent against the record is now negative
+         spec.top = 2790000.0f;
+         spec.pixel = [](int, int) { return 8; };
+         testsupport::WriteBytes(p, testsupport::BuildTileBytes(spec));
+       }},
+  };
+  const auto original = testsupport::ReadBytes(paths_[1]);
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.what);
+    f.change(paths_[1]);
+    const auto seen = Compose();
+    EXPECT_EQ(result_, 1);
+    EXPECT_TRUE(seen[0] & (1 << 1));
+    EXPECT_TRUE(seen[2] & (1 << 4));
+    // Away from the seams the middle third is the empty colour only.
+    EXPECT_FALSE(seen[1] & (1 << 2));
+    EXPECT_FALSE(seen[1] & (1 << 8));
+    EXPECT_TRUE(host_.messages.empty());
+    std::error_code ec;
+    fs::remove_all(paths_[1], ec);
+    testsupport::WriteBytes(paths_[1], original);
+  }
+}
+
+TEST_F(ReadFaultTest, WhenNoTileLoadsAnymoreNoMapIsReportedAndNothingWritten) {
+  for (const std::string& p : paths_) fs::resize_file(p, 524399);
+  const auto seen = Compose();
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(seen[0], -1);
+  EXPECT_EQ(host_.messages, std::vector<int>{IDS_NO_MAP});
+}
+
+TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
+  const char* targets[] = {"/dev/zero", "/dev/null", "/", "", "/proc/self/mem"};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    std::snprintf(catalogue_.m_pSTBRecords[1].szPath, kMaxPath, "%s", target);
+    const auto seen = Compose();
+    EXPECT_EQ(result_, 1);
+    EXPECT_FALSE(seen[1] & (1 << 2));
+  }
+}
+
+}  // namespace
