@@ -59,8 +59,22 @@ int MapCanvasSize(int32_t w, int32_t h, int32_t* pnWidth, int32_t* pnHeight) {
   return 1;
 }
 
+namespace {
+
+int TileTransfer(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t y, int32_t w,
+                 int32_t h, float east, float south) {
+  return tile.CopyToMap(canvas, x, y, w, h, east, south);
+}
+
+}  // namespace
+
 int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
                 int32_t h) {
+  return GenerateMapWith(catalogue, pszPath, x, y, w, h, TileTransfer);
+}
+
+int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
+                    int32_t w, int32_t h, TransferFunction transfer) {
   MarkTiles(catalogue, x, y, w, h);
 
   platform::Block canvas;
@@ -79,7 +93,7 @@ int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32
       if (!MapCanvasSize(w, h, &width, &height)) return 0;
       if (!tile.CreateCanvas(width, height, &canvas, &headerSize, &pixelSize)) return 0;
     }
-    if (!tile.CopyToMap(canvas.get(), x, y, w, h, record.fRight, record.fBottom)) return 0;
+    if (!transfer(tile, canvas.get(), x, y, w, h, record.fRight, record.fBottom)) return 0;
   }
 
   if (!canvas) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "catalogue/Catalogue.h"
+#include "tiles/STBFile.h"
 
 // Sets bSelected of every record: 1 when its extent overlaps the rectangle
 // with positive area. A record whose edges are not finite or do not fit 32
@@ -18,6 +19,13 @@ int MarkTiles(CTileCatalogue& catalogue, int32_t x, int32_t y, int32_t w, int32_
 // of MapCanvasSize is refused before any pixel is written.
 int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
                 int32_t h);
+
+// GenerateMap with the transfer as a parameter, so that tests and benchmarks
+// can run the very same generation with a plain transfer beside the real one.
+using TransferFunction = int (*)(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t y,
+                                 int32_t w, int32_t h, float east, float south);
+int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
+                    int32_t w, int32_t h, TransferFunction transfer);
 
 // The canvas of a w × h metre map: (w × 1024) / 3251 by (h × 1024) / 3251
 // pixels, truncated. Returns 0 for a size no map can have: negative, a

@@ -1,12 +1,23 @@
-// The straightforward transfer: build the tile's mosaic and move the window
-// one nibble at a time.
+// The tile-to-map transfer. The window of the tile's 1024 × 1024 picture that
+// lies inside the map rectangle, and where it lands on the canvas, follow the
+// pixel rounding rule in single precision. The pixels are then moved a row at
+// a time straight from the 64 sub-tiles, as whole bytes where source and
+// destination columns have the same parity and as nibble-shifted bytes where
+// they differ; no assembled picture of the tile is ever made. The result is
+// the one a nibble-by-nibble walk over the assembled picture gives.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
+
+constexpr int32_t kSubTileSize = 128;                      // sub-tile width and height, pixels
+constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;     // 64
+constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // 8
+constexpr int32_t kRowBytes = kMosaicSize / 2;             // one picture row, 512 bytes
 
 // The pixel rounding rule: widen to double, add 0.5, truncate toward zero.
 // Saturated far outside any window, so that no quantity (however large the
@@ -17,6 +28,53 @@ int64_t PixelOf(float q) {
   if (d >= kFar) return static_cast<int64_t>(kFar);
   if (d <= -kFar) return -static_cast<int64_t>(kFar);
   return static_cast<int64_t>(d);
+}
+
+// Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
+// `out` at the same offsets. The file keeps the sub-tiles in eight bands of
+// eight, the northern band first, and each sub-tile's rows bottom-up.
+void GatherRow(const uint8_t* tileBits, uint32_t tileBytes, int32_t row, int32_t firstByte,
+               int32_t endByte, uint8_t* out) {
+  const int32_t band = row / kSubTileSize;
+  const int32_t rowInTile = kSubTileSize - 1 - row % kSubTileSize;
+  for (int32_t c = firstByte / kSubTileRowBytes; c * kSubTileRowBytes < endByte; ++c) {
+    const uint8_t* subTile =
+        tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
+    std::memcpy(out + c * kSubTileRowBytes, subTile + rowInTile * kSubTileRowBytes,
+                kSubTileRowBytes);
+  }
+}
+
+// ORs source pixels [dxBegin + shift, dxEnd + shift) of one picture row into
+// destination pixels [dxBegin, dxEnd) of one canvas row.
+void OrRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, int64_t shift) {
+  auto nibble = [src](int64_t sx) {
+    return static_cast<uint8_t>((sx % 2 == 0) ? src[sx / 2] >> 4 : src[sx / 2] & 15);
+  };
+  if (dxBegin >= dxEnd) return;
+  if (dxBegin % 2 != 0) {  // a leading low nibble
+    dst[dxBegin / 2] = static_cast<uint8_t>(dst[dxBegin / 2] | nibble(dxBegin + shift));
+    ++dxBegin;
+  }
+  if (dxBegin < dxEnd && dxEnd % 2 != 0) {  // a trailing high nibble
+    --dxEnd;
+    dst[dxEnd / 2] = static_cast<uint8_t>(dst[dxEnd / 2] | (nibble(dxEnd + shift) << 4));
+  }
+  // Now whole destination bytes: both nibbles of each come from the window.
+  const int64_t count = (dxEnd - dxBegin) / 2;
+  uint8_t* d = dst + dxBegin / 2;
+  const int64_t sx = dxBegin + shift;
+  if (sx % 2 == 0) {
+    const uint8_t* s = src + sx / 2;
+    for (int64_t i = 0; i < count; ++i) d[i] = static_cast<uint8_t>(d[i] | s[i]);
+  } else {
+    // Each destination byte takes the low nibble of one source byte and the
+    // high nibble of the next; the last of those is still inside the window.
+    const uint8_t* s = src + sx / 2;
+    for (int64_t i = 0; i < count; ++i) {
+      d[i] = static_cast<uint8_t>(d[i] | static_cast<uint8_t>(s[i] << 4) | (s[i + 1] >> 4));
+    }
+  }
 }
 
 }  // namespace
@@ -47,7 +105,7 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
   const float bottom = std::max(fy - fh, south);
   const float size = static_cast<float>(kMosaicSize);
 
-  // The window never reaches outside the mosaic; clamping only guards
+  // The window never reaches outside the picture; clamping only guards
   // against rounding at the extremes of float range.
   const int64_t sx0 = std::max<int64_t>(0, PixelOf((left - tx) * size / tileW));
   const int64_t sx1 = std::min<int64_t>(kMosaicSize, PixelOf((right - tx) * size / tileW));
@@ -55,27 +113,26 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
   const int64_t sy1 = std::min<int64_t>(kMosaicSize, PixelOf((ty - bottom) * size / tileH));
   const int64_t dx0 = PixelOf((left - fx) * static_cast<float>(canvasW) / fw);
   const int64_t dy0 = PixelOf((fy - top) * static_cast<float>(canvasH) / fh);
+  if (sx0 >= sx1 || sy0 >= sy1) return 1;
 
-  platform::Block mosaic;
-  if (!BuildMosaic(&mosaic)) return 0;
-  const uint8_t* src = mosaic.get() + m_nInfoSize;
+  // Source column sx lands on canvas column sx - shift; only columns on the
+  // canvas are written, and rows stop at the canvas's foot.
+  const int64_t shift = sx0 - dx0;
+  const int64_t dxBegin = std::max<int64_t>(dx0, 0);
+  const int64_t dxEnd = std::min<int64_t>(dx0 + (sx1 - sx0), canvasW);
+  if (dxBegin >= dxEnd) return 1;
+  const int32_t firstByte = static_cast<int32_t>((dxBegin + shift) / 2);
+  const int32_t endByte = static_cast<int32_t>((dxEnd - 1 + shift) / 2 + 1);
+
   uint8_t* dst = canvas + m_nInfoSize;
-  const int64_t srcStride = RowStride(kMosaicSize);
   const int64_t dstStride = RowStride(canvasW);
-
+  alignas(64) uint8_t row[kRowBytes];
   for (int64_t sy = sy0; sy < sy1; ++sy) {
     const int64_t dy = dy0 + (sy - sy0);
     if (dy >= canvasH) break;
     if (dy < 0) continue;
-    const uint8_t* srcRow = src + (kMosaicSize - 1 - sy) * srcStride;
-    uint8_t* dstRow = dst + (canvasH - 1 - dy) * dstStride;
-    for (int64_t sx = sx0; sx < sx1; ++sx) {
-      const int64_t dx = dx0 + (sx - sx0);
-      if (dx < 0 || dx >= canvasW) continue;
-      const int nibble = (sx % 2 == 0) ? srcRow[sx / 2] >> 4 : srcRow[sx / 2] & 15;
-      dstRow[dx / 2] =
-          static_cast<uint8_t>(dstRow[dx / 2] | ((dx % 2 == 0) ? nibble << 4 : nibble));
-    }
+    GatherRow(m_pTileBits, m_nTileBytes, static_cast<int32_t>(sy), firstByte, endByte, row);
+    OrRow(row, dst + (canvasH - 1 - dy) * dstStride, dxBegin, dxEnd, shift);
   }
   return 1;
 }

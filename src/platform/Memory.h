@@ -9,7 +9,10 @@
 
 namespace platform {
 
+// Frees a block the way it was obtained: from the heap, or (mappedBytes
+// non-zero) mapped straight from the system.
 struct BlockFree {
+  size_t mappedBytes = 0;
   void operator()(uint8_t* p) const noexcept;
 };
 using Block = std::unique_ptr<uint8_t[], BlockFree>;
@@ -17,7 +20,8 @@ using Block = std::unique_ptr<uint8_t[], BlockFree>;
 // Returns a block of n bytes with unspecified contents, or null.
 Block AllocateBlock(size_t n) noexcept;
 // Returns a block of n zero bytes, or null. Large blocks come straight from
-// the kernel already zeroed, so no page is touched here.
+// the system, already zero and backed by large pages where it has them, so
+// that filling a canvas costs a few page faults rather than thousands.
 Block AllocateZeroedBlock(size_t n) noexcept;
 
 }  // namespace platform

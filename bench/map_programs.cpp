@@ -1,0 +1,62 @@
+// Two yardsticks for `tessary-cli map`, run as whole processes beside it:
+//   map_programs reference DB X Y W H OUT   composes the map with the plain
+//       transfer (whole picture per tile, one nibble at a time);
+//   map_programs floor DB X Y W H OUT       only reads every tile the map
+//       meets and writes a file of the map's length: no program that makes
+//       this map can do less.
+// All sizes in metres. Exit 0 when the file was written.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogue/Catalogue.h"
+#include "compose/Compose.h"
+#include "support/ReferenceTransfer.h"
+#include "tiles/BitmapInfo.h"
+#include "tiles/STBFile.h"
+
+namespace {
+
+int Floor(CTileCatalogue& catalogue, const char* out, int32_t x, int32_t y, int32_t w, int32_t h) {
+  MarkTiles(catalogue, x, y, w, h);
+  std::vector<char> buffer(kSTBFileLength);
+  for (int32_t i = 0; i < catalogue.m_nSTBCount; ++i) {
+    const STBRecord& record = catalogue.m_pSTBRecords[i];
+    if (record.bSelected != 1) continue;
+    FILE* f = std::fopen(record.szPath, "rb");
+    if (!f) continue;
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    if (got != buffer.size()) return 1;
+  }
+  int32_t cw = 0, ch = 0;
+  if (!MapCanvasSize(w, h, &cw, &ch)) return 1;
+  const size_t length = kFileHeaderSize + kInfoSize + static_cast<size_t>(RowStride(cw)) * ch;
+  // Never-touched zero pages: writing them costs no page faults.
+  void* zeros = std::calloc(length, 1);
+  FILE* f = std::fopen(out, "wb");
+  if (!zeros || !f) return 1;
+  const bool ok = std::fwrite(zeros, 1, length, f) == length;
+  std::free(zeros);
+  return (std::fclose(f) == 0 && ok) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 8) {
+    std::fprintf(stderr, "usage: map_programs reference|floor DB X Y W H OUT\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+  const int32_t w = std::atoi(argv[5]), h = std::atoi(argv[6]);
+  CTileCatalogue catalogue(nullptr, argv[2]);
+  if (!catalogue.LoadDatabase(argv[2], nullptr)) return 1;
+  catalogue.ValidateDatabase();
+  if (mode == "floor") return Floor(catalogue, argv[7], x, y, w, h);
+  if (mode == "reference") return testsupport::ReferenceGenerateMap(catalogue, argv[7], x, y, w, h) ? 0 : 1;
+  return 2;
+}
