@@ -1,5 +1,6 @@
 // The per-user settings store, addressed by section and value name. On Linux
-// it is an INI file, on Windows a registry key. Each call opens the store,
+// it is an INI file (read and written here, replaced whole on every write),
+// on Windows a registry key. Each call opens the store,
 // reads or writes one value and closes it again, so several running copies
 // see each other's writes and the last writer wins.
 #pragma once
@@ -31,6 +32,7 @@ class CProfile {
   virtual bool WriteProfileInt(const char* pszSection, const char* pszEntry, int32_t value);
 
  private:
+  QVariant Read(const char* pszSection, const char* pszEntry) const;
   bool Write(const char* pszSection, const char* pszEntry, const QVariant& value);
 
   QString m_strLocation;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,8 @@
 
 #include "AppTestSupport.h"
 #include "app/TessaryApp.h"
+#include "platform/File.h"
+#include "support/SmallDisk.h"
 
 class ProfileTest : public QObject {
   Q_OBJECT
@@ -80,6 +83,62 @@ class ProfileTest : public QObject {
     QCOMPARE(CProfile(file).GetProfileInt("Dialog", "Width", 2), 2);
   }
 
+  // A store that no longer fits its disk keeps what it held: the write is
+  // reported as failed and leaves neither a damaged file nor a temporary.
+  void aWriteThatDoesNotFitLeavesTheEarlierSettingsWhole() {
+    testsupport::SmallDisk disk(16 * 1024);
+    if (!disk.mounted()) QSKIP("mounting a small tmpfs needs privileges");
+    const QString file = QString::fromStdString(disk.dir() / "full.INI");
+    QVERIFY(CProfile(file).WriteProfileInt("Dialog", "X1", 123000));
+    const QByteArray before = in(file);
+    QVERIFY(!CProfile(file).WriteProfileString("Dialog", "TopoFile", QString(64 * 1024, 'x')));
+    QCOMPARE(in(file), before);
+    QCOMPARE(CProfile(file).GetProfileInt("Dialog", "X1", 7), 123000);
+    QCOMPARE(QDir(QString::fromStdString(disk.dir().path().string())).entryList(QDir::Files),
+             QStringList{QStringLiteral("full.INI")});
+  }
+
+  // Files written by hand or by other INI writers: CRLF line ends, blanks
+  // around '=', quoted values, single backslashes, comments, other sections.
+  // A write changes its one line and keeps everything else.
+  void otherFilesReadAsWrittenAndKeepTheirOtherLines() {
+    const QString file = m_config.filePath("hand.INI");
+    const QByteArray original =
+        "; kept\r\n[Dialog]\r\nTopoDir = C:\\maps\\ \r\nTopoFile=\"a, b\"\r\nX1=5\r\n"
+        "[Other]\r\nX1=9\r\n";
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(original);
+    out.close();
+    CProfile profile(file);
+    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", {}), QStringLiteral("C:\\maps\\"));
+    QCOMPARE(profile.GetProfileString("Dialog", "TopoFile", {}), QStringLiteral("a, b"));
+    QVERIFY(profile.WriteProfileInt("Dialog", "X1", -7));
+    QVERIFY(profile.WriteProfileInt("Dialog", "Y1", 8));
+    QVERIFY(profile.WriteProfileString("New", "Path", QStringLiteral("x")));
+    QCOMPARE(profile.GetProfileInt("Dialog", "X1", 0), -7);
+    QCOMPARE(profile.GetProfileInt("Dialog", "Y1", 0), 8);
+    QCOMPARE(profile.GetProfileInt("Other", "X1", 0), 9);
+    QCOMPARE(profile.GetProfileString("New", "Path", {}), QStringLiteral("x"));
+    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", {}), QStringLiteral("C:\\maps\\"));
+    QVERIFY(in(file).startsWith("; kept\n[Dialog]\n"));
+  }
+
+  // A write that fails part-way (the file layer's fault seam) or does not fit
+  // the disk (a real small tmpfs) reports failure and keeps the earlier file.
+  void aFailedWriteLeavesTheEarlierSettingsWhole() {
+    const QString file = m_config.filePath("fault.INI");
+    QVERIFY(CProfile(file).WriteProfileInt("Dialog", "X1", 123000));
+    const QByteArray before = in(file);
+    platform::testing::SetFaultPlan({0, 1, 0});
+    const bool wrote = CProfile(file).WriteProfileInt("Dialog", "X1", 5);
+    platform::testing::ClearFaultPlan();
+    QVERIFY(!wrote);
+    QCOMPARE(in(file), before);
+    QCOMPARE(QDir(m_config.path()).entryList({QStringLiteral("fault.INI*")}, QDir::Files),
+             QStringList{QStringLiteral("fault.INI")});
+  }
+
   void namesComeFromTheExecutable() {
     CTessaryApp app;
     app.DeriveNames("/opt/tools/tessary");
@@ -142,6 +201,11 @@ class ProfileTest : public QObject {
   }
 
  private:
+  static QByteArray in(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+  }
+
   QTemporaryDir m_config;
 };
 
