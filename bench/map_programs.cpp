@@ -5,6 +5,7 @@
 //       meets and writes a file of the map's length: no program that makes
 //       this map can do less.
 // All sizes in metres. Exit 0 when the file was written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,13 +34,17 @@ int Floor(CTileCatalogue& catalogue, const char* out, int32_t x, int32_t y, int3
   }
   int32_t cw = 0, ch = 0;
   if (!MapCanvasSize(w, h, &cw, &ch)) return 1;
-  const size_t length = kFileHeaderSize + kInfoSize + static_cast<size_t>(RowStride(cw)) * ch;
-  // Never-touched zero pages: writing them costs no page faults.
-  void* zeros = std::calloc(length, 1);
+  size_t left = kFileHeaderSize + kInfoSize + static_cast<size_t>(RowStride(cw)) * ch;
+  // The file goes out from one small buffer, reused: no fresh memory beyond it.
+  std::vector<char> zeros(size_t{1} << 20);
   FILE* f = std::fopen(out, "wb");
-  if (!zeros || !f) return 1;
-  const bool ok = std::fwrite(zeros, 1, length, f) == length;
-  std::free(zeros);
+  if (!f) return 1;
+  bool ok = true;
+  while (ok && left > 0) {
+    const size_t n = std::min(left, zeros.size());
+    ok = std::fwrite(zeros.data(), 1, n, f) == n;
+    left -= n;
+  }
   return (std::fclose(f) == 0 && ok) ? 0 : 1;
 }
 

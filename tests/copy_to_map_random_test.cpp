@@ -48,8 +48,9 @@ class TransferComparison : public ::testing::Test {
           v *= 0x5bd1e995u;
           return static_cast<int>((v >> 15) & 15);
         };
-        const std::string path =
-            testsupport::WriteTile(dir_->path(), "T" + std::to_string(r * 3 + c) + ".stb", spec);
+        std::string name = std::to_string(r * 3 + c);
+        name += ".stb";
+        const std::string path = testsupport::WriteTile(dir_->path(), name, spec);
         PlacedTile placed{std::make_unique<CSTBFile>(), spec.left + 3251.0f + jitter(rng),
                           spec.top - 3251.0f + jitter(rng)};
         ASSERT_EQ(placed.file->Load(path.c_str(), 0), 1);

@@ -70,8 +70,20 @@ void OrRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, int
   } else {
     // Each destination byte takes the low nibble of one source byte and the
     // high nibble of the next; the last of those is still inside the window.
+    // Eight bytes at a time: byte k of `here` is s[i + k], of `next` s[i + k + 1].
     const uint8_t* s = src + sx / 2;
-    for (int64_t i = 0; i < count; ++i) {
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      uint64_t here, next, out;
+      std::memcpy(&here, s + i, 8);
+      std::memcpy(&next, s + i + 1, 8);
+      std::memcpy(&out, d + i, 8);
+      // The masks drop the nibbles that the shifts carry into neighbouring
+      // bytes, whichever way round the bytes are stored.
+      out |= ((here << 4) & 0xF0F0F0F0F0F0F0F0u) | ((next >> 4) & 0x0F0F0F0F0F0F0F0Fu);
+      std::memcpy(d + i, &out, 8);
+    }
+    for (; i < count; ++i) {
       d[i] = static_cast<uint8_t>(d[i] | static_cast<uint8_t>(s[i] << 4) | (s[i + 1] >> 4));
     }
   }
