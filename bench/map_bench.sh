@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages hyperfine time
+ensure_packages hyperfine time python3
 build=${1:-build/release}
 runs=${2:-20}
 cli=$build/bin/tessary-cli
@@ -30,11 +30,20 @@ for km in 2 10 20; do
   m=$((km * 1000))
   args="$x $y $m $m"
   echo "== ${km} km x ${km} km: $(( m * 1024 / 3251 )) x $(( m * 1024 / 3251 )) px"
-  hyperfine -N --warmup 3 --runs "$runs" --style basic --export-markdown "$work/$km.md" \
+  hyperfine -N --warmup 5 --runs "$runs" --style basic --export-json "$work/$km.json" \
     -n tessary-cli "$cli --db $work/STBDB.bin map $args $work/cli.bmp --metres" \
     -n reference "$programs reference $work/STBDB.bin $args $work/ref.bmp" \
     -n floor "$programs floor $work/STBDB.bin $args $work/floor.bmp" >/dev/null
-  cat "$work/$km.md"
+  # Medians: a shared machine's occasional stalls move the means a lot.
+  python3 - "$work/$km.json" <<'PY'
+import json, statistics, sys
+runs = {r["command"]: r["times"] for r in json.load(open(sys.argv[1]))["results"]}
+med = {k: statistics.median(v) * 1000 for k, v in runs.items()}
+for k, v in runs.items():
+    print(f"  {k:12s} median {med[k]:7.1f} ms  min {min(v) * 1000:7.1f} ms")
+print(f"  tessary-cli / floor {med['tessary-cli'] / med['floor']:.2f}x;"
+      f" reference / tessary-cli {med['reference'] / med['tessary-cli']:.1f}x")
+PY
   cmp "$work/cli.bmp" "$work/ref.bmp" || { echo "FAIL: tessary-cli and reference differ" >&2; exit 1; }
   [ "$(stat -c %s "$work/cli.bmp")" = "$(stat -c %s "$work/floor.bmp")" ] ||
     { echo "FAIL: the floor wrote a different length" >&2; exit 1; }

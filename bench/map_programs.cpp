@@ -36,7 +36,7 @@ int Floor(CTileCatalogue& catalogue, const char* out, int32_t x, int32_t y, int3
   if (!MapCanvasSize(w, h, &cw, &ch)) return 1;
   size_t left = kFileHeaderSize + kInfoSize + static_cast<size_t>(RowStride(cw)) * ch;
   // The file goes out from one small buffer, reused: no fresh memory beyond it.
-  std::vector<char> zeros(size_t{1} << 20);
+  std::vector<char> zeros(size_t{64} << 10);
   FILE* f = std::fopen(out, "wb");
   if (!f) return 1;
   bool ok = true;
