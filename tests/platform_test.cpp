@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -95,3 +98,27 @@ TEST(ExecutablePath, NamesTheRunningTestProgram) {
 }
 
 }  // namespace
+
+// Large canvases come from the system rather than the heap (release builds):
+// the block must read as zero, take writes to its last byte, sit on a 2 MiB
+// boundary, and go back the way it came (under the sanitizers a heap free of
+// it would be reported).
+TEST(MapZeroedBlock, IsZeroWritableAlignedAndFreedAsMapped) {
+  for (const size_t n : {size_t{1}, size_t{5} * 1024 * 1024 + 3}) {
+    platform::Block block = platform::MapZeroedBlock(n);
+    ASSERT_TRUE(block) << n;
+    const uint8_t* p = block.get();
+    EXPECT_TRUE(std::all_of(p, p + n, [](uint8_t b) { return b == 0; })) << n;
+    block.get()[n - 1] = 0xAB;
+    EXPECT_EQ(block.get()[n - 1], 0xAB);
+#if defined(__linux__)
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (2u << 20), 0u) << n;
+#endif
+  }
+  // Zeroed blocks of every size start as zero too.
+  for (const size_t n : {size_t{0}, size_t{100}, size_t{6} << 20}) {
+    platform::Block block = platform::AllocateZeroedBlock(n);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(std::all_of(block.get(), block.get() + n, [](uint8_t b) { return b == 0; }));
+  }
+}

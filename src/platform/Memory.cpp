@@ -4,10 +4,11 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#define TESSARY_CAN_MAP 1
 #define TESSARY_MAPPED_BLOCKS 1
 #endif
 
-// Sanitizer builds keep every block on the heap, where reads and writes past
+// Sanitizer builds keep every canvas on the heap, where reads and writes past
 // its end are caught.
 #if defined(__SANITIZE_ADDRESS__)
 #undef TESSARY_MAPPED_BLOCKS
@@ -21,10 +22,8 @@ namespace platform {
 
 namespace {
 
-#if defined(TESSARY_MAPPED_BLOCKS)
+#if defined(TESSARY_CAN_MAP)
 constexpr size_t kLargePage = size_t{2} << 20;
-// Below this the heap is as good: the block is too small to gain from large pages.
-constexpr size_t kMapThreshold = size_t{4} << 20;
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
@@ -50,7 +49,7 @@ Block MapZeroed(size_t n) noexcept {
 }  // namespace
 
 void BlockFree::operator()(uint8_t* p) const noexcept {
-#if defined(TESSARY_MAPPED_BLOCKS)
+#if defined(TESSARY_CAN_MAP)
   if (mappedBytes != 0) {
     munmap(p, mappedBytes);
     return;
@@ -65,9 +64,19 @@ Block AllocateBlock(size_t n) noexcept {
 
 Block AllocateZeroedBlock(size_t n) noexcept {
 #if defined(TESSARY_MAPPED_BLOCKS)
+  // Below this the heap is as good: the block is too small to gain from large pages.
+  constexpr size_t kMapThreshold = size_t{4} << 20;
   if (n >= kMapThreshold) return MapZeroed(n);
 #endif
   return Block(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1)));
+}
+
+Block MapZeroedBlock(size_t n) noexcept {
+#if defined(TESSARY_CAN_MAP)
+  return MapZeroed(n == 0 ? 1 : n);
+#else
+  return Block(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1)));
+#endif
 }
 
 }  // namespace platform

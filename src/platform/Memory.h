@@ -24,4 +24,9 @@ Block AllocateBlock(size_t n) noexcept;
 // that filling a canvas costs a few page faults rather than thousands.
 Block AllocateZeroedBlock(size_t n) noexcept;
 
+// The large-block path of AllocateZeroedBlock on its own, whatever the build
+// (sanitizer builds leave it out there): n zero bytes mapped from the system,
+// aligned to 2 MiB, or, on systems without that path, from the heap.
+Block MapZeroedBlock(size_t n) noexcept;
+
 }  // namespace platform
