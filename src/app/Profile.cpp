@@ -77,8 +77,9 @@ bool ReadLines(const QString& path, QList<QByteArray>* lines) {
   QFile file(path);
   if (!file.exists()) return true;
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray all = file.readAll();
+  QByteArray all = file.readAll();
   if (file.error() != QFileDevice::NoError) return false;
+  if (all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);  // a byte-order mark from an editor
   *lines = all.split('\n');
   if (!lines->isEmpty() && lines->back().isEmpty()) lines->removeLast();
   for (QByteArray& line : *lines) {

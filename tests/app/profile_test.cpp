@@ -98,13 +98,13 @@ class ProfileTest : public QObject {
              QStringList{QStringLiteral("full.INI")});
   }
 
-  // Files written by hand or by other INI writers: CRLF line ends, blanks
+  // Files written by hand or by other INI writers: a byte-order mark, CRLF line ends, blanks
   // around '=', quoted values, single backslashes, comments, other sections.
   // A write changes its one line and keeps everything else.
   void otherFilesReadAsWrittenAndKeepTheirOtherLines() {
     const QString file = m_config.filePath("hand.INI");
     const QByteArray original =
-        "; kept\r\n[Dialog]\r\nTopoDir = C:\\maps\\ \r\nTopoFile=\"a, b\"\r\nX1=5\r\n"
+        "\xEF\xBB\xBF; kept\r\n[Dialog]\r\nTopoDir = C:\\maps\\ \r\nTopoFile=\"a, b\"\r\nX1=5\r\n"
         "[Other]\r\nX1=9\r\n";
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
