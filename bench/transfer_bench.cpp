@@ -29,12 +29,12 @@ const Library& Tiles() {
     auto* lib = new Library;
     for (int r = 0; r < 7; ++r) {
       for (int c = 0; c < 7; ++c) {
-        testsupport::TileSpec spec;
-        spec.left = kWest + 3251.0f * static_cast<float>(c);
-        spec.top = kNorth - 3251.0f * static_cast<float>(r);
+        testsupport::TileParams params;
+        params.left = kWest + 3251.0f * static_cast<float>(c);
+        params.top = kNorth - 3251.0f * static_cast<float>(r);
         std::string name = std::to_string(r * 7 + c);
         name += ".stb";
-        const std::string path = testsupport::WriteTile(lib->dir.path(), name, spec);
+        const std::string path = testsupport::WriteTile(lib->dir.path(), name, params);
         lib->tiles.push_back(std::make_unique<CSTBFile>());
         lib->tiles.back()->Load(path.c_str(), 0);
       }

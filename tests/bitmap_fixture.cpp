@@ -10,10 +10,10 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string folder = std::string(argv[1]) + "/";
-  testsupport::TileSpec spec;
+  testsupport::TileParams params;
   // Must match decode_check.py.
-  spec.pixel = [](int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; };
-  const std::string path = testsupport::WriteTile(argv[1], "tile.stb", spec);
+  params.pixel = [](int x, int y) { return (x * 7 + y * 13 + (x * y) % 5) & 15; };
+  const std::string path = testsupport::WriteTile(argv[1], "tile.stb", params);
   CSTBFile tile;
   if (!tile.Load(path.c_str(), 0) || !tile.SaveMosaic(folder.c_str()) || !tile.SaveTiles(folder.c_str())) {
     return 1;

@@ -15,12 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 class CanvasTest : public ::testing::Test {
  protected:
-  void Load(const TileSpec& spec = TileSpec{}) {
-    file_ = testsupport::BuildTileBytes(spec);
+  void Load(const TileParams& params = TileParams{}) {
+    file_ = testsupport::BuildTileBytes(params);
     testsupport::WriteBytes(dir_.path() / "t.stb", file_);
     ASSERT_EQ(tile_.Load((dir_ / "t.stb").c_str(), 0), 1);
   }
@@ -45,10 +45,10 @@ TEST_F(CanvasTest, RowsAreHalfTheWidthRoundedUpToFourBytes) {
 
 TEST_F(CanvasTest, CarriesTheTileHeaderWithOnlyTheSizeChanged) {
   for (uint32_t sizeImage : {8192u, 0u}) {
-    TileSpec spec;
-    spec.biSizeImage = sizeImage;
-    spec.biClrUsed = 5;
-    Load(spec);
+    TileParams params;
+    params.biSizeImage = sizeImage;
+    params.biClrUsed = 5;
+    Load(params);
     platform::Block canvas;
     uint32_t header = 0, pixels = 0;
     ASSERT_EQ(tile_.CreateCanvas(629, 629, &canvas, &header, &pixels), 1);

@@ -124,7 +124,7 @@ TEST_F(ScanDirectory, BadEntriesArePassedOver) {
   WriteSparseTile(tiles, "M001001.stb", 0.0f, 0.0f);
   WriteSparseTile(tiles, "\xe5\x9c\xb0\xe5\x9c\x96.stb", 5.0f, 6.0f);  // non-ASCII name
   testsupport::WriteBytes(tiles + "M001002.stb", std::vector<uint8_t>(524399));
-  testsupport::TileSpec topDown;
+  testsupport::TileParams topDown;
   topDown.biHeight = -128;
   testsupport::WriteTile(tiles, "M001003.stb", topDown);
   fs::create_directory(tiles + "M001004.stb");

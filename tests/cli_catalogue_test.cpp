@@ -160,10 +160,10 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
 }
 
 TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
-  testsupport::TileSpec spec;
-  spec.left = 302749.0f;
-  spec.top = -0.5f;
-  const std::string good = testsupport::WriteTile(root_.path(), "M001001.stb", spec);
+  testsupport::TileParams params;
+  params.left = 302749.0f;
+  params.top = -0.5f;
+  const std::string good = testsupport::WriteTile(root_.path(), "M001001.stb", params);
   const Outcome info = Cli({"info", good});
   EXPECT_EQ(info.exit, 0) << info.err;
   EXPECT_EQ(info.out.substr(0, info.out.find("palette")),
@@ -174,19 +174,19 @@ TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
 
   struct Case {
     const char* name;
-    std::function<void(testsupport::TileSpec&)> change;
+    std::function<void(testsupport::TileParams&)> change;
     const char* reason;
   };
   const Case cases[] = {
-      {"short.stb", [](testsupport::TileSpec& s) { s.lengthDelta = -1; }, "is 524399 bytes long"},
-      {"empty.stb", [](testsupport::TileSpec& s) { s.lengthDelta = -524400; }, "is empty"},
-      {"v4.stb", [](testsupport::TileSpec& s) { s.biSize = 108; }, "has biSize 108, not 40"},
-      {"wide.stb", [](testsupport::TileSpec& s) { s.biWidth = 256; }, "has biWidth 256, not 128"},
-      {"topdown.stb", [](testsupport::TileSpec& s) { s.biHeight = -128; },
+      {"short.stb", [](testsupport::TileParams& s) { s.lengthDelta = -1; }, "is 524399 bytes long"},
+      {"empty.stb", [](testsupport::TileParams& s) { s.lengthDelta = -524400; }, "is empty"},
+      {"v4.stb", [](testsupport::TileParams& s) { s.biSize = 108; }, "has biSize 108, not 40"},
+      {"wide.stb", [](testsupport::TileParams& s) { s.biWidth = 256; }, "has biWidth 256, not 128"},
+      {"topdown.stb", [](testsupport::TileParams& s) { s.biHeight = -128; },
        "has biHeight -128, not 128"},
   };
   for (const Case& c : cases) {
-    testsupport::TileSpec bad;
+    testsupport::TileParams bad;
     c.change(bad);
     const std::string path = testsupport::WriteTile(root_.path(), c.name, bad);
     const Outcome o = Cli({"info", path});

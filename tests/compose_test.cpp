@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 // The rectangle of the worked example: 2 km × 2 km at the dialog's default.
 constexpr int32_t kX = 304000;
@@ -42,9 +42,9 @@ class ComposeTest : public ::testing::Test {
     testsupport::SetRecords(catalogue_, records_);
     return catalogue_.m_pSTBRecords[records_.size() - 1];
   }
-  STBRecord& AddTile(const std::string& name, const TileSpec& spec) {
-    const std::string path = testsupport::WriteTile(dir_.path(), name, spec);
-    return Add(path, spec.left, spec.top, spec.left + 3251, spec.top - 3251);
+  STBRecord& AddTile(const std::string& name, const TileParams& params) {
+    const std::string path = testsupport::WriteTile(dir_.path(), name, params);
+    return Add(path, params.left, params.top, params.left + 3251, params.top - 3251);
   }
   int Generate(int32_t x, int32_t y, int32_t w, int32_t h) {
     return GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
@@ -188,7 +188,7 @@ class WorkedExample : public ComposeTest {
     c_ = a_;
     c_.top = kY - 2251.0f;
   }
-  TileSpec a_, b_, c_;
+  TileParams a_, b_, c_;
 };
 
 TEST_F(WorkedExample, TwoKilometresFromTwoNeighbours) {
@@ -254,7 +254,7 @@ TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
        kX, kY, 2000, 2000},
       {"every marked tile is refused",
        [this] {
-         TileSpec shortA = a_, wrongB = b_;
+         TileParams shortA = a_, wrongB = b_;
          shortA.lengthDelta = -1;
          wrongB.biHeight = -128;
          AddTile("M100100.stb", shortA);
@@ -344,7 +344,7 @@ TEST_F(WorkedExample, ATileWhoseFileDisagreesWithItsRecordCopiesNothing) {
                            std::numeric_limits<float>::quiet_NaN()};
   for (float left : corners) {
     records_.clear();
-    TileSpec replaced = a_;
+    TileParams replaced = a_;
     replaced.left = left;
     const std::string path = testsupport::WriteTile(dir_.path(), "M100100.stb", replaced);
     Add(path, a_.left, a_.top, a_.left + 3251, a_.top - 3251);

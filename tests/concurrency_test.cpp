@@ -14,19 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 TEST(ConcurrentProcesses, TheCatalogueOnDiskAlwaysLoads) {
   TempDir root;
   for (const char* folder : {"a", "b"}) {
     fs::create_directory(root.path() / folder);
     for (int i = 0; i < 12; ++i) {
-      TileSpec spec;
-      spec.left = 300000.0f + 3251.0f * static_cast<float>(i);
-      spec.top = folder[0] == 'a' ? 2790000.0f : 2786749.0f;
+      TileParams params;
+      params.left = 300000.0f + 3251.0f * static_cast<float>(i);
+      params.top = folder[0] == 'a' ? 2790000.0f : 2786749.0f;
       char name[32];
       std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + i, folder[0] == 'a' ? 100 : 101);
-      testsupport::WriteTile(root.path() / folder, name, spec);
+      testsupport::WriteTile(root.path() / folder, name, params);
     }
   }
   const std::string db = root / "STBDB.bin";

@@ -17,7 +17,7 @@
 
 namespace {
 
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 struct PlacedTile {
   std::unique_ptr<CSTBFile> file;
@@ -37,11 +37,11 @@ class TransferComparison : public ::testing::Test {
     std::uniform_real_distribution<float> jitter(-6.0f, 6.0f);
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
-        TileSpec spec;
-        spec.left = kWest + 3251.0f * static_cast<float>(c) + jitter(rng);
-        spec.top = kNorth - 3251.0f * static_cast<float>(r) + jitter(rng);
+        TileParams params;
+        params.left = kWest + 3251.0f * static_cast<float>(c) + jitter(rng);
+        params.top = kNorth - 3251.0f * static_cast<float>(r) + jitter(rng);
         const uint32_t seed = rng();
-        spec.pixel = [seed](int x, int y) {
+        params.pixel = [seed](int x, int y) {
           uint32_t v = seed ^ (static_cast<uint32_t>(x) * 2654435761u) ^
                        (static_cast<uint32_t>(y) * 40503u);
           v ^= v >> 13;
@@ -50,9 +50,9 @@ class TransferComparison : public ::testing::Test {
         };
         std::string name = std::to_string(r * 3 + c);
         name += ".stb";
-        const std::string path = testsupport::WriteTile(dir_->path(), name, spec);
-        PlacedTile placed{std::make_unique<CSTBFile>(), spec.left + 3251.0f + jitter(rng),
-                          spec.top - 3251.0f + jitter(rng)};
+        const std::string path = testsupport::WriteTile(dir_->path(), name, params);
+        PlacedTile placed{std::make_unique<CSTBFile>(), params.left + 3251.0f + jitter(rng),
+                          params.top - 3251.0f + jitter(rng)};
         ASSERT_EQ(placed.file->Load(path.c_str(), 0), 1);
         tiles_->push_back(std::move(placed));
       }

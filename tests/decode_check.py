@@ -12,7 +12,7 @@ subprocess.run([fixture, folder], check=True)
 
 
 def palette():
-    # Must match TileSpec::DefaultPalette: red i*16, green 255-i*16, blue i*7.
+    # Must match TileParams::DefaultPalette: red i*16, green 255-i*16, blue i*7.
     out = []
     for i in range(16):
         out += [i * 0x10, 255 - i * 0x10, i * 7]

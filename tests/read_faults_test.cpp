@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 class CountingHost : public TessaryHost {
  public:
@@ -30,11 +30,11 @@ class ReadFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < 3; ++i) {
-      TileSpec spec;
-      spec.left = 300000.0f + 3251.0f * static_cast<float>(i);
-      spec.top = 2790000.0f;
-      spec.pixel = [i](int, int) { return 1 << i; };
-      paths_[i] = testsupport::WriteTile(tiles_.path(), "M10" + std::to_string(i) + "100.stb", spec);
+      TileParams params;
+      params.left = 300000.0f + 3251.0f * static_cast<float>(i);
+      params.top = 2790000.0f;
+      params.pixel = [i](int, int) { return 1 << i; };
+      paths_[i] = testsupport::WriteTile(tiles_.path(), "M10" + std::to_string(i) + "100.stb", params);
     }
     ASSERT_EQ(catalogue_.ScanDirectory(tiles_.folder().c_str()), 1);
     ASSERT_EQ(catalogue_.m_nSTBCount, 3);
@@ -91,11 +91,11 @@ TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
       {"became a link to a device", [](const std::string& p) { fs::remove(p), fs::create_symlink("/dev/zero", p); }},
       {"moved east past its recorded east edge",
        [](const std::string& p) {
-         TileSpec spec;
-         spec.left = 300000.0f + 3251.0f * 3;  // its extent against the record is now negative
-         spec.top = 2790000.0f;
-         spec.pixel = [](int, int) { return 8; };
-         testsupport::WriteBytes(p, testsupport::BuildTileBytes(spec));
+         TileParams params;
+         params.left = 300000.0f + 3251.0f * 3;  // its extent against the record is now negative
+         params.top = 2790000.0f;
+         params.pixel = [](int, int) { return 8; };
+         testsupport::WriteBytes(p, testsupport::BuildTileBytes(params));
        }},
   };
   const auto original = testsupport::ReadBytes(paths_[1]);

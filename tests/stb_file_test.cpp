@@ -12,14 +12,14 @@
 namespace {
 
 using testsupport::TempDir;
-using testsupport::TileSpec;
+using testsupport::TileParams;
 
 TEST(STBFileLoad, WholeAndHeadOnlyGiveTheSameCorner) {
   TempDir dir;
-  TileSpec spec;
-  spec.left = 302748.5f;
-  spec.top = -12.25f;
-  const std::string path = testsupport::WriteTile(dir.path(), "M001002.stb", spec);
+  TileParams params;
+  params.left = 302748.5f;
+  params.top = -12.25f;
+  const std::string path = testsupport::WriteTile(dir.path(), "M001002.stb", params);
 
   CSTBFile whole;
   ASSERT_EQ(whole.Load(path.c_str(), 0), 1);
@@ -43,13 +43,13 @@ TEST(STBFileLoad, WholeAndHeadOnlyGiveTheSameCorner) {
 
 TEST(STBFileLoad, AcceptsAnyUncheckedHeaderField) {
   TempDir dir;
-  TileSpec spec;
-  spec.biBitCount = 8;
-  spec.biCompression = 2;
-  spec.biClrUsed = 3;
-  spec.biPlanes = 7;
-  spec.biSizeImage = 0;
-  const std::string path = testsupport::WriteTile(dir.path(), "odd.stb", spec);
+  TileParams params;
+  params.biBitCount = 8;
+  params.biCompression = 2;
+  params.biClrUsed = 3;
+  params.biPlanes = 7;
+  params.biSizeImage = 0;
+  const std::string path = testsupport::WriteTile(dir.path(), "odd.stb", params);
   for (int head : {0, 1}) {
     CSTBFile tile;
     EXPECT_EQ(tile.Load(path.c_str(), head), 1) << "head-only " << head;
@@ -60,25 +60,25 @@ TEST(STBFileLoad, RefusesEveryMalformedFileInBothModes) {
   TempDir dir;
   struct Case {
     const char* name;
-    std::function<void(TileSpec&)> change;
+    std::function<void(TileParams&)> change;
   };
   const Case cases[] = {
-      {"one byte short", [](TileSpec& s) { s.lengthDelta = -1; }},
-      {"one byte long", [](TileSpec& s) { s.lengthDelta = 1; }},
-      {"only the head", [](TileSpec& s) { s.lengthDelta = 96 - 524400; }},
-      {"shorter than the head", [](TileSpec& s) { s.lengthDelta = 50 - 524400; }},
-      {"empty", [](TileSpec& s) { s.lengthDelta = -524400; }},
-      {"biSize 108", [](TileSpec& s) { s.biSize = 108; }},
-      {"biSize 124", [](TileSpec& s) { s.biSize = 124; }},
-      {"top-down", [](TileSpec& s) { s.biHeight = -128; }},
-      {"width 64", [](TileSpec& s) { s.biWidth = 64; }},
-      {"width 256", [](TileSpec& s) { s.biWidth = 256; }},
-      {"height 0", [](TileSpec& s) { s.biHeight = 0; }},
+      {"one byte short", [](TileParams& s) { s.lengthDelta = -1; }},
+      {"one byte long", [](TileParams& s) { s.lengthDelta = 1; }},
+      {"only the head", [](TileParams& s) { s.lengthDelta = 96 - 524400; }},
+      {"shorter than the head", [](TileParams& s) { s.lengthDelta = 50 - 524400; }},
+      {"empty", [](TileParams& s) { s.lengthDelta = -524400; }},
+      {"biSize 108", [](TileParams& s) { s.biSize = 108; }},
+      {"biSize 124", [](TileParams& s) { s.biSize = 124; }},
+      {"top-down", [](TileParams& s) { s.biHeight = -128; }},
+      {"width 64", [](TileParams& s) { s.biWidth = 64; }},
+      {"width 256", [](TileParams& s) { s.biWidth = 256; }},
+      {"height 0", [](TileParams& s) { s.biHeight = 0; }},
   };
   for (const Case& c : cases) {
-    TileSpec spec;
-    c.change(spec);
-    const std::string path = testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", spec);
+    TileParams params;
+    c.change(params);
+    const std::string path = testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", params);
     for (int head : {0, 1}) {
       CSTBFile tile;
       EXPECT_EQ(tile.Load(path.c_str(), head), 0) << c.name << ", head-only " << head;
@@ -104,7 +104,7 @@ TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
 TEST(STBFileLoad, RefusesAFileItMayNotRead) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
-  const std::string path = testsupport::WriteTile(dir.path(), "locked.stb", TileSpec{});
+  const std::string path = testsupport::WriteTile(dir.path(), "locked.stb", TileParams{});
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   CSTBFile tile;
   EXPECT_EQ(tile.Load(path.c_str(), 0), 0);
@@ -138,7 +138,7 @@ class MosaicTest : public ::testing::Test {
     file_ = testsupport::ReadBytes(path_);
   }
   TempDir dir_;
-  TileSpec spec_;
+  TileParams spec_;
   std::string path_;
   CSTBFile tile_;
   std::vector<uint8_t> file_;

@@ -59,4 +59,3 @@ bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float sout
   *out = TransferWindow{sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH};
   return true;
 }
-

@@ -75,7 +75,7 @@ Block MapZeroedBlock(size_t n) noexcept {
 #if defined(TESSARY_CAN_MAP)
   return MapZeroed(n == 0 ? 1 : n);
 #else
-  return Block(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1)));
+  return AllocateZeroedBlock(n);
 #endif
 }
 

@@ -44,7 +44,8 @@ class CSTBFile {
   // Puts the part of this tile that lies inside the map rectangle (west x,
   // north y, width w, height h, metres) into the canvas, pixel for pixel,
   // combining nibbles by OR. east and south are the tile's catalogued east and
-  // south edges. Returns 0 only when the tile's pixels cannot be assembled.
+  // south edges. Returns 0 only for a tile that was not loaded whole; it
+  // allocates nothing, so it cannot fail for memory.
   // Defined with the map composition (src/compose/CopyToMap.cpp).
   int CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
                 float south) const;

@@ -56,10 +56,10 @@ std::string DialogBench::MakeFolder(const std::string& name) const {
 }
 
 std::string WriteTileAt(const std::string& folder, const std::string& name, float left, float top) {
-  testsupport::TileSpec spec;
-  spec.left = left;
-  spec.top = top;
-  return testsupport::WriteTile(folder, name, spec);
+  testsupport::TileParams params;
+  params.left = left;
+  params.top = top;
+  return testsupport::WriteTile(folder, name, params);
 }
 
 void WriteCatalogue(const std::string& file, int32_t version,

@@ -10,13 +10,13 @@
 
 namespace testsupport {
 
-std::array<uint32_t, 16> TileSpec::DefaultPalette() {
+std::array<uint32_t, 16> TileParams::DefaultPalette() {
   std::array<uint32_t, 16> p{};
   for (uint32_t i = 0; i < 16; ++i) p[i] = (i * 0x10u) << 16 | (255 - i * 0x10u) << 8 | (i * 7u);
   return p;
 }
 
-std::vector<uint8_t> BuildTileBytes(const TileSpec& s) {
+std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
   std::vector<uint8_t> b(524400, 0);
   using platform::StoreLE16;
   using platform::StoreLE32;
@@ -70,9 +70,9 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileSpec& spec) {
+std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileParams& params) {
   const auto path = dir / name;
-  WriteBytes(path, BuildTileBytes(spec));
+  WriteBytes(path, BuildTileBytes(params));
   return path.string();
 }
 

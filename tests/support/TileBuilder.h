@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-struct TileSpec {
+struct TileParams {
   float left = 304000.0f;
   float top = 2786000.0f;
   uint32_t biSize = 40;
@@ -35,9 +35,9 @@ struct TileSpec {
   static std::array<uint32_t, 16> DefaultPalette();
 };
 
-std::vector<uint8_t> BuildTileBytes(const TileSpec& spec);
+std::vector<uint8_t> BuildTileBytes(const TileParams& params);
 // Writes the tile to dir/name and returns the full path.
-std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileSpec& spec);
+std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileParams& params);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
