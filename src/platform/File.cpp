@@ -44,13 +44,6 @@ bool WriteAll(int fd, const void* data, size_t n) {
   return true;
 }
 
-bool WriteParts(int fd, std::span<const ConstBytes> parts) {
-  for (const ConstBytes& part : parts) {
-    if (!WriteAll(fd, part.data, part.size)) return false;
-  }
-  return true;
-}
-
 int CreateFile(const char* path, int extraFlags) {
   if (InjectedFault(g_faults.creates, g_faults.plan.failCreate)) {
     errno = EACCES;
@@ -81,13 +74,6 @@ std::string ResolveLinks(const char* path) {
 }
 
 std::atomic<unsigned> g_tempCounter{0};
-
-bool WriteInPlace(const char* path, std::span<const ConstBytes> parts) {
-  File file(CreateFile(path, O_TRUNC));
-  if (!file.IsOpen()) return false;
-  bool ok = WriteParts(file.fd(), parts);
-  return file.Close() && ok;
-}
 
 }  // namespace
 
@@ -148,7 +134,17 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
 }
 
 bool ReplaceFile(const char* path, std::span<const ConstBytes> parts) {
-  const std::string target = ResolveLinks(path);
+  FileReplacement replacement;
+  if (!replacement.Begin(path)) return false;
+  for (const ConstBytes& part : parts) {
+    if (!replacement.Write(part.data, part.size)) return false;
+  }
+  return replacement.Commit();
+}
+
+bool FileReplacement::Begin(const char* path) {
+  Abandon();
+  std::string target = ResolveLinks(path);
   struct stat existing;
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return false;
@@ -168,31 +164,55 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts) {
     // A missing folder stays missing and nothing is created; anything else
     // (typically a folder we may not create in) falls back to writing in place.
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    return WriteInPlace(target.c_str(), parts);
-  }
-
-  File file(fd);
-  if (exists) {
-    // Keep what the user set on the file we replace. fchown is allowed only
-    // for privileged callers; its failure changes nothing.
-    (void)::fchmod(fd, existing.st_mode & 07777);
-    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-      (void)::fchown(fd, existing.st_uid, existing.st_gid);
+    File inPlace(CreateFile(target.c_str(), O_TRUNC));
+    if (!inPlace.IsOpen()) return false;
+    file_ = std::move(inPlace);
+    temp.clear();
+  } else {
+    file_ = File(fd);
+    if (exists) {
+      // Keep what the user set on the file we replace. fchown is allowed only
+      // for privileged callers; its failure changes nothing.
+      (void)::fchmod(fd, existing.st_mode & 07777);
+      if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+        (void)::fchown(fd, existing.st_uid, existing.st_gid);
+      }
     }
   }
-  bool ok = WriteParts(fd, parts);
-  ok = file.Close() && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  bool renamed = !InjectedFault(g_faults.renames, g_faults.plan.failRename) &&
-                 ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!renamed) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  target_ = std::move(target);
+  temp_ = std::move(temp);
+  ok_ = true;
   return true;
+}
+
+bool FileReplacement::Write(const void* data, size_t n) {
+  if (!ok_ || !file_.IsOpen()) return false;
+  ok_ = WriteAll(file_.fd(), data, n);
+  return ok_;
+}
+
+bool FileReplacement::Commit() {
+  if (!file_.IsOpen()) return false;
+  const bool closed = file_.Close();
+  bool ok = ok_ && closed;
+  ok_ = false;
+  if (ok && !temp_.empty()) {
+    ok = !InjectedFault(g_faults.renames, g_faults.plan.failRename) &&
+         ::rename(temp_.c_str(), target_.c_str()) == 0;
+  }
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  file_ = File();
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  ok_ = false;
 }
 
 bool ExecutablePath(std::string* out) {

@@ -54,18 +54,49 @@ struct ConstBytes {
 };
 
 // Makes the file at path hold exactly the given parts, one after another.
+// One FileReplacement from Begin to Commit; the rules are its own.
+bool ReplaceFile(const char* path, std::span<const ConstBytes> parts);
+
+// A file's new content, written piece by piece, that takes the file's place
+// only when all of it was written.
 //
 // The content goes to a temporary file beside the target, which is renamed
-// over the target only once every part was written and the file closed
-// cleanly; on any failure the earlier file is untouched and the temporary is
-// removed. A symbolic link is followed, so its target is replaced and the link
-// stays. An existing file keeps its permission bits (and, where allowed, its
-// owner). A folder that does not exist fails without creating anything.
+// over the target only once every piece was written and the file closed
+// cleanly; on any failure, or when the object is destroyed or abandoned
+// before Commit, the earlier file is untouched and the temporary is removed.
+// A symbolic link is followed, so its target is replaced and the link stays.
+// An existing file keeps its permission bits (and, where allowed, its owner).
+// A folder that does not exist fails without creating anything; a target
+// that is a folder is refused.
 //
 // Where no temporary file can be made beside the target (a folder that is not
 // writable although the file is), the file is truncated and written in place;
 // a failure then leaves it as far as it was written.
-bool ReplaceFile(const char* path, std::span<const ConstBytes> parts);
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement() { Abandon(); }
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Starts the replacement of path. False when nothing could be created.
+  bool Begin(const char* path);
+  // Appends n bytes. False once any write failed; the replacement is then
+  // spoilt and Commit will fail.
+  bool Write(const void* data, size_t n);
+  // Puts the content in place. False, with the earlier file whole (unless
+  // written in place), when any step failed.
+  bool Commit();
+  // Gives up: the temporary is removed, the target untouched. Safe to call
+  // at any time, more than once.
+  void Abandon();
+
+ private:
+  std::string target_;  // the final non-link path
+  std::string temp_;    // empty when writing in place
+  File file_;
+  bool ok_ = false;
+};
 
 // Full path of the running executable.
 bool ExecutablePath(std::string* out);
@@ -73,7 +104,8 @@ bool ExecutablePath(std::string* out);
 namespace testing {
 
 // Makes the Nth file creation, block write or rename from now on fail (1 is
-// the next one; 0 never). Counts cover ReplaceFile only. For tests.
+// the next one; 0 never). Counts cover FileReplacement
+// (and so ReplaceFile) only. For tests.
 struct FaultPlan {
   int failCreate = 0;
   int failWrite = 0;
