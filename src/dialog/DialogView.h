@@ -1,0 +1,51 @@
+// What the dialog's commands ask of a window. Each front end (the Qt widgets,
+// the Win32 dialog, a test's fake) implements this and nothing more; the
+// commands themselves live once, in CTessaryCommands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// One of the two file choosers the commands open.
+struct FileChooserRequest {
+  enum class Mode { kOpen, kSave };
+  Mode mode = Mode::kOpen;
+  std::string filterLabel;       // "Topo Data Files (*.stb)"
+  std::string filterPattern;     // "*.stb"
+  std::string defaultExtension;  // added to a name typed without one ("bmp"); empty: none
+  std::string startFolder;       // a folder, or a file whose folder is meant; empty: the chooser's own
+  // Always as the dialog asks: the read-only box hidden, the chosen name's
+  // folder must exist, the file itself need not, and choosing an existing
+  // file asks nothing.
+};
+
+class IDialogView {
+ public:
+  virtual ~IDialogView() = default;
+
+  // The whole text of control nId (resource.h), UTF-8.
+  virtual std::string GetItemText(int nId) const = 0;
+  // Replaces the text of control nId. The control shows it at once, even
+  // while a command is still running (the tile count grows during a scan).
+  virtual void SetItemText(int nId, std::string_view text) = 0;
+
+  // Runs a modal file chooser. True with the chosen file's full path (UTF-8)
+  // in *path; false when cancelled, *path untouched.
+  virtual bool ChooseFile(const FileChooserRequest& request, std::string* path) = 0;
+
+  // A modal message box with an OK button, the warning icon and the
+  // executable's name as caption, showing string resource nId (IDS_NO_MAP,
+  // IDS_SAVED; MessageText gives the text).
+  virtual void ShowMessage(int nId) = 0;
+  // The help text, in a modal box with an OK button.
+  virtual void ShowHelp(std::string_view text) = 0;
+
+  // The wait cursor over the application, on and off. Every BeginWaitCursor
+  // is matched by one EndWaitCursor.
+  virtual void BeginWaitCursor() = 0;
+  virtual void EndWaitCursor() = 0;
+
+  // Ends the modal dialog with IDOK or IDCANCEL; the window closes once the
+  // running command returns.
+  virtual void EndDialog(int nResult) = 0;
+};

@@ -1,0 +1,76 @@
+// The main dialog's behaviour, once for every front end: the opening
+// sequence, the six commands behind its buttons and Cancel, in their order of
+// effects. It owns the tile catalogue and talks to the window only through
+// IDialogView and to the settings only through ISettingsStore, so it runs
+// the same under Qt, under Win32 and in tests with no toolkit at all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/Host.h"
+#include "dialog/DialogView.h"
+#include "dialog/SettingsStore.h"
+
+// The section that holds every setting, and the value names.
+inline constexpr char kSettingsSection[] = "Dialog";
+
+// The text F1 shows; the tool ships no help file.
+extern const char kHelpText[];
+
+class CTessaryCommands final : private TessaryHost {
+ public:
+  // view and settings are borrowed and must outlive this object.
+  // databasePath is the catalogue file that the opening reads and every
+  // scan rewrites.
+  CTessaryCommands(IDialogView& view, ISettingsStore& settings, std::string databasePath);
+  ~CTessaryCommands() override;
+  CTessaryCommands(const CTessaryCommands&) = delete;
+  CTessaryCommands& operator=(const CTessaryCommands&) = delete;
+
+  // The opening: shows the remembered folder, loads and checks the catalogue
+  // (rescanning that folder after a version-1 file), shows the count and the
+  // folders in use, and restores the output path and the rectangle. The
+  // window's own part (icon, focus on IDOK) is the front end's.
+  void OnInitDialog();
+
+  // Runs the command of button nId (IDOK, IDCANCEL or one of the five
+  // IDC_ buttons). False for any other number: nothing ran.
+  bool OnCommand(int nId);
+
+  void OnChooseFolder();  // pick a tile file; its folder is scanned and remembered
+  void OnChooseFile();    // pick the output bitmap
+  void OnAutoName();      // name the output after the rectangle
+  void OnSave();          // write the map, remember the fields, say so
+  void OnAutoNameSave();  // both of the above
+  void OnOK();            // write the map, remember the fields, end with IDOK
+  void OnCancel();        // end with IDCANCEL; nothing is written
+  void OnHelp();          // F1
+
+  // A field read as the dialog reads numbers: signed decimal, 0 when the
+  // text holds none.
+  int32_t GetItemInt(int nId) const;
+  void SetItemInt(int nId, int32_t value);
+
+  const CTileCatalogue& Catalogue() const { return *m_pCatalogue; }
+
+ private:
+  // Reads the fields, generates the map and on success stores the five map
+  // settings. Shared by the three save commands.
+  bool SaveMap();
+  // OnAutoName's work; false when the path limits refuse it.
+  bool AutoName();
+
+  // What the catalogue and map generation show, passed to the view.
+  void BeginBusy() override;
+  void EndBusy() override;
+  void ShowCount(int32_t count) override;
+  void ShowDirectoryList(std::string_view chain) override;
+  void ShowMessage(int id) override;
+
+  IDialogView& m_view;
+  ISettingsStore& m_settings;
+  std::unique_ptr<CTileCatalogue> m_pCatalogue;
+};
