@@ -119,7 +119,7 @@ TEST_F(ScanDirectory, MovedFilesTakeTheNewPathWithoutBeingOpened) {
   EXPECT_EQ(Paths(catalogue)[1], old + "M001002.stb");
 }
 
-TEST_F(ScanDirectory, BadEntriesArePassedOver) {
+TEST_F(ScanDirectory, BadEntriesArePassedOverAndNamedWithTheirReasons) {
   const std::string tiles = Folder("tiles");
   WriteSparseTile(tiles, "M001001.stb", 0.0f, 0.0f);
   WriteSparseTile(tiles, "\xe5\x9c\xb0\xe5\x9c\x96.stb", 5.0f, 6.0f);  // non-ASCII name
@@ -130,12 +130,29 @@ TEST_F(ScanDirectory, BadEntriesArePassedOver) {
   fs::create_directory(tiles + "M001004.stb");
   fs::create_symlink("M001005.stb", tiles + "M001005.stb");  // a link to itself
   fs::create_symlink("nowhere", tiles + "M001006.stb");
+  testsupport::WriteBytes(tiles + "M001007.stb", {});
+  testsupport::WriteBytes(tiles + "M001008.stb", std::vector<uint8_t>(524401));
+  testsupport::TileParams wide;
+  wide.biWidth = 256;
+  testsupport::WriteTile(tiles, "M001009.stb", wide);
 
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
   EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{tiles + "M001001.stb",
                                                         tiles + "\xe5\x9c\xb0\xe5\x9c\x96.stb"}));
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved(Records(catalogue)));
+  // Each in the order listed, named by the rule that refused it.
+  const std::vector<std::pair<std::string, Reason>> passed = {
+      {tiles + "M001002.stb", Reason::kTileTooShort},
+      {tiles + "M001003.stb", Reason::kTileHeight},
+      {tiles + "M001004.stb", Reason::kFileUnreadable},
+      {tiles + "M001005.stb", Reason::kFileUnreadable},
+      {tiles + "M001006.stb", Reason::kFileUnreadable},
+      {tiles + "M001007.stb", Reason::kFileEmpty},
+      {tiles + "M001008.stb", Reason::kTileTooLong},
+      {tiles + "M001009.stb", Reason::kTileWidth},
+  };
+  EXPECT_EQ(host_.passedOver, passed);
 }
 
 TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
@@ -195,6 +212,9 @@ TEST_F(ScanDirectory, AFullPathThatWouldNotFitIsPassedOver) {
   EXPECT_EQ(Paths(catalogue),
             (std::vector<std::string>{"/elsewhere/M001001.stb", deep + "abcde.stb"}))
       << "the known record keeps a path that fits";
+  const std::vector<std::pair<std::string, Reason>> passed = {
+      {deep + "abcdef.stb", Reason::kPathTooLong}, {deep + "M001001.stb", Reason::kPathTooLong}};
+  EXPECT_EQ(host_.passedOver, passed);
 }
 
 // Here a file name may hold a backslash, which the path splitter takes for a

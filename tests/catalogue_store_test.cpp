@@ -50,19 +50,31 @@ std::vector<std::string> Entries(const fs::path& dir) {
 struct Loaded {
   int result;
   int oldVersion;
+  Reason reason;
   std::vector<STBRecord> records;
 };
 
+// Loads the bytes as a file and from memory; both ways must agree on
+// everything, so each test below shows both.
 Loaded LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes) {
   const std::string path = dir / "STBDB.bin";
   testsupport::WriteBytes(path, bytes);
-  CTileCatalogue catalogue(nullptr, path);
-  Loaded out{};
-  out.oldVersion = -1;
-  out.result = catalogue.LoadDatabase(path.c_str(), &out.oldVersion);
-  out.records = Records(catalogue);
-  EXPECT_EQ(catalogue.m_pSTBRecords != nullptr, out.result == 1);
-  return out;
+  Loaded out[2] = {};
+  for (int fromMemory : {0, 1}) {
+    CTileCatalogue catalogue(nullptr, path);
+    Loaded& o = out[fromMemory];
+    o.oldVersion = -1;
+    o.reason = Reason::kNone;
+    o.result = fromMemory ? catalogue.LoadDatabaseBytes(bytes, &o.oldVersion, &o.reason)
+                          : catalogue.LoadDatabase(path.c_str(), &o.oldVersion, &o.reason);
+    o.records = Records(catalogue);
+    EXPECT_EQ(catalogue.m_pSTBRecords != nullptr, o.result == 1);
+  }
+  EXPECT_EQ(out[0].result, out[1].result);
+  EXPECT_EQ(out[0].oldVersion, out[1].oldVersion);
+  EXPECT_EQ(out[0].reason, out[1].reason);
+  EXPECT_EQ(testsupport::FirstDifference(out[0].records, out[1].records), "");
+  return out[0];
 }
 
 TEST(LoadDatabase, ReadsBothVersionsAndFlagsTheOldOne) {
@@ -88,31 +100,37 @@ TEST(LoadDatabase, RefusesEveryBadHeader) {
     const char* what;
     std::vector<uint8_t> bytes;
     int oldVersion;  // the flag as the header gave it before the refusal
+    Reason reason;
   };
+  const std::vector<uint8_t> v2 = Header(2, 0);
   const Case cases[] = {
-      {"empty file", {}, 0},
-      {"version 3", Header(3, 0), 0},
-      {"version 0", Header(0, 0), 0},
-      {"version -1", Header(-1, 0), 0},
-      {"record size 287", Header(2, 0, 287), 0},
-      {"version 1, record size 287", Header(1, 0, 287), 0},
-      {"record size 289", Header(2, 0, 289), 0},
-      {"negative count", Header(2, -1), 0},
-      {"count too large for 32-bit bytes", Header(2, 14913081), 0},
-      {"version 1, count too large", Header(1, INT32_MAX), 1},
-      {"version 1, negative count", Header(1, INT32_MIN), 1},
+      {"empty file", {}, 0, Reason::kCatalogueTooShort},
+      {"cut after the version", {v2.begin(), v2.begin() + 4}, 0, Reason::kCatalogueTooShort},
+      {"version 3", Header(3, 0), 0, Reason::kCatalogueVersion},
+      {"version 0", Header(0, 0), 0, Reason::kCatalogueVersion},
+      {"version -1", Header(-1, 0), 0, Reason::kCatalogueVersion},
+      {"record size 287", Header(2, 0, 287), 0, Reason::kCatalogueRecordSize},
+      {"version 1, record size 287", Header(1, 0, 287), 0, Reason::kCatalogueRecordSize},
+      {"record size 289", Header(2, 0, 289), 0, Reason::kCatalogueRecordSize},
+      {"negative count", Header(2, -1), 0, Reason::kCatalogueCount},
+      {"count too large for 32-bit bytes", Header(2, 14913081), 0, Reason::kCatalogueCount},
+      {"version 1, count too large", Header(1, INT32_MAX), 1, Reason::kCatalogueCount},
+      {"version 1, negative count", Header(1, INT32_MIN), 1, Reason::kCatalogueCount},
   };
   for (const Case& c : cases) {
     const Loaded loaded = LoadBytes(dir, c.bytes);
     EXPECT_EQ(loaded.result, 0) << c.what;
     EXPECT_EQ(loaded.oldVersion, c.oldVersion) << c.what;
+    EXPECT_EQ(loaded.reason, c.reason) << c.what;
     EXPECT_TRUE(loaded.records.empty()) << c.what;
   }
 
   CTileCatalogue catalogue(nullptr, "");
   int flag = -1;
-  EXPECT_EQ(catalogue.LoadDatabase((dir / "absent.bin").c_str(), &flag), 0);
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(catalogue.LoadDatabase((dir / "absent.bin").c_str(), &flag, &reason), 0);
   EXPECT_EQ(flag, 0);
+  EXPECT_EQ(reason, Reason::kFileUnreadable);
   fs::create_directory(dir.path() / "folder.bin");
   EXPECT_EQ(catalogue.LoadDatabase((dir / "folder.bin").c_str(), &flag), 0);
   EXPECT_EQ(catalogue.m_nSTBCount, 0);
@@ -126,7 +144,9 @@ TEST(LoadDatabase, RefusesToLoadOverRecordsItHolds) {
   CTileCatalogue catalogue(nullptr, path);
   SetRecords(catalogue, {MakeRecord("/kept.stb")});
   int flag = -1;
-  EXPECT_EQ(catalogue.LoadDatabase(path.c_str(), &flag), 0);
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(catalogue.LoadDatabase(path.c_str(), &flag, &reason), 0);
+  EXPECT_EQ(reason, Reason::kCatalogueNotEmpty);
   ASSERT_EQ(catalogue.m_nSTBCount, 1);
   EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]), "/kept.stb");
 }

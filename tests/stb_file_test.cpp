@@ -56,46 +56,92 @@ TEST(STBFileLoad, AcceptsAnyUncheckedHeaderField) {
   }
 }
 
-TEST(STBFileLoad, RefusesEveryMalformedFileInBothModes) {
+// Each malformed file is refused in both modes by the rule that names it; a
+// file that breaks several rules is named by the first one checked.
+TEST(STBFileLoad, RefusesEveryMalformedFileInBothModesWithItsReason) {
   TempDir dir;
   struct Case {
     const char* name;
     std::function<void(TileParams&)> change;
+    Reason reason;
   };
   const Case cases[] = {
-      {"one byte short", [](TileParams& s) { s.lengthDelta = -1; }},
-      {"one byte long", [](TileParams& s) { s.lengthDelta = 1; }},
-      {"only the head", [](TileParams& s) { s.lengthDelta = 96 - 524400; }},
-      {"shorter than the head", [](TileParams& s) { s.lengthDelta = 50 - 524400; }},
-      {"empty", [](TileParams& s) { s.lengthDelta = -524400; }},
-      {"biSize 108", [](TileParams& s) { s.biSize = 108; }},
-      {"biSize 124", [](TileParams& s) { s.biSize = 124; }},
-      {"top-down", [](TileParams& s) { s.biHeight = -128; }},
-      {"width 64", [](TileParams& s) { s.biWidth = 64; }},
-      {"width 256", [](TileParams& s) { s.biWidth = 256; }},
-      {"height 0", [](TileParams& s) { s.biHeight = 0; }},
+      {"one byte short", [](TileParams& s) { s.lengthDelta = -1; }, Reason::kTileTooShort},
+      {"one byte long", [](TileParams& s) { s.lengthDelta = 1; }, Reason::kTileTooLong},
+      {"only the head", [](TileParams& s) { s.lengthDelta = 96 - 524400; }, Reason::kTileTooShort},
+      {"shorter than the head", [](TileParams& s) { s.lengthDelta = 50 - 524400; },
+       Reason::kTileTooShort},
+      {"empty", [](TileParams& s) { s.lengthDelta = -524400; }, Reason::kFileEmpty},
+      {"biSize 108", [](TileParams& s) { s.biSize = 108; }, Reason::kTileInfoSize},
+      {"biSize 124", [](TileParams& s) { s.biSize = 124; }, Reason::kTileInfoSize},
+      {"top-down", [](TileParams& s) { s.biHeight = -128; }, Reason::kTileHeight},
+      {"width 64", [](TileParams& s) { s.biWidth = 64; }, Reason::kTileWidth},
+      {"width 256", [](TileParams& s) { s.biWidth = 256; }, Reason::kTileWidth},
+      {"height 0", [](TileParams& s) { s.biHeight = 0; }, Reason::kTileHeight},
+      {"long and top-down",
+       [](TileParams& s) {
+         s.lengthDelta = 1;
+         s.biHeight = -128;
+       },
+       Reason::kTileTooLong},
+      {"biSize 108, width 64",
+       [](TileParams& s) {
+         s.biSize = 108;
+         s.biWidth = 64;
+       },
+       Reason::kTileInfoSize},
   };
   for (const Case& c : cases) {
     TileParams params;
     c.change(params);
-    const std::string path = testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", params);
+    const std::string path =
+        testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", params);
     for (int head : {0, 1}) {
       CSTBFile tile;
       EXPECT_EQ(tile.Load(path.c_str(), head), 0) << c.name << ", head-only " << head;
+      EXPECT_EQ(tile.LastReason(), c.reason) << c.name << ", head-only " << head;
     }
   }
+}
+
+// The checks run on bytes already in memory: the tile points into them and
+// holds no buffer of its own.
+TEST(STBFileLoad, LoadBytesChecksABlockInMemoryWithoutCopyingIt) {
+  TempDir dir;
+  TileParams params;
+  params.left = 5.5f;
+  const std::vector<uint8_t> file =
+      testsupport::ReadBytes(testsupport::WriteTile(dir.path(), "M001001.stb", params));
+  CSTBFile whole;
+  ASSERT_EQ(whole.LoadBytes(file, 524400, 0), 1);
+  EXPECT_EQ(whole.LastReason(), Reason::kNone);
+  EXPECT_EQ(whole.m_fLeft, 5.5f);
+  EXPECT_EQ(whole.m_pInfoHeader, file.data() + 8);
+  EXPECT_EQ(whole.m_pTileBits, file.data() + 112);
+  EXPECT_EQ(whole.m_pFileData, nullptr);
+
+  // Head-only: the first 96 bytes, checked against the file's whole length.
+  const std::span<const uint8_t> head(file.data(), 96);
+  CSTBFile ok, longer, cut;
+  EXPECT_EQ(ok.LoadBytes(head, 524400, 1), 1);
+  EXPECT_EQ(longer.LoadBytes(head, 524401, 1), 0);
+  EXPECT_EQ(longer.LastReason(), Reason::kTileTooLong);
+  // A block shorter than the length it claims is not taken on trust.
+  EXPECT_EQ(cut.LoadBytes(head, 524400, 0), 0);
+  EXPECT_EQ(cut.LastReason(), Reason::kTileTooShort);
 }
 
 TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.stb");
   ASSERT_EQ(::mkfifo((dir / "pipe.stb").c_str(), 0600), 0);
-  const std::string paths[] = {dir / "folder.stb", dir / "missing.stb", dir / "pipe.stb", "/dev/zero",
-                               std::string(300, 'x')};
+  const std::string paths[] = {dir / "folder.stb", dir / "missing.stb", dir / "pipe.stb",
+                               "/dev/zero", std::string(300, 'x')};
   for (const std::string& path : paths) {
     for (int head : {0, 1}) {
       CSTBFile tile;
       EXPECT_EQ(tile.Load(path.c_str(), head), 0) << path;
+      EXPECT_EQ(tile.LastReason(), Reason::kFileUnreadable) << path;
       EXPECT_EQ(tile.m_pFileData, nullptr) << "nothing is held for " << path;
     }
   }
@@ -108,6 +154,7 @@ TEST(STBFileLoad, RefusesAFileItMayNotRead) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   CSTBFile tile;
   EXPECT_EQ(tile.Load(path.c_str(), 0), 0);
+  EXPECT_EQ(tile.LastReason(), Reason::kFileUnreadable);
 }
 
 TEST(ReadFileHead, ReportsTheWholeLengthAndZeroFillsAShortFile) {

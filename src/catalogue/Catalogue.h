@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "catalogue/Host.h"
+#include "platform/Reason.h"
 
 inline constexpr int kMaxPath = 260;  // path bytes in a record, terminator included
 
@@ -44,6 +46,24 @@ inline std::string_view RecordPath(const STBRecord& record) {
   return std::string_view(record.szPath, n);
 }
 
+// The 12-byte head of STBDB.bin, three little-endian signed 32-bit fields.
+struct STBDBHeader {
+  int32_t nVersion;     // 2 when written; 1 and 2 are read
+  int32_t nCount;       // records that follow
+  int32_t nRecordSize;  // 288
+};
+inline constexpr size_t kSTBDBHeaderSize = 12;
+// The records of one file must fit a 32-bit byte count: 14,913,081 records of
+// 288 bytes would need 2^32 bytes or more.
+inline constexpr int64_t kMaxSTBDBRecords = (int64_t{1} << 32) / int64_t{sizeof(STBRecord)};
+
+// Reads the header at the start of bytes (fields past their end read as 0)
+// and checks its version and record size; the count is checked when room is
+// made for it. On failure *header is
+// untouched and *reason (may be null) says why.
+int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header,
+                        Reason* reason = nullptr);
+
 // The catalogue file beside the running executable: "<exe folder>STBDB.bin".
 // On failure *path is untouched.
 bool DefaultDatabasePath(std::string* path);
@@ -62,12 +82,16 @@ class CTileCatalogue {
   // is refused). A file shorter than its header says gives zero-filled
   // records. *pnOldVersion (may be null) is written on every path: 1 once a
   // version-1 header was accepted, else 0, so the caller knows to rescan even
-  // when the records could not be read.
-  int LoadDatabase(const char* pszPath, int* pnOldVersion);
+  // when the records could not be read. On 0, *reason (may be null) says why.
+  int LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason = nullptr);
+  // LoadDatabase on the file's bytes already in memory, with the same checks
+  // and results. The records are copied out of bytes.
+  int LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
+                        Reason* reason = nullptr);
   // Replaces the file at pszPath with the whole catalogue, version 2. The new
   // file takes the old one's place only when it was written whole; on 0 the
   // earlier file is untouched and nothing is left behind.
-  int SaveDatabase(const char* pszPath);
+  int SaveDatabase(const char* pszPath, Reason* reason = nullptr);
   // Drops records whose files have gone, probing one file per folder. Always 1.
   int ValidateDatabase();
   // Shows the chain of folders in use through the host. Always 1.
@@ -78,7 +102,8 @@ class CTileCatalogue {
   // and saves to the database path. Returns 1 when something was listed and
   // the merge ran to its end, whether or not the save succeeded (see
   // LastScanSaved); 0 when nothing was listed or memory was short, with the
-  // catalogue unchanged. A full path that would not fit szPath is passed over.
+  // catalogue unchanged. A file whose head does not load, or whose full path
+  // would not fit szPath, is passed over and named to the host's PassOver.
   int ScanDirectory(const char* pszFolder);
   // Whether the latest ScanDirectory that returned 1 also saved the catalogue.
   bool LastScanSaved() const { return m_bLastScanSaved; }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Reason.h"
+
 // String resources the core reports by number; MessageText gives the text.
 inline constexpr int IDS_NO_MAP = 1;
 inline constexpr int IDS_SAVED = 2;
@@ -31,4 +33,11 @@ class TessaryHost {
 
   // A message box with an OK button: IDS_NO_MAP from map generation.
   virtual void ShowMessage(int id) { (void)id; }
+
+  // A file was passed over, and why: during a scan, a *.stb file whose head
+  // did not load or whose path would not fit a record.
+  virtual void PassOver(std::string_view path, Reason reason) {
+    (void)path;
+    (void)reason;
+  }
 };

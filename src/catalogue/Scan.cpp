@@ -126,7 +126,10 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
 
   for (int32_t i = 0; i < listed; ++i) {
     list->GetAt(i, &name);
-    if (!FullPathOf(folder, name, &fullPath)) continue;
+    if (!FullPathOf(folder, name, &fullPath)) {
+      if (m_pHost) m_pHost->PassOver(folder + name, Reason::kPathTooLong);
+      continue;
+    }
     const int32_t match = known.First(fullPath, name);
     if (match >= 0) {
       STBRecord& record = m_pSTBRecords[match];
@@ -146,7 +149,10 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     // than being written past the array.
     if (m_nSTBCount == room) continue;
     CSTBFile tile;
-    if (!tile.Load(fullPath.c_str(), 1)) continue;
+    if (!tile.Load(fullPath.c_str(), 1)) {
+      if (m_pHost) m_pHost->PassOver(fullPath, tile.LastReason());
+      continue;
+    }
     STBRecord& record = m_pSTBRecords[m_nSTBCount];
     std::memcpy(record.szPath, fullPath.c_str(), fullPath.size() + 1);
     record.fLeft = tile.m_fLeft;

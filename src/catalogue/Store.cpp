@@ -1,7 +1,9 @@
 // Reading and writing STBDB.bin. Layout, byte order and a worked example:
 // docs/formats/stbdb.md.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
@@ -12,54 +14,104 @@ namespace {
 constexpr int32_t kCurrentVersion = 2;
 constexpr int32_t kOldVersion = 1;
 constexpr int32_t kRecordSize = static_cast<int32_t>(sizeof(STBRecord));
-constexpr size_t kHeaderSize = 12;
-// The records of one file must fit a 32-bit byte count: 14,913,081 records of
-// 288 bytes would need 2^32 bytes or more.
-constexpr int64_t kMaxRecords = (int64_t{1} << 32) / kRecordSize;
+
+int Fail(Reason* reason, Reason why) {
+  if (reason) *reason = why;
+  return 0;
+}
+
+// A zeroed array for count records, so that records a short file cannot
+// supply read as empty ones; null when the count gets no storage.
+STBRecord* AllocateRecords(int32_t count, Reason* reason) {
+  if (count < 0 || count >= kMaxSTBDBRecords) {
+    Fail(reason, Reason::kCatalogueCount);
+    return nullptr;
+  }
+  auto* records = static_cast<STBRecord*>(
+      std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(STBRecord)));
+  if (!records) Fail(reason, Reason::kOutOfMemory);
+  return records;
+}
+
+// What both loaders check before reading records: an empty catalogue, the
+// header at the start of bytes, and room for the records it announces. Sets
+// the old-version flag on every path (1 once a version-1 header was read).
+STBRecord* StartLoad(bool empty, std::span<const uint8_t> bytes, int* pnOldVersion,
+                     STBDBHeader* header, Reason* reason) {
+  if (pnOldVersion) *pnOldVersion = 0;
+  if (!empty) {
+    Fail(reason, Reason::kCatalogueNotEmpty);
+    return nullptr;
+  }
+  if (!ParseDatabaseHeader(bytes, header, reason)) return nullptr;
+  if (header->nVersion == kOldVersion && pnOldVersion) *pnOldVersion = 1;
+  return AllocateRecords(header->nCount, reason);
+}
 
 }  // namespace
 
-int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion) {
-  int oldVersion = 0;
-  const auto finish = [&](int result) {
-    if (pnOldVersion) *pnOldVersion = oldVersion;
-    return result;
-  };
-  if (m_pSTBRecords || m_nSTBCount != 0) return finish(0);
-
-  platform::File file;
-  if (!platform::OpenForRead(pszPath, &file)) return finish(0);
-
-  // Header fields that a short file cannot supply stay 0, and 0 is neither a
-  // known version nor the record size, so such a file is refused below.
-  uint8_t header[kHeaderSize] = {};
-  size_t got = 0;
-  if (!platform::ReadFully(file, header, sizeof header, &got)) return finish(0);
-  const int32_t version = platform::LoadLE32s(header);
-  const int32_t count = platform::LoadLE32s(header + 4);
-  const int32_t recordSize = platform::LoadLE32s(header + 8);
-  if ((version != kCurrentVersion && version != kOldVersion) || recordSize != kRecordSize) {
-    return finish(0);
+int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header, Reason* reason) {
+  // Fields that a short file cannot supply read as 0. The record size 288 has
+  // two zero high bytes, so a file cut after byte 10 still holds a whole
+  // header; shorter ones are refused, and named for being short.
+  uint8_t field[kSTBDBHeaderSize] = {};
+  if (!bytes.empty()) std::memcpy(field, bytes.data(), std::min(bytes.size(), sizeof field));
+  const bool cut = bytes.size() < sizeof field;
+  const STBDBHeader read = {platform::LoadLE32s(field), platform::LoadLE32s(field + 4),
+                            platform::LoadLE32s(field + 8)};
+  if (read.nVersion != kCurrentVersion && read.nVersion != kOldVersion) {
+    return Fail(reason, cut ? Reason::kCatalogueTooShort : Reason::kCatalogueVersion);
   }
-  if (version == kOldVersion) oldVersion = 1;
-
-  if (count < 0 || count >= kMaxRecords) return finish(0);
-  // Zeroed, so records that a short file cannot supply read as empty ones.
-  auto* records = static_cast<STBRecord*>(
-      std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(STBRecord)));
-  if (!records) return finish(0);
-  if (!platform::ReadFully(file, records, static_cast<size_t>(count) * sizeof(STBRecord), &got)) {
-    std::free(records);
-    return finish(0);
+  if (read.nRecordSize != kRecordSize) {
+    return Fail(reason, cut ? Reason::kCatalogueTooShort : Reason::kCatalogueRecordSize);
   }
-  m_pSTBRecords = records;
-  m_nSTBCount = count;
-  return finish(1);
+  *header = read;
+  return 1;
 }
 
-int CTileCatalogue::SaveDatabase(const char* pszPath) {
-  if (m_nSTBCount < 0 || (m_nSTBCount > 0 && !m_pSTBRecords)) return 0;
-  uint8_t header[kHeaderSize];
+int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
+  if (pnOldVersion) *pnOldVersion = 0;
+  if (m_pSTBRecords || m_nSTBCount != 0) return Fail(reason, Reason::kCatalogueNotEmpty);
+  platform::File file;
+  if (!platform::OpenForRead(pszPath, &file)) return Fail(reason, Reason::kFileUnreadable);
+  uint8_t bytes[kSTBDBHeaderSize] = {};
+  size_t got = 0;
+  if (!platform::ReadFully(file, bytes, sizeof bytes, &got)) {
+    return Fail(reason, Reason::kFileUnreadable);
+  }
+  STBDBHeader header;
+  STBRecord* records = StartLoad(true, {bytes, got}, pnOldVersion, &header, reason);
+  if (!records) return 0;
+  // Only the read's success decides: records past the end stay zero-filled.
+  if (!platform::ReadFully(file, records, static_cast<size_t>(header.nCount) * sizeof(STBRecord),
+                           &got)) {
+    std::free(records);
+    return Fail(reason, Reason::kFileUnreadable);
+  }
+  m_pSTBRecords = records;
+  m_nSTBCount = header.nCount;
+  return 1;
+}
+
+int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
+                                      Reason* reason) {
+  STBDBHeader header;
+  STBRecord* records =
+      StartLoad(!m_pSTBRecords && m_nSTBCount == 0, bytes, pnOldVersion, &header, reason);
+  if (!records) return 0;
+  const size_t available = bytes.size() > kSTBDBHeaderSize ? bytes.size() - kSTBDBHeaderSize : 0;
+  const size_t copied = std::min(available, static_cast<size_t>(header.nCount) * sizeof(STBRecord));
+  if (copied > 0) std::memcpy(records, bytes.data() + kSTBDBHeaderSize, copied);
+  m_pSTBRecords = records;
+  m_nSTBCount = header.nCount;
+  return 1;
+}
+
+int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {
+  if (m_nSTBCount < 0 || (m_nSTBCount > 0 && !m_pSTBRecords)) {
+    return Fail(reason, Reason::kCatalogueCount);
+  }
+  uint8_t header[kSTBDBHeaderSize];
   platform::StoreLE32s(header, kCurrentVersion);
   platform::StoreLE32s(header + 4, m_nSTBCount);
   platform::StoreLE32s(header + 8, kRecordSize);
@@ -69,5 +121,6 @@ int CTileCatalogue::SaveDatabase(const char* pszPath) {
       {header, sizeof header},
       {m_pSTBRecords, static_cast<size_t>(m_nSTBCount) * sizeof(STBRecord)},
   };
-  return platform::ReplaceFile(pszPath, parts) ? 1 : 0;
+  if (!platform::ReplaceFile(pszPath, parts)) return Fail(reason, Reason::kWriteFailed);
+  return 1;
 }

@@ -12,20 +12,27 @@ namespace {
 // Longest name the dumps build, terminator excluded.
 constexpr int kMaxPath = 259;
 
+int Fail(Reason* reason, Reason why) {
+  if (reason) *reason = why;
+  return 0;
+}
+
 int ReadFile(const char* pszPath, platform::Block* buffer, const uint32_t* headCount,
-             uint32_t* fileLength) {
+             uint32_t* fileLength, Reason* reason) {
   platform::File file;
-  if (!platform::OpenForRead(pszPath, &file)) return 0;
+  if (!platform::OpenForRead(pszPath, &file)) return Fail(reason, Reason::kFileUnreadable);
   uint32_t length = 0;
-  if (!platform::FileLength32(file, &length) || length == 0) return 0;
+  if (!platform::FileLength32(file, &length)) return Fail(reason, Reason::kFileTooLarge);
+  if (length == 0) return Fail(reason, Reason::kFileEmpty);
   const uint32_t want = headCount ? *headCount : length;
   platform::Block data = headCount ? platform::AllocateZeroedBlock(want) : platform::AllocateBlock(want);
-  if (!data) return 0;
+  if (!data) return Fail(reason, Reason::kOutOfMemory);
   size_t got = 0;
-  if (!platform::ReadFully(file, data.get(), want, &got)) return 0;
+  if (!platform::ReadFully(file, data.get(), want, &got))
+    return Fail(reason, Reason::kFileUnreadable);
   // A whole read must deliver the length it allocated for: a file that shrank
   // after it was measured would otherwise leave bytes never written.
-  if (!headCount && got != want) return 0;
+  if (!headCount && got != want) return Fail(reason, Reason::kFileUnreadable);
   *buffer = std::move(data);
   *fileLength = length;
   return 1;
@@ -33,12 +40,14 @@ int ReadFile(const char* pszPath, platform::Block* buffer, const uint32_t* headC
 
 }  // namespace
 
-int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count, uint32_t* fileLength) {
-  return ReadFile(pszPath, buffer, &count, fileLength);
+int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count, uint32_t* fileLength,
+                 Reason* reason) {
+  return ReadFile(pszPath, buffer, &count, fileLength, reason);
 }
 
-int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength) {
-  return ReadFile(pszPath, buffer, nullptr, fileLength);
+int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength,
+                  Reason* reason) {
+  return ReadFile(pszPath, buffer, nullptr, fileLength, reason);
 }
 
 CSTBFile::CSTBFile() = default;
@@ -46,25 +55,36 @@ CSTBFile::~CSTBFile() = default;
 
 int CSTBFile::Load(const char* pszPath, int bHeadOnly) {
   uint32_t length = 0;
-  const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length)
-                             : ReadWholeFile(pszPath, &m_pFileData, &length);
-  if (!read) return 0;
+  Reason why = Reason::kNone;
+  const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length, &why)
+                             : ReadWholeFile(pszPath, &m_pFileData, &length, &why);
   m_pTileBits = nullptr;
-  if (length != kSTBFileLength) return 0;
+  if (!read) return Refuse(why);
+  return LoadBytes({m_pFileData.get(), bHeadOnly ? kSTBHeadLength : length}, length, bHeadOnly);
+}
 
-  const uint8_t* data = m_pFileData.get();
+int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly) {
+  m_pTileBits = nullptr;
+  if (fileLength < kSTBFileLength) return Refuse(Reason::kTileTooShort);
+  if (fileLength > kSTBFileLength) return Refuse(Reason::kTileTooLong);
+  // The caller's block must hold what a read of that file would have given.
+  if (bytes.size() < (bHeadOnly ? kSTBHeadLength : kSTBFileLength))
+    return Refuse(Reason::kTileTooShort);
+
+  const uint8_t* data = bytes.data();
   m_fLeft = platform::LoadLEFloat(data);
   m_fTop = platform::LoadLEFloat(data + 4);
-  m_pInfoHeader = m_pFileData.get() + kSTBInfoOffset;
-  if (InfoSizeField(m_pInfoHeader) != 40) return 0;
-  if (InfoWidth(m_pInfoHeader) != 128) return 0;
-  if (InfoHeight(m_pInfoHeader) != 128) return 0;
+  m_pInfoHeader = data + kSTBInfoOffset;
+  if (InfoSizeField(m_pInfoHeader) != 40) return Refuse(Reason::kTileInfoSize);
+  if (InfoWidth(m_pInfoHeader) != 128) return Refuse(Reason::kTileWidth);
+  if (InfoHeight(m_pInfoHeader) != 128) return Refuse(Reason::kTileHeight);
 
   m_nInfoSize = kInfoSize;
   m_nTileBytes = static_cast<uint32_t>(InfoWidth(m_pInfoHeader) * InfoHeight(m_pInfoHeader) / 2);
   m_nTileCount = kSTBPixelBytes / m_nTileBytes;
   // The sub-tiles are in memory only after a whole read.
-  if (!bHeadOnly) m_pTileBits = m_pFileData.get() + kSTBTileOffset;
+  if (!bHeadOnly) m_pTileBits = data + kSTBTileOffset;
+  m_reason = Reason::kNone;
   return 1;
 }
 

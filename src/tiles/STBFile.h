@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/Memory.h"
+#include "platform/Reason.h"
 
 inline constexpr uint32_t kSTBFileLength = 524400;
 inline constexpr uint32_t kSTBHeadLength = 96;  // corner, info header, 12 palette entries
@@ -22,8 +24,19 @@ class CSTBFile {
 
   // Reads the file whole (bHeadOnly 0) or its first 96 bytes (non-zero) and
   // checks its length and header. Returns 1 when the tile is usable. After a
-  // head-only load only m_fLeft and m_fTop may be used.
+  // head-only load only m_fLeft and m_fTop may be used. On 0, LastReason says
+  // which rule refused the file.
   int Load(const char* pszPath, int bHeadOnly);
+
+  // The checks of Load on bytes already in memory: `bytes` is what was read
+  // of a file whose whole length is fileLength, its first 96 bytes (or more)
+  // for a head-only load, all of it otherwise. On 1 the object points into
+  // `bytes`, which the caller keeps alive and unchanged while it uses the
+  // tile; nothing is copied or allocated.
+  int LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly);
+
+  // Why the latest Load or LoadBytes returned 0; kNone after a success.
+  Reason LastReason() const { return m_reason; }
 
   // Assembles the 64 sub-tiles into one 1024 × 1024 picture block. On success
   // *mosaic owns it; on failure *mosaic is untouched. Needs a whole load.
@@ -50,24 +63,31 @@ class CSTBFile {
   int CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
                 float south) const;
 
-  float m_fLeft = 0;  // west edge, metres, as stored in the file
-  float m_fTop = 0;   // north edge, metres, as stored in the file
-  platform::Block m_pFileData;          // what was read of the file
-  uint8_t* m_pInfoHeader = nullptr;     // m_pFileData + 8: info header and palette
-  uint32_t m_nInfoSize = 0;             // 104
-  uint8_t* m_pTileBits = nullptr;       // m_pFileData + 112: sub-tile 0 (whole load only)
-  uint32_t m_nTileBytes = 0;            // 8192
-  uint32_t m_nTileCount = 0;            // 64
+  float m_fLeft = 0;                       // west edge, metres, as stored in the file
+  float m_fTop = 0;                        // north edge, metres, as stored in the file
+  platform::Block m_pFileData;             // what Load read of the file
+  const uint8_t* m_pInfoHeader = nullptr;  // file offset 8: info header and palette
+  uint32_t m_nInfoSize = 0;                // 104
+  const uint8_t* m_pTileBits = nullptr;    // file offset 112: sub-tile 0 (whole load only)
+  uint32_t m_nTileBytes = 0;               // 8192
+  uint32_t m_nTileCount = 0;               // 64
 
  private:
   bool LoadedWhole() const { return m_pTileBits != nullptr; }
+  int Refuse(Reason reason) {
+    m_reason = reason;
+    return 0;
+  }
+
+  Reason m_reason = Reason::kNone;
 };
 
 // Read the first `count` bytes, or all, of an existing regular file into a new
 // buffer, and report the file's whole length. A file shorter than `count`
 // still reads (the rest of the buffer is zero); an empty file, a length that
 // does not fit 32 bits and a whole read that comes up short all fail. The out
-// parameters are written only on success.
-int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count,
-                 uint32_t* fileLength);
-int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength);
+// parameters are written only on success; *reason (may be null) only on failure.
+int ReadFileHead(const char* pszPath, platform::Block* buffer, uint32_t count, uint32_t* fileLength,
+                 Reason* reason = nullptr);
+int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLength,
+                  Reason* reason = nullptr);

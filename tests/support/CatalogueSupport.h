@@ -33,7 +33,7 @@ std::string WriteSparseTile(const std::filesystem::path& dir, const std::string&
                             float top);
 
 // What the core showed, in order: "busy", "count N", "idle", "chain TEXT",
-// "message ID".
+// "message ID"; the files passed over, with their reasons, apart.
 class RecordingHost : public TessaryHost {
  public:
   void BeginBusy() override { events.push_back("busy"); }
@@ -43,7 +43,11 @@ class RecordingHost : public TessaryHost {
     events.push_back("chain " + std::string(chain));
   }
   void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
+  void PassOver(std::string_view path, Reason reason) override {
+    passedOver.emplace_back(path, reason);
+  }
   std::vector<std::string> events;
+  std::vector<std::pair<std::string, Reason>> passedOver;
 };
 
 // The linking and the folder scan as plain walks over every record: each
