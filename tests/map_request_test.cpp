@@ -25,8 +25,10 @@ TEST(KilometresToMetres, MultipliesWithin32BitsAndRefusesBeyond) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.km);
     int32_t metres = 7;
-    EXPECT_EQ(KilometresToMetres(c.km, &metres), c.fits ? 1 : 0);
+    Reason reason = Reason::kNone;
+    EXPECT_EQ(KilometresToMetres(c.km, &metres, &reason), c.fits ? 1 : 0);
     EXPECT_EQ(metres, c.fits ? c.metres : 7);  // untouched when refused
+    EXPECT_EQ(reason, c.fits ? Reason::kNone : Reason::kKilometresTooLarge);
   }
 }
 

@@ -196,8 +196,10 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   return true;
 }
 
-void CTessaryDlg::ShowMessage(int nId) {
-  m_prompts.ShowWarning(this, m_strAppName, FromUtf8(MessageText(nId)));
+void CTessaryDlg::ShowMessage(int nId) { ShowText(MessageText(nId)); }
+
+void CTessaryDlg::ShowText(std::string_view text) {
+  m_prompts.ShowWarning(this, m_strAppName, FromUtf8(text));
 }
 
 void CTessaryDlg::ShowHelp(std::string_view text) {

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
-// km × 1000 into *metres. Returns 0, *metres untouched, when the product
-// does not fit 32 bits (beyond ±2147483 km): a wrapped product would name
-// some other rectangle.
-int KilometresToMetres(int32_t km, int32_t* metres);
+#include "platform/Reason.h"
+
+// The largest width or height in kilometres whose metres fit 32 bits.
+inline constexpr int32_t kMaxKilometres = INT32_MAX / 1000;
+
+// km × 1000 into *metres. Returns 0, *metres untouched and *reason (may be
+// null) kKilometresTooLarge, when the product does not fit 32 bits (beyond
+// ±2147483 km): a wrapped product would name some other rectangle.
+int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason = nullptr);

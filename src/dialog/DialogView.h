@@ -37,6 +37,9 @@ class IDialogView {
   // executable's name as caption, showing string resource nId (IDS_NO_MAP,
   // IDS_SAVED; MessageText gives the text).
   virtual void ShowMessage(int nId) = 0;
+  // The same box showing a text of the commands' own (UTF-8): why a save
+  // wrote no map.
+  virtual void ShowText(std::string_view text) = 0;
   // The help text, in a modal box with an OK button.
   virtual void ShowHelp(std::string_view text) = 0;
 

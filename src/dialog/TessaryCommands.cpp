@@ -7,6 +7,7 @@
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
 #include "dialog/PathLimits.h"
+#include "dialog/ReasonText.h"
 #include "dialog/resource.h"
 #include "platform/Text.h"
 
@@ -131,7 +132,11 @@ bool CTessaryCommands::SaveMap() {
   const Rectangle r = ReadRectangle();
   int32_t wMetres = 0;
   int32_t hMetres = 0;
-  if (!KilometresToMetres(r.w, &wMetres) || !KilometresToMetres(r.h, &hMetres)) return false;
+  Reason why = Reason::kNone;
+  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why)) {
+    m_view.ShowText(SaveFailureText(why, path));
+    return false;
+  }
   if (!GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres)) return false;
   // Stored as typed: the size stays in kilometres. A failed write is not
   // the user's concern here; the map is written.

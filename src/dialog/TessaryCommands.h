@@ -64,7 +64,9 @@ class CTessaryCommands final : private TessaryHost {
   };
   Rectangle ReadRectangle() const;
   // Reads the fields, generates the map and on success stores the five map
-  // settings. Shared by the three save commands.
+  // settings. On failure for a reason of its own (not IDS_NO_MAP's, which
+  // map generation shows itself) it says why in a message box. Shared by the
+  // three save commands.
   bool SaveMap();
   // OnAutoName's work; false when the path limits refuse it.
   bool AutoName();

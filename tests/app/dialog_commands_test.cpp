@@ -159,6 +159,23 @@ class DialogCommandsTest : public QObject {
     QCOMPARE(m_bench->prompts.warnings[0].caption, QStringLiteral("tessary"));
   }
 
+  // A save that fails for a reason of its own says why in the same kind of
+  // box as the two messages, and writes nothing.
+  void saveOfATooWideRectangleSaysWhyInTheSameBox() {
+    QString out;
+    QByteArray settings;
+    CTessaryDlg& dlg = OpenReady("wide.bmp", &out, &settings);
+    dlg.SetDlgItemText(IDC_WIDTH, QStringLiteral("3000000"));
+    Click(dlg, IDC_SAVE);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(apptest::FileBytes(m_bench->settingsPath()), settings);
+    QCOMPARE(m_bench->prompts.warnings.size(), size_t{1});
+    QCOMPARE(m_bench->prompts.warnings[0].caption, QStringLiteral("tessary"));
+    QCOMPARE(m_bench->prompts.warnings[0].text,
+             QStringLiteral("地圖沒有存檔: 圖幅的寬或高太大, 最多 2147483 公里."));
+  }
+
  private:
   // Opens the dialog with the library catalogued by the folder command and
   // the output field naming `name` in the output folder; the settings file

@@ -44,7 +44,10 @@ void FakeView::EndWaitCursor() {
 std::vector<std::string> FakeView::Shown() const {
   std::vector<std::string> shown;
   for (const std::string& event : log) {
-    if (event.rfind("message ", 0) == 0 || event.rfind("end ", 0) == 0) shown.push_back(event);
+    if (event.rfind("message ", 0) == 0 || event.rfind("text ", 0) == 0 ||
+        event.rfind("end ", 0) == 0) {
+      shown.push_back(event);
+    }
   }
   return shown;
 }

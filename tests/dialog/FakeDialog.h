@@ -21,6 +21,7 @@ class FakeView final : public IDialogView {
   void SetItemText(int nId, std::string_view text) override;
   bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
   void ShowMessage(int nId) override { log.push_back("message " + std::to_string(nId)); }
+  void ShowText(std::string_view text) override { log.push_back("text " + std::string(text)); }
   void ShowHelp(std::string_view text) override { helps.emplace_back(text); }
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
@@ -34,7 +35,7 @@ class FakeView final : public IDialogView {
   std::deque<std::optional<std::string>> answers;  // nullopt (or none left): cancel
   std::vector<std::string> helps;
   // "wait on", "wait off", "count N" (the count field while the cursor is up),
-  // "message ID", "end RESULT".
+  // "message ID", "text TEXT", "end RESULT".
   std::vector<std::string> log;
   int waitDepth = 0;
 };

@@ -377,29 +377,34 @@ TEST_F(CommandsTest, CancelEndsWithoutWritingAnything) {
   EXPECT_TRUE(settings.writes.empty());
 }
 
-// A map that cannot be made leaves the settings as they were, and save and
-// exit stays open.
-TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouched) {
+// A map that cannot be made leaves the settings as they were, save and exit
+// stays open, and one box says why: IDS_NO_MAP when no tile could be used,
+// else the reason in the commands' own words.
+TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
+  const std::string kTooLarge = "text 地圖沒有存檔: 圖幅的寬或高太大, 最多 2147483 公里.";
   const struct {
-    const char* width;
+    int field;
+    const char* text;
     int button;
-    bool noMapMessage;
+    std::string shown;
   } cases[] = {
-      {"wide", IDC_SAVE, true},  // letters read as 0: meets no tile
-      {"wide", IDOK, true},
-      {"-2", IDC_SAVE, true},  // off the tiles
+      {IDC_WIDTH, "wide", IDC_SAVE, kNoMap},  // letters read as 0: meets no tile
+      {IDC_WIDTH, "wide", IDOK, kNoMap},
+      {IDC_WIDTH, "-2", IDC_SAVE, kNoMap},  // off the tiles
       // 2147484 km is more metres than 32 bits hold: refused, never wrapped.
-      {"2147484", IDC_SAVE, false},
-      {"-2147484", IDOK, false},
+      {IDC_WIDTH, "2147484", IDC_SAVE, kTooLarge},
+      {IDC_WIDTH, "-2147484", IDOK, kTooLarge},
+      {IDC_HEIGHT, "3000000", IDC_AUTO_NAME_SAVE, kTooLarge},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     OpenReady("fail.bmp");
-    view.fields[IDC_WIDTH] = c.width;
+    view.fields[c.field] = c.text;
     ASSERT_TRUE(commands->OnCommand(c.button));
-    EXPECT_FALSE(std::filesystem::exists(out + "fail.bmp")) << c.width;
-    EXPECT_TRUE(settings.writes.empty()) << c.width;
-    EXPECT_EQ(view.Shown(), c.noMapMessage ? Strings{kNoMap} : Strings{}) << c.width;
-    EXPECT_EQ(Field(IDC_WIDTH), c.width);  // the field keeps what was typed
+    EXPECT_FALSE(std::filesystem::exists(out + "fail.bmp"));
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(view.Shown(), Strings{c.shown});
+    EXPECT_EQ(Field(c.field), c.text);  // the field keeps what was typed
   }
 }
 
