@@ -1,22 +1,33 @@
-// Catalogue loading followed by what start-up and a map request do with it:
-// validation, the folder chain, neighbour linking, point lookup.
+// Catalogue loading from bytes in memory, followed by what start-up and a map
+// request do with it: validation, the folder chain, neighbour linking, point
+// lookup.
 #include <cstdint>
 #include <cstring>
+#include <span>
 
-#include "FuzzFile.h"
 #include "catalogue/Catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzzing::ScratchFolder() + "STBDB.bin";
-  if (!fuzzing::WriteScratch(path, data, size)) return 0;
-  CTileCatalogue catalogue(nullptr, fuzzing::ScratchFolder() + "unused.bin");
+  const std::span<const uint8_t> bytes(data, size);
+  // A header may promise up to 4 GB of zero-filled records that the input
+  // does not hold. The header's checks run on every input; the records are
+  // loaded only when the input holds nearly all of them, so that the run
+  // never allocates what a header merely promises. A few missing ones keep
+  // the zero-filled tail in play.
+  STBDBHeader header;
+  if (ParseDatabaseHeader(bytes, &header) && header.nCount >= 0 &&
+      header.nCount < kMaxSTBDBRecords) {
+    const size_t body = size > kSTBDBHeaderSize ? size - kSTBDBHeaderSize : 0;
+    const int64_t present = static_cast<int64_t>(body / sizeof(STBRecord));
+    if (header.nCount > present + 64) return 0;
+  }
+
+  CTileCatalogue catalogue(nullptr, "/nonexistent/unused.bin");
   int oldVersion = -1;
-  catalogue.LoadDatabase(path.c_str(), &oldVersion);
+  Reason reason = Reason::kNone;
+  const int loaded = catalogue.LoadDatabaseBytes(bytes, &oldVersion, &reason);
   if (oldVersion != 0 && oldVersion != 1) __builtin_trap();
-  // A short file may promise millions of (zero-filled) records; loading them
-  // is the test. Probing and linking millions of empty records only costs
-  // time, so past a bound the run ends here.
-  if (catalogue.m_nSTBCount > 100000) return 0;
+  if ((loaded == 1) != (reason == Reason::kNone)) __builtin_trap();
   catalogue.ValidateDatabase();
   catalogue.UpdateDirectoryList();
   (void)catalogue.DirectoryList();
@@ -26,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t column = 0, row = 0;
     CTileCatalogue::ParseTileName(std::string(RecordPath(r)).c_str(), &column, &row);
     int32_t found = -1;
-    if (catalogue.FindTileAt(r.fLeft, r.fTop, &found) && (found < 0 || found >= catalogue.m_nSTBCount)) {
+    if (catalogue.FindTileAt(r.fLeft, r.fTop, &found) &&
+        (found < 0 || found >= catalogue.m_nSTBCount)) {
       __builtin_trap();
     }
     if (i == 4) break;  // FindTileAt relinks everything: a few lookups suffice

@@ -1,12 +1,31 @@
-// Tile loading, whole and head-only, then the mosaic, a small canvas and the
-// transfer into it. The first 25 bytes steer the run; the rest is the file.
+// Tile checks, whole and head-only, on bytes in memory, then the mosaic, a
+// small canvas and the transfer into it. The first 25 bytes steer the run;
+// the rest is the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
-#include "FuzzFile.h"
 #include "platform/Bytes.h"
 #include "tiles/STBFile.h"
+
+namespace {
+
+// Inputs rarely reach the one accepted length by themselves, so bit 0 of the
+// mode pads (or cuts) the file to it. The padded file lives in one buffer for
+// the whole run; only the bytes the previous input wrote are restored.
+std::span<const uint8_t> PaddedFile(const uint8_t* data, size_t size) {
+  static std::vector<uint8_t> file(kSTBFileLength, 0x37);
+  static size_t written = 0;
+  const size_t n = std::min<size_t>(size, kSTBFileLength);
+  std::memcpy(file.data(), data, n);
+  if (written > n) std::memset(file.data() + n, 0x37, written - n);
+  written = n;
+  return file;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 25) return 0;
@@ -20,18 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 25;
   size -= 25;
 
-  // Inputs rarely reach the one accepted length by themselves: bit 0 pads
-  // (or cuts) the file to it, so the checks after the length get exercised.
-  std::vector<uint8_t> file(data, data + size);
-  if (mode & 1) file.resize(kSTBFileLength, 0x37);
-  const std::string path = fuzzing::ScratchFolder() + "t.stb";
-  if (!fuzzing::WriteScratch(path, file.data(), file.size())) return 0;
+  const std::span<const uint8_t> file =
+      (mode & 1) ? PaddedFile(data, size) : std::span<const uint8_t>(data, size);
+  const uint32_t length = static_cast<uint32_t>(std::min<size_t>(file.size(), UINT32_MAX));
+  // A head-only read gives 96 bytes, zero past the end of a shorter file.
+  uint8_t head96[kSTBHeadLength] = {};
+  std::memcpy(head96, file.data(), std::min<size_t>(file.size(), sizeof head96));
 
   CSTBFile head;
-  const int headOk = head.Load(path.c_str(), 1);
+  const int headOk = head.LoadBytes(head96, length, 1);
   CSTBFile tile;
-  const int wholeOk = tile.Load(path.c_str(), 0);
-  if (headOk != wholeOk) __builtin_trap();
+  const int wholeOk = tile.LoadBytes(file, length, 0);
+  // Both loads apply the same rules to the same bytes, so they agree on the
+  // result and on the rule that refused.
+  if (headOk != wholeOk || head.LastReason() != tile.LastReason()) __builtin_trap();
+  if ((tile.LastReason() == Reason::kNone) != (wholeOk == 1)) __builtin_trap();
   if (!wholeOk) return 0;
   if (std::memcmp(&head.m_fLeft, &tile.m_fLeft, 4) != 0) __builtin_trap();
 
