@@ -1,4 +1,5 @@
 // East and south edges from the grid that the tile names describe.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -69,45 +70,70 @@ std::string_view NeighbourName(int32_t column, int32_t row, char (&text)[32]) {
 // -99 to 1000 (a parsed field lies in -99..999, and one is added to it). The
 // grid holds, for each such pair, 1 + the highest index of a record whose
 // base name is exactly that text, or 0. Lookups then cost one array read,
-// whatever the catalogue's size.
+// whatever the catalogue's size. It spans only the columns and rows that the
+// names carry, so a library of a few hundred tiles needs a few hundred cells
+// rather than the 1.2 million of the whole range.
 class NeighbourGrid {
  public:
   ~NeighbourGrid() { std::free(cells_); }
 
-  // Zeroed pages come from the system untouched, so a small catalogue pays
-  // only for the cells it writes. False when memory is short.
+  // False when memory is short.
   bool Build(const STBRecord* records, int32_t count) {
-    cells_ = static_cast<int32_t*>(std::calloc(size_t{kSide} * kSide, sizeof(int32_t)));
+    for (int32_t j = 0; j < count; ++j) {
+      ForEachPair(records[j], [&](int32_t column, int32_t row) {
+        if (empty()) {
+          lowColumn_ = highColumn_ = column;
+          lowRow_ = highRow_ = row;
+        }
+        lowColumn_ = std::min(lowColumn_, column);
+        highColumn_ = std::max(highColumn_, column);
+        lowRow_ = std::min(lowRow_, row);
+        highRow_ = std::max(highRow_, row);
+      });
+    }
+    if (empty()) return true;
+    cells_ = static_cast<int32_t*>(std::calloc(Rows() * Columns(), sizeof(int32_t)));
     if (!cells_) return false;
     for (int32_t j = 0; j < count; ++j) {
-      const std::string_view name = BaseNameOf(RecordPath(records[j]));
-      // "M" and two numbers of three or four characters: at most two ways to
-      // split a name, and each split that formats back to it is a pair.
-      if (name.size() < 7 || name.size() > 9 || name[0] != 'M') continue;
-      for (size_t first = 3; first <= 4; ++first) {
-        int32_t column = 0, row = 0;
-        if (name.size() - 1 - first < 3 || name.size() - 1 - first > 4) continue;
-        if (!ParseCode(name.substr(1, first), &column)) continue;
-        if (!ParseCode(name.substr(1 + first), &row)) continue;
-        cells_[Cell(column, row)] = j + 1;  // ascending j: the highest wins
-      }
+      // Ascending j: the highest wins.
+      ForEachPair(records[j],
+                  [&](int32_t column, int32_t row) { cells_[Cell(column, row)] = j + 1; });
     }
     return true;
   }
 
   // The highest index carrying the name of (column, row), or -1.
   int32_t Highest(int32_t column, int32_t row) const {
-    if (column < kLow || column > kHigh || row < kLow || row > kHigh) return -1;
+    if (empty() || column < lowColumn_ || column > highColumn_ || row < lowRow_ || row > highRow_) {
+      return -1;
+    }
     return cells_[Cell(column, row)] - 1;
   }
 
  private:
   static constexpr int32_t kLow = -99;
   static constexpr int32_t kHigh = 1000;
-  static constexpr int32_t kSide = kHigh - kLow + 1;
 
-  static size_t Cell(int32_t column, int32_t row) {
-    return static_cast<size_t>(column - kLow) * kSide + static_cast<size_t>(row - kLow);
+  // "M" and two numbers of three or four characters: at most two ways to
+  // split a name, and each split that formats back to it is a pair.
+  template <typename Visit>
+  static void ForEachPair(const STBRecord& record, Visit visit) {
+    const std::string_view name = BaseNameOf(RecordPath(record));
+    if (name.size() < 7 || name.size() > 9 || name[0] != 'M') return;
+    for (size_t first = 3; first <= 4; ++first) {
+      int32_t column = 0, row = 0;
+      if (name.size() - 1 - first < 3 || name.size() - 1 - first > 4) continue;
+      if (!ParseCode(name.substr(1, first), &column)) continue;
+      if (!ParseCode(name.substr(1 + first), &row)) continue;
+      visit(column, row);
+    }
+  }
+
+  bool empty() const { return lowColumn_ > highColumn_; }
+  size_t Columns() const { return static_cast<size_t>(highColumn_ - lowColumn_ + 1); }
+  size_t Rows() const { return static_cast<size_t>(highRow_ - lowRow_ + 1); }
+  size_t Cell(int32_t column, int32_t row) const {
+    return static_cast<size_t>(column - lowColumn_) * Rows() + static_cast<size_t>(row - lowRow_);
   }
 
   // Whether text is exactly what "%03d" writes for some value in range.
@@ -129,6 +155,8 @@ class NeighbourGrid {
   }
 
   int32_t* cells_ = nullptr;
+  // The span of the names' pairs; empty (low above high) when none has one.
+  int32_t lowColumn_ = 1, highColumn_ = 0, lowRow_ = 1, highRow_ = 0;
 };
 
 // The highest index after `after` whose base name is exactly `name`, or 0.
