@@ -57,12 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!wholeOk) return 0;
   if (std::memcmp(&head.m_fLeft, &tile.m_fLeft, 4) != 0) __builtin_trap();
 
+  // The mosaic's copies depend on nothing but the checked header, so a run
+  // builds it only when bit 3 asks: reading all 64 sub-tiles is what shows a
+  // block shorter than a tile slipping through LoadBytes.
   platform::Block mosaic;
-  if (!tile.BuildMosaic(&mosaic)) return 0;
+  if ((mode & 8) && !tile.BuildMosaic(&mosaic)) return 0;
+  // Canvases stay small, so that runs stay fast, yet wide enough for windows
+  // that cross sub-tile and byte boundaries; bits 1 and 2 take the size from
+  // the rectangle.
   platform::Block canvas;
   uint32_t headerSize = 0, pixelSize = 0;
-  const int32_t cw = (mode & 2) ? static_cast<int32_t>(static_cast<uint32_t>(w) % 1200) : 629;
-  const int32_t ch = (mode & 4) ? static_cast<int32_t>(static_cast<uint32_t>(h) % 1200) : 629;
+  const int32_t cw = (mode & 2) ? static_cast<int32_t>(static_cast<uint32_t>(w) % 300) : 63;
+  const int32_t ch = (mode & 4) ? static_cast<int32_t>(static_cast<uint32_t>(h) % 300) : 63;
   if (!tile.CreateCanvas(cw, ch, &canvas, &headerSize, &pixelSize)) return 0;
   tile.CopyToMap(canvas.get(), x, y, w, h, east, south);
   return 0;
