@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "compose/Compose.h"
 #include "compose/MapRequest.h"
 
 namespace {
@@ -30,6 +31,31 @@ TEST(KilometresToMetres, MultipliesWithin32BitsAndRefusesBeyond) {
     EXPECT_EQ(metres, c.fits ? c.metres : 7);  // untouched when refused
     EXPECT_EQ(reason, c.fits ? Reason::kNone : Reason::kKilometresTooLarge);
   }
+}
+
+// The largest height is the edge of what MapCanvasSize accepts: one metre
+// more is refused, unless the height limit of 32-bit pixel arithmetic is
+// what stops it.
+TEST(LargestMapHeight, IsTheEdgeOfTheSizeLimits) {
+  for (int32_t w : {0, 3, 1000, 20000, 300000, 700000, 2097151}) {
+    SCOPED_TRACE(w);
+    int32_t h = -1, cw = 0, ch = 0;
+    ASSERT_EQ(LargestMapHeight(w, &h), 1);
+    EXPECT_EQ(MapCanvasSize(w, h, &cw, &ch), 1);
+    EXPECT_TRUE(h == 2097151 || MapCanvasSize(w, h + 1, &cw, &ch) == 0) << h;
+  }
+  // 700 km: 220,486 pixels, rows of 110,244 bytes, 38,958 rows within a
+  // 32-bit file length, and 123,687 m give 38,958 rows. A narrow map meets
+  // only the 32-bit pixel arithmetic.
+  int32_t h = 0;
+  ASSERT_EQ(LargestMapHeight(700000, &h), 1);
+  EXPECT_EQ(h, 123687);
+  ASSERT_EQ(LargestMapHeight(1000, &h), 1);
+  EXPECT_EQ(h, 2097151);
+  h = 7;
+  EXPECT_EQ(LargestMapHeight(2097152, &h), 0);
+  EXPECT_EQ(LargestMapHeight(-1, &h), 0);
+  EXPECT_EQ(h, 7);
 }
 
 }  // namespace

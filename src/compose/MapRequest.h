@@ -13,3 +13,8 @@ inline constexpr int32_t kMaxKilometres = INT32_MAX / 1000;
 // null) kKilometresTooLarge, when the product does not fit 32 bits (beyond
 // ±2147483 km): a wrapped product would name some other rectangle.
 int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason = nullptr);
+
+// The largest height in metres that a map w metres wide may have within the
+// size limits of MapCanvasSize, to tell a user what would fit. Returns 0,
+// *metres untouched, when no map of that width fits at all.
+int LargestMapHeight(int32_t w, int32_t* metres);
