@@ -3,11 +3,13 @@
 // place that says it to the dialog's user.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/Reason.h"
 
-// The text for a save that wrote no map for `reason`; path is the output
-// file, named where the reason concerns it. Every reason has a text.
-std::string SaveFailureText(Reason reason, std::string_view path);
+// The text for a save that wrote no map for `reason`. path is the output
+// file, named where the reason concerns it; wMetres is the map's width, for
+// the largest height a bitmap of that width may have. Every reason has a text.
+std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres);

@@ -134,7 +134,7 @@ bool CTessaryCommands::SaveMap() {
   int32_t hMetres = 0;
   Reason why = Reason::kNone;
   if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why)) {
-    m_view.ShowText(SaveFailureText(why, path));
+    m_view.ShowText(SaveFailureText(why, path, 0));
     return false;
   }
   if (!GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres)) return false;

@@ -15,11 +15,16 @@ enum class Reason : uint8_t {
   kNone = 0,  // nothing failed, or the operation gives no reason
 
   // Files (platform/): reading an existing file, replacing one with new content.
-  kFileUnreadable,  // the file could not be opened or read (missing, no access, read error)
-  kFileEmpty,       // the file holds no byte: nothing to read
-  kFileTooLarge,    // its length does not fit 32 bits
-  kOutOfMemory,     // a buffer could not be allocated
-  kWriteFailed,     // the new content could not be written or put in place
+  kFileUnreadable,     // the file could not be opened or read (missing, no access, read error)
+  kFileEmpty,          // the file holds no byte: nothing to read
+  kFileTooLarge,       // its length does not fit 32 bits
+  kOutOfMemory,        // a buffer could not be allocated
+  kWriteFailed,        // the new content could not be written or put in place
+  kFolderMissing,      // the folder a new file would go into does not exist
+  kFolderNotWritable,  // nothing may be created in that folder, nor the file rewritten
+  kNotRegularFile,     // the path names a folder, device, named pipe or socket: left as it is
+  kReadOnly,           // an existing file that its mode (or attribute) marks read-only: left whole
+  kDiskFull,           // the disk, or the user's share of it, is full
 
   // Tiles (tiles/STBFile): a tile file is exactly 524400 bytes and its info
   // header describes a 128 × 128 bottom-up sub-tile of 40-byte header.
@@ -40,6 +45,9 @@ enum class Reason : uint8_t {
   // Folder scan (catalogue/Scan): what enters the catalogue.
   kPathTooLong,  // folder and name together exceed the 259 bytes of a record's path
 
-  // Map request (compose/): what the user asked for.
+  // Map request and generation (compose/): what the user asked for.
   kKilometresTooLarge,  // a width or height in km whose metres do not fit 32 bits
+  kMapTooLarge,  // pixels beyond 32-bit arithmetic, or a bitmap file beyond its 32-bit length
+  kMapNoPixel,   // a canvas less than one pixel wide or high: no decoder opens such a file
+  kNoTile,       // no marked tile could be loaded (IDS_NO_MAP)
 };
