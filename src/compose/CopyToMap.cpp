@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
 
-constexpr int32_t kSubTileSize = 128;                      // sub-tile width and height, pixels
-constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;     // 64
+constexpr int32_t kSubTileSize = 128;                   // sub-tile width and height, pixels
+constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;  // 64
 constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // 8
-constexpr int32_t kRowBytes = kMosaicSize / 2;             // one picture row, 512 bytes
+constexpr int32_t kRowBytes = kMosaicSize / 2;                   // one picture row, 512 bytes
 
 // Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
 // `out` at the same offsets. The file keeps the sub-tiles in eight bands of
@@ -27,8 +28,7 @@ void GatherRow(const uint8_t* tileBits, uint32_t tileBytes, int32_t row, int32_t
   const int32_t band = row / kSubTileSize;
   const int32_t rowInTile = kSubTileSize - 1 - row % kSubTileSize;
   for (int32_t c = firstByte / kSubTileRowBytes; c * kSubTileRowBytes < endByte; ++c) {
-    const uint8_t* subTile =
-        tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
+    const uint8_t* subTile = tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
     std::memcpy(out + c * kSubTileRowBytes, subTile + rowInTile * kSubTileRowBytes,
                 kSubTileRowBytes);
   }
@@ -80,15 +80,18 @@ void OrRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, int
 
 }  // namespace
 
-int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
-                        float south) const {
-  if (!LoadedWhole()) return 0;
+int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
+                   int32_t h, float east, float south) {
+  if (!tile.m_pTileBits) return 0;
   TransferWindow win;
-  if (!ComputeTransferWindow(m_fLeft, m_fTop, east, south, canvas, x, y, w, h, &win)) return 1;
+  if (!ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, band.canvasW, band.canvasH, x,
+                             y, w, h, &win)) {
+    return 1;
+  }
   const auto [sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH] = win;
 
   // Source column sx lands on canvas column sx - shift; only columns on the
-  // canvas are written, and rows stop at the canvas's foot.
+  // canvas are written, and only rows on the band.
   const int64_t shift = sx0 - dx0;
   const int64_t dxBegin = std::max<int64_t>(dx0, 0);
   const int64_t dxEnd = std::min<int64_t>(dx0 + (sx1 - sx0), canvasW);
@@ -96,15 +99,25 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
   const int32_t firstByte = static_cast<int32_t>((dxBegin + shift) / 2);
   const int32_t endByte = static_cast<int32_t>((dxEnd - 1 + shift) / 2 + 1);
 
-  uint8_t* dst = canvas + m_nInfoSize;
+  const int64_t bandEnd = std::min<int64_t>(int64_t{band.top} + band.rows, canvasH);
+  const int64_t dyBegin = std::max<int64_t>({dy0, band.top, 0});
+  const int64_t dyEnd = std::min<int64_t>(dy0 + (sy1 - sy0), bandEnd);
   const int64_t dstStride = RowStride(canvasW);
   alignas(64) uint8_t row[kRowBytes];
-  for (int64_t sy = sy0; sy < sy1; ++sy) {
-    const int64_t dy = dy0 + (sy - sy0);
-    if (dy >= canvasH) break;
-    if (dy < 0) continue;
-    GatherRow(m_pTileBits, m_nTileBytes, static_cast<int32_t>(sy), firstByte, endByte, row);
-    OrRow(row, dst + (canvasH - 1 - dy) * dstStride, dxBegin, dxEnd, shift);
+  for (int64_t dy = dyBegin; dy < dyEnd; ++dy) {
+    GatherRow(tile.m_pTileBits, tile.m_nTileBytes, static_cast<int32_t>(sy0 + (dy - dy0)),
+              firstByte, endByte, row);
+    // The band's last row (southernmost) is its first in memory.
+    OrRow(row, band.pixels + (band.top + band.rows - 1 - dy) * dstStride, dxBegin, dxEnd, shift);
   }
   return 1;
+}
+
+int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
+                        float south) const {
+  if (!LoadedWhole()) return 0;
+  const int32_t canvasW = InfoWidth(canvas), canvasH = InfoHeight(canvas);
+  if (canvasW < 0 || canvasH < 0) return 1;
+  const CanvasBand whole{canvas + m_nInfoSize, canvasW, canvasH, 0, canvasH};
+  return CopyTileToBand(*this, whole, x, y, w, h, east, south);
 }
