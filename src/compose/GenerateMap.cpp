@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
+
 struct MapGeometry {
   int32_t x, y, w, h;
   int32_t canvasW, canvasH;
@@ -177,9 +179,13 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   int32_t tallest = 0;
   for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
   // Two buffers when there is a band to compose while another is written.
+  // Large ones straight from the system on large pages: thousands of page
+  // faults fewer; small ones from the heap, where a sanitizer watches them.
+  const size_t bufferBytes = stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
-    buffers[k] = platform::AllocateZeroedBlock(stride * static_cast<size_t>(tallest));
+    buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
+                                             : platform::AllocateZeroedBlock(bufferBytes);
     if (!buffers[k]) return false;
   }
 
