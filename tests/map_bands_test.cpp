@@ -48,7 +48,8 @@ class BandedMapTest : public ::testing::Test {
           return static_cast<int>((v >> 15) & 15);
         };
         for (uint32_t& rgb : params.palette) rgb ^= seed & 0x00FFFFFF;
-        const std::string name = "M" + std::to_string(100 + c) + std::to_string(100 + r) + ".stb";
+        char name[16];
+        std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + c, 100 + r);
         STBRecord record = testsupport::MakeRecord(
             testsupport::WriteTile(dir_->path(), name, params), params.left, params.top);
         record.fRight = params.left + 3251.0f + jitter(rng);
