@@ -1,6 +1,5 @@
 #include "compose/BandWriter.h"
 
-#include <cstring>
 #include <system_error>
 
 BandWriter::~BandWriter() {
@@ -13,7 +12,7 @@ BandWriter::~BandWriter() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool BandWriter::WriteAndClear(uint8_t* data, size_t n) {
+bool BandWriter::Write(const uint8_t* data, size_t n) {
   std::unique_lock<std::mutex> lock(lock_);
   WaitIdle(lock);
   if (failed_) return false;
@@ -48,12 +47,11 @@ void BandWriter::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return data_ != nullptr || stopping_; });
     if (data_ == nullptr) return;
-    uint8_t* data = data_;
+    const uint8_t* data = data_;
     const size_t n = size_;
     lock.unlock();
-    // The file and the band are this thread's alone while a band is out.
+    // The file is this thread's alone while a band is out.
     const bool ok = file_->Write(data, n);
-    if (ok) std::memset(data, 0, n);
     lock.lock();
     if (!ok) failed_ = true;
     data_ = nullptr;

@@ -1,7 +1,5 @@
 // Hands finished bands of a map to a thread of their own that writes them,
-// one at a time and in order, while the caller composes the next band. The
-// thread also clears each band once written, so that its buffer comes back
-// ready for the next band at no cost to the composing thread.
+// one at a time and in order, while the caller composes the next band.
 #pragma once
 
 #include <condition_variable>
@@ -23,11 +21,10 @@ class BandWriter {
   BandWriter& operator=(const BandWriter&) = delete;
 
   // Waits until the band handed over before is written, then starts writing
-  // these n bytes and, once they are written, sets them to zero. They belong
-  // to the writer until the next Write or Finish returns. False, with
-  // nothing started, once any write has failed or the thread could not be
-  // started.
-  bool WriteAndClear(uint8_t* data, size_t n);
+  // these n bytes. They belong to the writer until the next Write or Finish
+  // returns. False, with nothing started, once any write has failed or the
+  // thread could not be started.
+  bool Write(const uint8_t* data, size_t n);
   // Waits until every band handed over is written; true when all of them were.
   bool Finish();
 
@@ -39,7 +36,7 @@ class BandWriter {
   platform::FileReplacement* file_;
   std::mutex lock_;
   std::condition_variable changed_;
-  uint8_t* data_ = nullptr;  // the band being written; null when idle
+  const uint8_t* data_ = nullptr;  // the band being written; null when idle
   size_t size_ = 0;
   bool failed_ = false;
   bool stopping_ = false;

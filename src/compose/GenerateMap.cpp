@@ -194,8 +194,9 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     const RowSpan& rows = bands_[k];
     uint8_t* pixels = buffers[k % 2].get();
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
-    // A fresh buffer is zero, and so is a reused one: the writer cleared the
-    // band before last once it was written, and WriteAndClear waited for that.
+    // A fresh buffer is zero already; a reused one holds the band before
+    // last, whose write has finished (Write waited for it).
+    if (k >= 2) std::memset(pixels, 0, bytes);
     const CanvasBand band{pixels, geometry_.canvasW, geometry_.canvasH, rows.begin,
                           rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
@@ -203,7 +204,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // map of one band starts no thread.
     if (k + 1 == bands_.size()) {
       if (!writer.Finish() || !map_.Write(pixels, bytes)) return false;
-    } else if (!writer.WriteAndClear(pixels, bytes)) {
+    } else if (!writer.Write(pixels, bytes)) {
       return false;
     }
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
