@@ -31,8 +31,12 @@ int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32
                 int32_t h);
 
 struct MapOptions {
-  // Also write the map's world file (compose/WorldFile.h) beside it. The two
-  // are put in place together: when the map fails, neither file changes.
+  // Also write the map's world file (compose/WorldFile.h) beside it. Both
+  // are written whole before either is put in place, the map first: when
+  // anything about the map fails, neither file changes. Only a world file
+  // that cannot be put in place after the map was (its rename failing a
+  // moment after the map's succeeded) leaves the new map beside the earlier
+  // world file; the result is then 0.
   bool worldFile = false;
   // Rows per band at most. One tile's height lets every tile meet two bands
   // at most; tests take fewer to cross many band edges on small maps.

@@ -189,6 +189,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     if (!buffers[k]) return false;
   }
 
+  // Declared after the buffers, so that it stops before they are freed.
   BandWriter writer(&map_);
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
