@@ -75,6 +75,9 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
   const std::vector<uint8_t> earlierMap(5000, 7), earlierWorld = {'o', 'l', 'd', '\n'};
   // With the world file: the map's header, the world file, then ten bands.
   options_.worldFile = true;
+  // Counted after one whole map: a sanitizer may start threads of its own
+  // when the first writer thread starts.
+  ASSERT_EQ(Generate(map), 1);
   const int threads = ThreadCount();
   auto expectUnchanged = [&](const std::string& what) {
     SCOPED_TRACE(what);
