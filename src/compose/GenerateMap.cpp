@@ -112,7 +112,9 @@ int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, in
   geometry_ = {x, y, w, h, 0, 0};
   if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) return 0;
 
-  // Until a tile is read, its record's corner tells where it lands.
+  // Until a tile is read, its record's corner tells where it lands, and a
+  // tile that its record puts on no canvas pixel is never read (a file moved
+  // since the scan is then missing from the map, as the catalogue says).
   std::vector<RowSpan> windows;
   for (size_t i = 0; i < marked_.size(); ++i) {
     MarkedTile& tile = marked_[i];
