@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int32_t kSubTileSize = 128;                   // sub-tile width and height, pixels
-constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;  // 64
+constexpr int32_t kSubTileSize = 128;                      // sub-tile width and height, pixels
+constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;     // 64
 constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // 8
-constexpr int32_t kRowBytes = kMosaicSize / 2;                   // one picture row, 512 bytes
+constexpr int32_t kRowBytes = kMosaicSize / 2;             // one picture row, 512 bytes
 
 // Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
 // `out` at the same offsets. The file keeps the sub-tiles in eight bands of
@@ -28,7 +28,8 @@ void GatherRow(const uint8_t* tileBits, uint32_t tileBytes, int32_t row, int32_t
   const int32_t band = row / kSubTileSize;
   const int32_t rowInTile = kSubTileSize - 1 - row % kSubTileSize;
   for (int32_t c = firstByte / kSubTileRowBytes; c * kSubTileRowBytes < endByte; ++c) {
-    const uint8_t* subTile = tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
+    const uint8_t* subTile =
+        tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
     std::memcpy(out + c * kSubTileRowBytes, subTile + rowInTile * kSubTileRowBytes,
                 kSubTileRowBytes);
   }

@@ -29,8 +29,8 @@ int WriteBitmapFile(const char* path, const void* header, uint32_t headerSize, c
   return platform::ReplaceFile(path, parts) ? 1 : 0;
 }
 
-int CSTBFile::CreateCanvas(int32_t width, int32_t height, platform::Block* canvas,
-                           uint32_t* headerSize, uint32_t* pixelSize) const {
+int CSTBFile::CreateCanvas(int32_t width, int32_t height, platform::Block* canvas, uint32_t* headerSize,
+                           uint32_t* pixelSize) const {
   if (!LoadedWhole() || width < 0 || height < 0) return 0;
   // Sizes in 64 bits: the largest request must not wrap before it is refused.
   const uint64_t pixels = static_cast<uint64_t>(RowStride(width)) * static_cast<uint64_t>(height);
