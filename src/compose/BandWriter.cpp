@@ -5,6 +5,7 @@
 BandWriter::~BandWriter() {
   {
     std::unique_lock<std::mutex> lock(lock_);
+    if (!started_) data_ = nullptr;  // a band not yet begun is no longer wanted
     WaitIdle(lock);
     stopping_ = true;
   }
@@ -14,7 +15,7 @@ BandWriter::~BandWriter() {
 
 bool BandWriter::Write(const uint8_t* data, size_t n) {
   std::unique_lock<std::mutex> lock(lock_);
-  WaitIdle(lock);
+  Settle(lock);
   if (failed_) return false;
   if (!thread_.joinable()) {
     // std::thread reports a failure to start by throwing; the core does not.
@@ -34,8 +35,25 @@ bool BandWriter::Write(const uint8_t* data, size_t n) {
 
 bool BandWriter::Finish() {
   std::unique_lock<std::mutex> lock(lock_);
-  WaitIdle(lock);
+  Settle(lock);
   return !failed_;
+}
+
+void BandWriter::Settle(std::unique_lock<std::mutex>& lock) {
+  if (data_ != nullptr && !started_) {
+    // The thread has not begun the band handed over before: on a busy
+    // machine it may wait long to be scheduled, so the caller writes it
+    // rather than wait for it.
+    const uint8_t* data = data_;
+    const size_t n = size_;
+    data_ = nullptr;
+    lock.unlock();
+    const bool ok = file_->Write(data, n);
+    lock.lock();
+    if (!ok) failed_ = true;
+    return;
+  }
+  WaitIdle(lock);
 }
 
 void BandWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
@@ -47,6 +65,7 @@ void BandWriter::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return data_ != nullptr || stopping_; });
     if (data_ == nullptr) return;
+    started_ = true;
     const uint8_t* data = data_;
     const size_t n = size_;
     lock.unlock();
@@ -55,6 +74,7 @@ void BandWriter::Run() {
     lock.lock();
     if (!ok) failed_ = true;
     data_ = nullptr;
+    started_ = false;
     changed_.notify_all();
   }
 }
