@@ -183,26 +183,29 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   // Two buffers when there is a band to compose while another is written.
   // Large ones straight from the system on large pages: thousands of page
   // faults fewer; small ones from the heap, where a sanitizer watches them.
+  // Neither is cleared: the transfer stores where a band has nothing yet.
   const size_t bufferBytes = stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
     buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
-                                             : platform::AllocateZeroedBlock(bufferBytes);
+                                             : platform::AllocateBlock(bufferBytes);
     if (!buffers[k]) return false;
   }
+  std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
   // Declared after the buffers, so that it stops before they are freed.
   BandWriter writer(&map_);
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
+    // A reused buffer holds the band before last, whose write has finished
+    // (Write saw to it).
     uint8_t* pixels = buffers[k % 2].get();
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
-    // A fresh buffer is zero already; a reused one holds the band before
-    // last, whose write has finished (Write waited for it).
-    if (k >= 2) std::memset(pixels, 0, bytes);
-    const CanvasBand band{pixels, geometry_.canvasW, geometry_.canvasH, rows.begin,
-                          rows.end - rows.begin};
+    std::fill(fresh.begin(), fresh.end(), 0);
+    const CanvasBand band{pixels,     fresh.data(),         geometry_.canvasW, geometry_.canvasH,
+                          rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
+    FinishBand(band);
     // The last band has nothing to overlap with: it is written here, and a
     // map of one band starts no thread.
     if (k + 1 == bands_.size()) {
