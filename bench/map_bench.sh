@@ -41,6 +41,8 @@ PY
 "$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
 cat "$work"/tiles/*.stb >/dev/null  # warm
 
+# Whole-process times on a shared machine move with its load: say what it was.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 # The library's second column and row start at 295347 and 2794653.
 x=$((295347 + 2)) y=$((2794653 - 2))
 for km in 2 20 100; do
@@ -73,5 +75,6 @@ PY
   done
   echo "  canvas $(( 104 + ((( m * 1024 / 3251 + 1) / 2 + 3) & ~3) * (m * 1024 / 3251) )) bytes"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== 30 km x 30 km"
 /usr/bin/time -f "  tessary-cli peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map $x $y 30000 30000 "$work/cli.bmp" --metres
