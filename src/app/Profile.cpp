@@ -210,5 +210,8 @@ bool CProfile::Write(const char* pszSection, const char* pszEntry, const QVarian
   // The per-user folder may not exist yet on a first run.
   if (!QDir().mkpath(QFileInfo(m_strLocation).absolutePath())) return false;
   const platform::ConstBytes part{content.constData(), static_cast<size_t>(content.size())};
-  return platform::ReplaceFile(QFile::encodeName(m_strLocation).constData(), {&part, 1});
+  // Flushed to the disk, like the catalogue: a power cut right after a save
+  // must not lose what the dialog remembers.
+  return platform::ReplaceFile(QFile::encodeName(m_strLocation).constData(), {&part, 1},
+                               platform::Flush::kToDisk);
 }

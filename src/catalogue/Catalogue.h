@@ -89,8 +89,9 @@ class CTileCatalogue {
   int LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
                         Reason* reason = nullptr);
   // Replaces the file at pszPath with the whole catalogue, version 2. The new
-  // file takes the old one's place only when it was written whole; on 0 the
-  // earlier file is untouched and nothing is left behind.
+  // file takes the old one's place only when it was written whole and
+  // flushed to the disk; on 0 the earlier file is untouched, nothing is left
+  // behind, and *reason (may be null) says why.
   int SaveDatabase(const char* pszPath, Reason* reason = nullptr);
   // Drops records whose files have gone, probing one file per folder. Always 1.
   int ValidateDatabase();

@@ -121,6 +121,6 @@ int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {
       {header, sizeof header},
       {m_pSTBRecords, static_cast<size_t>(m_nSTBCount) * sizeof(STBRecord)},
   };
-  if (!platform::ReplaceFile(pszPath, parts)) return Fail(reason, Reason::kWriteFailed);
-  return 1;
+  // Flushed to the disk: a power cut right after a scan must not lose it.
+  return platform::ReplaceFile(pszPath, parts, platform::Flush::kToDisk, reason) ? 1 : 0;
 }

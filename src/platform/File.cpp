@@ -44,6 +44,28 @@ bool WriteAll(int fd, const void* data, size_t n) {
   return true;
 }
 
+bool DiskFull() { return errno == ENOSPC || errno == EDQUOT; }
+Reason WriteErrorReason() { return DiskFull() ? Reason::kDiskFull : Reason::kWriteFailed; }
+
+bool Sync(int fd) {
+  int result = 0;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// A new name is durable only once its folder is: the rename changed the
+// folder, not the file. The file is in place whatever this gives.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)Sync(fd);
+  ::close(fd);
+}
+
 int CreateFile(const char* path, int extraFlags) {
   if (InjectedFault(g_faults.creates, g_faults.plan.failCreate)) {
     errno = EACCES;
@@ -133,21 +155,33 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
-bool ReplaceFile(const char* path, std::span<const ConstBytes> parts) {
+bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flush, Reason* reason) {
   FileReplacement replacement;
-  if (!replacement.Begin(path)) return false;
-  for (const ConstBytes& part : parts) {
-    if (!replacement.Write(part.data, part.size)) return false;
-  }
-  return replacement.Commit();
+  bool ok = replacement.Begin(path, flush);
+  for (size_t i = 0; ok && i < parts.size(); ++i)
+    ok = replacement.Write(parts[i].data, parts[i].size);
+  ok = ok && replacement.Commit();
+  if (!ok && reason) *reason = replacement.LastReason();
+  return ok;
 }
 
-bool FileReplacement::Begin(const char* path) {
+bool FileReplacement::Fail(Reason reason) {
+  reason_ = reason;
+  return false;
+}
+
+bool FileReplacement::Begin(const char* path, Flush flush) {
   Abandon();
+  reason_ = Reason::kNone;
+  flush_ = flush;
   std::string target = ResolveLinks(path);
   struct stat existing;
   const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return false;
+  // Renaming over a device, pipe or socket would put a regular file in its
+  // place; the owner's write bit is the user's "do not change", which root
+  // would otherwise override.
+  if (exists && !S_ISREG(existing.st_mode)) return Fail(Reason::kNotRegularFile);
+  if (exists && (existing.st_mode & S_IWUSR) == 0) return Fail(Reason::kReadOnly);
 
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -163,9 +197,13 @@ bool FileReplacement::Begin(const char* path) {
   if (fd < 0) {
     // A missing folder stays missing and nothing is created; anything else
     // (typically a folder we may not create in) falls back to writing in place.
-    if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOENT || errno == ENOTDIR) return Fail(Reason::kFolderMissing);
+    if (DiskFull()) return Fail(Reason::kDiskFull);
     File inPlace(CreateFile(target.c_str(), O_TRUNC));
-    if (!inPlace.IsOpen()) return false;
+    if (!inPlace.IsOpen()) {
+      if (DiskFull()) return Fail(Reason::kDiskFull);
+      return Fail(exists ? Reason::kWriteFailed : Reason::kFolderNotWritable);
+    }
     file_ = std::move(inPlace);
     temp.clear();
   } else {
@@ -188,23 +226,35 @@ bool FileReplacement::Begin(const char* path) {
 bool FileReplacement::Write(const void* data, size_t n) {
   if (!ok_ || !file_.IsOpen()) return false;
   ok_ = WriteAll(file_.fd(), data, n);
-  return ok_;
+  return ok_ || Fail(WriteErrorReason());
 }
 
 bool FileReplacement::Commit() {
   if (!file_.IsOpen()) return false;
-  const bool closed = file_.Close();
-  bool ok = ok_ && closed;
+  const bool wasOk = ok_;
   ok_ = false;
-  if (ok && !temp_.empty()) {
-    ok = !InjectedFault(g_faults.renames, g_faults.plan.failRename) &&
-         ::rename(temp_.c_str(), target_.c_str()) == 0;
+  // The data reaches the disk before the rename can make it the file's.
+  if (wasOk && flush_ == Flush::kToDisk && !Sync(file_.fd())) {
+    reason_ = WriteErrorReason();
+    Abandon();
+    return false;
   }
-  if (!ok) {
+  // A delayed write error (a network file system, a full disk) may surface
+  // only at the close.
+  if (!file_.Close() && wasOk) reason_ = WriteErrorReason();
+  if (wasOk && reason_ == Reason::kNone && !temp_.empty()) {
+    if (InjectedFault(g_faults.renames, g_faults.plan.failRename)) {
+      reason_ = Reason::kWriteFailed;
+    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+      reason_ = WriteErrorReason();
+    }
+  }
+  if (!wasOk || reason_ != Reason::kNone) {
     Abandon();
     return false;
   }
   temp_.clear();
+  if (flush_ == Flush::kToDisk) SyncFolderOf(target_);
   return true;
 }
 

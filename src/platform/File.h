@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "platform/Reason.h"
+
 namespace platform {
 
 // An open file descriptor, closed on destruction.
@@ -53,9 +55,23 @@ struct ConstBytes {
   size_t size;
 };
 
+// How far a replacement's content has gone when Commit returns.
+enum class Flush {
+  // To the system's cache: a power cut soon after may lose the new content
+  // (never the earlier file's). For maps, which can be made again, and whose
+  // flush would cost much of a map's time.
+  kNone,
+  // To the disk, the file's data and then the folder's entry naming it: for
+  // the catalogue and the settings, which a power cut right after a scan or
+  // a save must not lose.
+  kToDisk,
+};
+
 // Makes the file at path hold exactly the given parts, one after another.
-// One FileReplacement from Begin to Commit; the rules are its own.
-bool ReplaceFile(const char* path, std::span<const ConstBytes> parts);
+// One FileReplacement from Begin to Commit; the rules are its own. On false,
+// *reason (may be null) is its LastReason.
+bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flush = Flush::kNone,
+                 Reason* reason = nullptr);
 
 // A file's new content, written piece by piece, that takes the file's place
 // only when all of it was written.
@@ -66,8 +82,12 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts);
 // before Commit, the earlier file is untouched and the temporary is removed.
 // A symbolic link is followed, so its target is replaced and the link stays.
 // An existing file keeps its permission bits (and, where allowed, its owner).
-// A folder that does not exist fails without creating anything; a target
-// that is a folder is refused.
+// A folder that does not exist fails without creating anything
+// (kFolderMissing). An existing target that is not a regular file (a folder,
+// device, named pipe or socket: kNotRegularFile), or that its owner may not
+// write by its mode, or its read-only attribute on Windows (kReadOnly), is
+// refused and left as it is: the mode is checked, not the caller's rights,
+// since an administrator may write anything.
 //
 // Where no temporary file can be made beside the target (a folder that is not
 // writable although the file is), the file is truncated and written in place;
@@ -80,7 +100,7 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Starts the replacement of path. False when nothing could be created.
-  bool Begin(const char* path);
+  bool Begin(const char* path, Flush flush = Flush::kNone);
   // Appends n bytes. False once any write failed; the replacement is then
   // spoilt and Commit will fail.
   bool Write(const void* data, size_t n);
@@ -91,11 +111,21 @@ class FileReplacement {
   // at any time, more than once.
   void Abandon();
 
+  // Why the latest Begin, Write or Commit returned false: the target refused
+  // as above, kFolderNotWritable when nothing could be created beside it nor
+  // the file rewritten, kDiskFull, or kWriteFailed for any other write, flush
+  // or rename error. kNone while nothing has failed.
+  Reason LastReason() const { return reason_; }
+
  private:
+  bool Fail(Reason reason);
+
   std::string target_;  // the final non-link path
   std::string temp_;    // empty when writing in place
   File file_;
   bool ok_ = false;
+  Flush flush_ = Flush::kNone;
+  Reason reason_ = Reason::kNone;
 };
 
 // Full path of the running executable.
@@ -105,7 +135,8 @@ namespace testing {
 
 // Makes the Nth file creation, block write or rename from now on fail (1 is
 // the next one; 0 never). Counts cover FileReplacement
-// (and so ReplaceFile) only. For tests.
+// (and so ReplaceFile) only. A failed write fails as a full disk would, the
+// commonest cause. For tests.
 struct FaultPlan {
   int failCreate = 0;
   int failWrite = 0;

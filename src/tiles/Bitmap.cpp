@@ -21,12 +21,15 @@ int MakeBitmapFileHeader(uint32_t headerSize, uint64_t pixelSize, uint8_t (&out)
 }
 
 int WriteBitmapFile(const char* path, const void* header, uint32_t headerSize, const void* pixels,
-                    uint32_t pixelSize) {
+                    uint32_t pixelSize, Reason* reason) {
   uint8_t fileHeader[kFileHeaderSize];
-  if (!MakeBitmapFileHeader(headerSize, pixelSize, fileHeader)) return 0;
+  if (!MakeBitmapFileHeader(headerSize, pixelSize, fileHeader)) {
+    if (reason) *reason = Reason::kMapTooLarge;
+    return 0;
+  }
   const platform::ConstBytes parts[] = {
       {fileHeader, sizeof fileHeader}, {header, headerSize}, {pixels, pixelSize}};
-  return platform::ReplaceFile(path, parts) ? 1 : 0;
+  return platform::ReplaceFile(path, parts, platform::Flush::kNone, reason) ? 1 : 0;
 }
 
 int CSTBFile::CreateCanvas(int32_t width, int32_t height, platform::Block* canvas, uint32_t* headerSize,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/Reason.h"
 #include "tiles/BitmapInfo.h"
 
 // Writes the 14-byte file header, then headerSize bytes from header, then
@@ -11,8 +12,10 @@
 // when every byte reached the file, 0 otherwise. The earlier file at path is
 // replaced only on success (see platform::ReplaceFile); a length that does not
 // fit the format's 32-bit size field is refused before anything is created.
+// Not flushed to the disk: a map can be made again. On 0, *reason (may be
+// null) says why.
 int WriteBitmapFile(const char* path, const void* header, uint32_t headerSize, const void* pixels,
-                    uint32_t pixelSize);
+                    uint32_t pixelSize, Reason* reason = nullptr);
 
 // Fills the 14-byte file header of a bitmap whose header part and pixel part
 // have these sizes. Returns 0, out untouched, when the file's length would
