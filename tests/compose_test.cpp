@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
+#include "platform/File.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -313,13 +316,118 @@ TEST_F(WorkedExample, SizeLimitsRefuseBeforeAnyPixelWithoutMessage) {
   EXPECT_EQ(map.Pixel(0, 0), a_.pixel(630, 315) & 15);
 }
 
-TEST_F(WorkedExample, MetresBelowOnePixelGiveAnEmptyBitmap) {
+// Every map that is not written says why, and leaves what was at the output
+// path as it was: an earlier map whole, a folder, pipe or device in place.
+TEST_F(WorkedExample, EachRefusedMapGivesItsReasonAndKeepsWhatWasThere) {
   AddTile("M100100.stb", a_);
-  ASSERT_EQ(Generate(kX, kY, 3, 3), 1);
-  const Bitmap map(out_);
-  EXPECT_EQ(map.bytes.size(), 118u);
-  EXPECT_EQ(map.Width(), 0);
-  EXPECT_EQ(map.Height(), 0);
+  const std::string earlier = "an earlier map";
+  enum class Target { kEarlierFile, kReadOnlyFile, kFolder, kPipe, kNothing };
+  const struct Case {
+    const char* what;
+    int32_t x, w, h;
+    Target target;
+    const char* out;  // empty: the map file in the test's folder
+    Reason reason;
+  } cases[] = {
+      {"3 m by 3 m: no pixel", kX, 3, 3, Target::kEarlierFile, "", Reason::kMapNoPixel},
+      {"3 m wide, 2 km high", kX, 3, 2000, Target::kEarlierFile, "", Reason::kMapNoPixel},
+      {"700 km by 700 km", kX, 700000, 700000, Target::kEarlierFile, "", Reason::kMapTooLarge},
+      {"off every tile", kX + 100000, 2000, 2000, Target::kEarlierFile, "", Reason::kNoTile},
+      {"read-only by its mode", kX, 2000, 2000, Target::kReadOnlyFile, "", Reason::kReadOnly},
+      {"a folder", kX, 2000, 2000, Target::kFolder, "", Reason::kNotRegularFile},
+      {"a named pipe", kX, 2000, 2000, Target::kPipe, "", Reason::kNotRegularFile},
+      {"a device", kX, 2000, 2000, Target::kNothing, "/dev/null", Reason::kNotRegularFile},
+      {"a missing folder", kX, 2000, 2000, Target::kNothing, "missing/map.bmp",
+       Reason::kFolderMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir outDir;
+    out_ = *c.out == '/' ? std::string(c.out) : outDir / (*c.out ? c.out : "map.bmp");
+    switch (c.target) {
+      case Target::kEarlierFile:
+      case Target::kReadOnlyFile:
+        testsupport::WriteBytes(out_, {earlier.begin(), earlier.end()});
+        if (c.target == Target::kReadOnlyFile) fs::permissions(out_, fs::perms::owner_read);
+        break;
+      case Target::kFolder:
+        fs::create_directory(out_);
+        break;
+      case Target::kPipe:
+        ASSERT_EQ(::mkfifo(out_.c_str(), 0600), 0);
+        break;
+      case Target::kNothing:
+        break;
+    }
+    const fs::file_type before = fs::status(out_).type();
+    host_.events.clear();
+    Reason reason = Reason::kNone;
+    EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), c.x, kY, c.w, c.h, &reason), 0);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(fs::status(out_).type(), before);
+    if (c.target == Target::kEarlierFile || c.target == Target::kReadOnlyFile) {
+      const std::vector<uint8_t> bytes = testsupport::ReadBytes(out_);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), earlier);
+    }
+    // Only a map that meets no tile shows the message.
+    EXPECT_EQ(host_.events.size(), c.reason == Reason::kNoTile ? 1u : 0u);
+    EXPECT_TRUE(host_.uncovered.empty());
+    EXPECT_EQ(fs::directory_iterator(outDir.path()) == fs::directory_iterator(),
+              c.target == Target::kNothing)
+        << "nothing left behind";
+  }
+}
+
+// A map of no pixel is refused before any tile is read: a tile that would
+// not load is not named.
+TEST_F(WorkedExample, NoPixelIsRefusedBeforeAnyTileIsRead) {
+  Add(dir_ / "gone.stb", kX - 2000.0f, kY + 1000.0f, kX + 1251.0f, kY - 2251.0f);
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), kX, kY, 3, 3, &reason), 0);
+  EXPECT_EQ(reason, Reason::kMapNoPixel);
+  EXPECT_TRUE(host_.passedOver.empty());
+  EXPECT_TRUE(host_.events.empty());
+}
+
+// A full disk while the map is written: the earlier map stays whole and no
+// temporary is left.
+TEST_F(WorkedExample, AFullDiskKeepsTheEarlierMap) {
+  AddTile("M100100.stb", a_);
+  testsupport::WriteBytes(out_, {1, 2, 3});
+  platform::testing::SetFaultPlan({.failWrite = 2});
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), kX, kY, 2000, 2000, &reason), 0);
+  platform::testing::ClearFaultPlan();
+  EXPECT_EQ(reason, Reason::kDiskFull);
+  EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
+}
+
+// Tiles that do not load are named with their reasons, and the share of the
+// map under no tile is told; the map is still written.
+TEST_F(WorkedExample, SkippedTilesAreNamedAndTheUncoveredShareTold) {
+  AddTile("M100100.stb", a_);
+  TileParams broken = b_;
+  broken.lengthDelta = -1;
+  const STBRecord& b = AddTile("M101100.stb", broken);
+  const std::string bPath(RecordPath(b));
+  ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
+  EXPECT_EQ(host_.passedOver,
+            (std::vector<std::pair<std::string, Reason>>{{bPath, Reason::kTileTooShort}}));
+  // A covers X to X + 1251 of the 2000 m: 393 of the 629 columns, as the
+  // transfer rounds them; B's 236 columns stay colour 0.
+  ASSERT_EQ(host_.uncovered.size(), 1u);
+  EXPECT_EQ(host_.uncovered[0].second, 629u * 629u);
+  EXPECT_EQ(host_.uncovered[0].first % 629u, 0u);
+  EXPECT_NEAR(static_cast<double>(host_.uncovered[0].first) / (629.0 * 629.0), 749.0 / 2000.0, 0.01);
+
+  // With both tiles, nothing is uncovered.
+  host_.uncovered.clear();
+  records_.clear();
+  AddTile("M100100.stb", a_);
+  AddTile("M101100.stb", b_);
+  ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
+  EXPECT_EQ(host_.uncovered, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 629u * 629u}}));
 }
 
 TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {

@@ -136,7 +136,6 @@ TEST_F(BandedMapTest, EdgeShapesMatchTheWholeCanvas) {
       {"tall and narrow: 3 columns, every row of tiles", 10, 12000},
       {"tall and one column", 4, 12500},
       {"the whole library and its margins", 3 * 3251 + 1500, 4 * 3251 + 1000},
-      {"no pixels at all", 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -35,9 +35,17 @@ class TessaryHost {
   virtual void ShowMessage(int id) { (void)id; }
 
   // A file was passed over, and why: during a scan, a *.stb file whose head
-  // did not load or whose path would not fit a record.
+  // did not load or whose path would not fit a record; during a map, a
+  // marked tile that did not load (its area stays colour 0).
   virtual void PassOver(std::string_view path, Reason reason) {
     (void)path;
     (void)reason;
+  }
+
+  // A map was written in which `uncovered` of its `pixels` lie under no tile
+  // that loaded, and so show colour 0.
+  virtual void ShowUncovered(uint64_t uncovered, uint64_t pixels) {
+    (void)uncovered;
+    (void)pixels;
   }
 };

@@ -19,16 +19,19 @@ int MarkTiles(CTileCatalogue& catalogue, int32_t x, int32_t y, int32_t w, int32_
 
 // Composes the map and writes it to pszPath. Returns 1 when the file was
 // written. Shows IDS_NO_MAP through the catalogue's host when no tile could
-// be used; every other failure is only its result, and leaves the earlier
-// file at pszPath as it was. A map beyond the limits of MapCanvasSize is
-// refused before any pixel is written.
+// be used (kNoTile); every other failure is only its result, with *reason
+// (may be null) saying why, and leaves the earlier file at pszPath as it
+// was. A map beyond the limits of MapCanvasSize (kMapTooLarge) is refused
+// before any pixel is written, and one of no pixel (kMapNoPixel) before any
+// tile is read. Each marked tile that does not load is named to the host's
+// PassOver, and a written map's share that no tile covers to ShowUncovered.
 //
 // The map is composed in horizontal bands, south first as the file stores
 // its rows, and each band is written while the next is composed; memory
 // grows with the map's width, not its height. The result is byte for byte
 // the one of composing the whole canvas at once.
 int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                int32_t h);
+                int32_t h, Reason* reason = nullptr);
 
 struct MapOptions {
   // Also write the map's world file (compose/WorldFile.h) beside it. Both
@@ -46,7 +49,7 @@ struct MapOptions {
   std::function<void(int32_t band)> bandDone;
 };
 int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                    int32_t h, const MapOptions& options);
+                    int32_t h, const MapOptions& options, Reason* reason = nullptr);
 
 // The canvas of a w × h metre map: (w × 1024) / 3251 by (h × 1024) / 3251
 // pixels, truncated. Returns 0 for a size no map can have: negative, a

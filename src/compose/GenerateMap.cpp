@@ -18,6 +18,7 @@
 #include "compose/BandPlan.h"
 #include "compose/BandWriter.h"
 #include "compose/Compose.h"
+#include "compose/Coverage.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "compose/WorldFile.h"
@@ -37,25 +38,32 @@ struct MapGeometry {
 
 struct MarkedTile {
   const STBRecord* record;
-  RowSpan rows;   // canvas rows its window covers; empty when it gives nothing
-  bool fromFile;  // rows computed from the file's own corner, not the record's
-  bool failed;    // would not load: skipped from then on
+  RowSpan rows;     // canvas rows its window covers; empty when it gives nothing
+  bool fromFile;    // rows computed from the file's own corner, not the record's
+  bool failed;      // would not load: skipped from then on
+  PixelRect drawn;  // the canvas pixels it was copied to; empty until it was
 };
 
-// The canvas rows a tile with this north-west corner (and the record's east
-// and south edges, as the transfer takes them) puts pixels on.
-RowSpan WindowRows(float left, float top, const STBRecord& record, const MapGeometry& g) {
+// The canvas pixels a tile with this north-west corner (and the record's
+// east and south edges, as the transfer takes them) puts pixels on; empty
+// ({0, 0, 0, 0}) when none.
+PixelRect WindowRect(float left, float top, const STBRecord& record, const MapGeometry& g) {
   TransferWindow win;
   if (!ComputeTransferWindow(left, top, record.fRight, record.fBottom, g.canvasW, g.canvasH, g.x,
                              g.y, g.w, g.h, &win)) {
-    return {0, 0};
+    return {0, 0, 0, 0};
   }
-  const int64_t columns =
-      std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), g.canvasW) - std::max<int64_t>(win.dx0, 0);
-  const int64_t begin = std::max<int64_t>(win.dy0, 0);
-  const int64_t end = std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), g.canvasH);
-  if (columns <= 0 || begin >= end) return {0, 0};
-  return {static_cast<int32_t>(begin), static_cast<int32_t>(end)};
+  const PixelRect r = {std::max<int64_t>(win.dx0, 0), std::max<int64_t>(win.dy0, 0),
+                       std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), g.canvasW),
+                       std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), g.canvasH)};
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return {0, 0, 0, 0};
+  return r;
+}
+
+// The canvas rows of WindowRect.
+RowSpan WindowRows(float left, float top, const STBRecord& record, const MapGeometry& g) {
+  const PixelRect r = WindowRect(left, top, record, g);
+  return {static_cast<int32_t>(r.y0), static_cast<int32_t>(r.y1)};
 }
 
 bool Meets(const RowSpan& rows, const RowSpan& band) {
@@ -76,8 +84,24 @@ class BandedMap {
       : catalogue_(catalogue), options_(options) {}
 
   int Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Why Generate returned 0.
+  Reason LastReason() const { return reason_; }
 
  private:
+  int Fail(Reason reason) {
+    reason_ = reason;
+    return 0;
+  }
+  // A write step of the map or its world file failed; the file says why,
+  // or, when no write ran (the writer's thread could not start), memory.
+  int FailWriting(const platform::FileReplacement& file) {
+    return Fail(file.LastReason() != Reason::kNone ? file.LastReason() : Reason::kOutOfMemory);
+  }
+  // Names a marked tile that did not load to the host, once.
+  void PassOver(MarkedTile& tile, const CSTBFile& loaded);
+  // Tells the host how much of the map written no tile covers.
+  void ReportCoverage();
+
   // Loads marked tiles in index order until one loads; it gives the header
   // and palette, and stays loaded until its last band is composed.
   bool FindFirstTile();
@@ -95,22 +119,32 @@ class BandedMap {
   std::vector<RowSpan> bands_;
   platform::FileReplacement map_;
   platform::FileReplacement world_;
+  Reason reason_ = Reason::kNone;
 };
 
 int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
   MarkTiles(catalogue_, x, y, w, h);
   const STBRecord* records = catalogue_.m_pSTBRecords;
   for (int32_t i = 0; records && i < catalogue_.m_nSTBCount; ++i) {
-    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, false});
+    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, false, {}});
+  }
+  // A map of no pixel (W or H of 1 to 3 metres) would be a bitmap no decoder
+  // opens: refused before any tile is read, and the earlier file stays.
+  int32_t canvasW = 0, canvasH = 0;
+  if (!marked_.empty() && MapCanvasSize(w, h, &canvasW, &canvasH) &&
+      (canvasW == 0 || canvasH == 0)) {
+    return Fail(Reason::kMapNoPixel);
   }
   if (!FindFirstTile()) {
     if (catalogue_.Host()) catalogue_.Host()->ShowMessage(IDS_NO_MAP);
-    return 0;
+    return Fail(Reason::kNoTile);
   }
   // The size limits are checked only now: a rectangle that meets no usable
   // tile is reported as such, however large it is.
   geometry_ = {x, y, w, h, 0, 0};
-  if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) return 0;
+  if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) {
+    return Fail(Reason::kMapTooLarge);
+  }
 
   // Until a tile is read, its record's corner tells where it lands, and a
   // tile that its record puts on no canvas pixel is never read (a file moved
@@ -133,9 +167,26 @@ int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, in
   if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return 0;
   // The map first: when it cannot be put in place, the world file is
   // abandoned with it.
-  if (!map_.Commit()) return 0;
-  if (options_.worldFile && !world_.Commit()) return 0;
+  if (!map_.Commit()) return FailWriting(map_);
+  if (options_.worldFile && !world_.Commit()) return FailWriting(world_);
+  ReportCoverage();
   return 1;
+}
+
+void BandedMap::PassOver(MarkedTile& tile, const CSTBFile& loaded) {
+  tile.failed = true;
+  if (catalogue_.Host()) catalogue_.Host()->PassOver(RecordPath(*tile.record), loaded.LastReason());
+}
+
+void BandedMap::ReportCoverage() {
+  if (!catalogue_.Host()) return;
+  std::vector<PixelRect> drawn;
+  for (const MarkedTile& tile : marked_) drawn.push_back(tile.drawn);
+  uint64_t covered = 0;
+  if (!CoveredPixels(drawn, &covered)) return;
+  const uint64_t pixels =
+      static_cast<uint64_t>(geometry_.canvasW) * static_cast<uint64_t>(geometry_.canvasH);
+  catalogue_.Host()->ShowUncovered(pixels - covered, pixels);
 }
 
 bool BandedMap::FindFirstTile() {
@@ -146,7 +197,7 @@ bool BandedMap::FindFirstTile() {
       firstIndex_ = i;
       return true;
     }
-    marked_[i].failed = true;
+    PassOver(marked_[i], *tile);
   }
   return false;
 }
@@ -157,7 +208,7 @@ bool BandedMap::BeginFiles(const char* pszPath) {
       static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
   uint8_t fileHeader[kFileHeaderSize];
   if (first_->m_nInfoSize != kInfoSize || !MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) {
-    return false;
+    return Fail(Reason::kMapTooLarge);
   }
   uint8_t head[kFileHeaderSize + kInfoSize];
   std::memcpy(head, fileHeader, kFileHeaderSize);
@@ -165,7 +216,7 @@ bool BandedMap::BeginFiles(const char* pszPath) {
   std::memcpy(head + kFileHeaderSize, first_->m_pInfoHeader, kInfoSize);
   SetInfoWidth(head + kFileHeaderSize, g.canvasW);
   SetInfoHeight(head + kFileHeaderSize, g.canvasH);
-  if (!map_.Begin(pszPath) || !map_.Write(head, sizeof head)) return false;
+  if (!map_.Begin(pszPath) || !map_.Write(head, sizeof head)) return FailWriting(map_);
 
   if (!options_.worldFile) return true;
   const STBRecord& record = *marked_[firstIndex_].record;
@@ -173,7 +224,10 @@ bool BandedMap::BeginFiles(const char* pszPath) {
                                        PixelMetres(record.fRight - first_->m_fLeft),
                                        PixelMetres(first_->m_fTop - record.fBottom));
   const std::string text = WorldFileText(world);
-  return world_.Begin(WorldFilePath(pszPath).c_str()) && world_.Write(text.data(), text.size());
+  if (!world_.Begin(WorldFilePath(pszPath).c_str()) || !world_.Write(text.data(), text.size())) {
+    return FailWriting(world_);
+  }
+  return true;
 }
 
 bool BandedMap::ComposeAndWrite(size_t stride) {
@@ -189,7 +243,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
     buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
                                              : platform::AllocateBlock(bufferBytes);
-    if (!buffers[k]) return false;
+    if (!buffers[k]) return Fail(Reason::kOutOfMemory);
   }
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
@@ -209,9 +263,9 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // The last band has nothing to overlap with: it is written here, and a
     // map of one band starts no thread.
     if (k + 1 == bands_.size()) {
-      if (!writer.Finish() || !map_.Write(pixels, bytes)) return false;
+      if (!writer.Finish() || !map_.Write(pixels, bytes)) return FailWriting(map_);
     } else if (!writer.Write(pixels, bytes)) {
-      return false;
+      return FailWriting(map_);
     }
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
   }
@@ -227,7 +281,7 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     const CSTBFile* source = first_.get();
     if (i != firstIndex_ || !first_) {
       if (!loaded.Load(tile.record->szPath, 0)) {
-        tile.failed = true;
+        PassOver(tile, loaded);
         continue;
       }
       source = &loaded;
@@ -241,7 +295,10 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     }
     if (!CopyTileToBand(*source, band, g.x, g.y, g.w, g.h, tile.record->fRight,
                         tile.record->fBottom)) {
-      return false;
+      return Fail(Reason::kFileUnreadable);  // a tile not loaded whole: never here
+    }
+    if (tile.drawn.x0 >= tile.drawn.x1) {
+      tile.drawn = WindowRect(source->m_fLeft, source->m_fTop, *tile.record, g);
     }
   }
   // Bands go north from here: the first tile is done once its window begins
@@ -256,12 +313,14 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
 }  // namespace
 
 int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                int32_t h) {
-  return GenerateMapWith(catalogue, pszPath, x, y, w, h, MapOptions{});
+                int32_t h, Reason* reason) {
+  return GenerateMapWith(catalogue, pszPath, x, y, w, h, MapOptions{}, reason);
 }
 
 int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                    int32_t h, const MapOptions& options) {
+                    int32_t h, const MapOptions& options, Reason* reason) {
   BandedMap map(catalogue, options);
-  return map.Generate(pszPath, x, y, w, h);
+  const int written = map.Generate(pszPath, x, y, w, h);
+  if (!written && reason) *reason = map.LastReason();
+  return written;
 }

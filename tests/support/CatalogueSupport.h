@@ -46,8 +46,10 @@ class RecordingHost : public TessaryHost {
   void PassOver(std::string_view path, Reason reason) override {
     passedOver.emplace_back(path, reason);
   }
+  void ShowUncovered(uint64_t pixels, uint64_t total) override { uncovered.emplace_back(pixels, total); }
   std::vector<std::string> events;
   std::vector<std::pair<std::string, Reason>> passedOver;
+  std::vector<std::pair<uint64_t, uint64_t>> uncovered;
 };
 
 // The linking and the folder scan as plain walks over every record: each
