@@ -133,11 +133,12 @@ bool CTessaryCommands::SaveMap() {
   int32_t wMetres = 0;
   int32_t hMetres = 0;
   Reason why = Reason::kNone;
-  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why)) {
-    m_view.ShowText(SaveFailureText(why, path, 0));
+  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why) ||
+      !GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres, &why)) {
+    // Map generation has shown IDS_NO_MAP itself when no tile could be used.
+    if (why != Reason::kNoTile) m_view.ShowText(SaveFailureText(why, path, wMetres));
     return false;
   }
-  if (!GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres)) return false;
   // Stored as typed: the size stays in kilometres. A failed write is not
   // the user's concern here; the map is written.
   m_settings.WriteProfileString(kSettingsSection, "TopoFile", path);

@@ -408,6 +408,39 @@ TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
   }
 }
 
+// Where the map cannot go, or is too large for a bitmap, the box names the
+// reason, and the path where it matters; an earlier map stays whole.
+TEST_F(CommandsTest, AFailedWriteNamesItsReasonAndThePath) {
+  const std::string missing = out + "missing/map.bmp";
+  const std::string locked = out + "locked.bmp";
+  testsupport::WriteBytes(locked, {1, 2, 3});
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  const struct {
+    std::string path;
+    const char* km;
+    int button;
+    std::string shown;
+  } cases[] = {
+      {missing, "2", IDC_SAVE, "text 地圖沒有存檔: 目錄不存在.\n" + missing},
+      {missing, "2", IDOK, "text 地圖沒有存檔: 目錄不存在.\n" + missing},
+      {locked, "2", IDC_SAVE, "text 地圖沒有存檔: 檔案為唯讀, 未更動.\n" + locked},
+      {out, "2", IDC_SAVE, "text 地圖沒有存檔: 不是一般檔案 (目錄或裝置), 未更動.\n" + out},
+      {out + "big.bmp", "700", IDC_SAVE,
+       "text 地圖沒有存檔: 超過 BMP 檔的大小限制. 寬 700.0 公里 時, 高最多 123.6 公里."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    OpenReady("unused.bmp");
+    view.fields[IDC_TOPO_FILE] = c.path;
+    view.fields[IDC_WIDTH] = view.fields[IDC_HEIGHT] = c.km;
+    ASSERT_TRUE(commands->OnCommand(c.button));
+    EXPECT_EQ(view.Shown(), Strings{c.shown});
+    EXPECT_TRUE(settings.writes.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(out + "missing"));
+  EXPECT_EQ(testsupport::ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST_F(CommandsTest, NegativeNumberSurvivesARestart) {
   const std::string west = MakeFolder("west");
   WriteTileAt(west, "M000001.stb", -4000, 2786000);
