@@ -45,17 +45,20 @@ TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
 
   Outcome scan = Cli({"scan", "tiles"});  // relative: made absolute
   EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(scan.out, "2\n");
-  EXPECT_EQ(scan.err, "") << "progress goes only to a terminal";
+  EXPECT_EQ(scan.out, "2 tiles catalogued (2 new), 1 file passed over\n");
+  EXPECT_EQ(scan.err,
+            "tessary-cli: passed over " + tiles + "broken.stb: short (under 524400 bytes)\n")
+      << "progress goes only to a terminal";
 
   const Outcome list = Cli({"list"});
   EXPECT_EQ(list.exit, 0) << list.err;
   EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" +
                           "1\t" + tiles + "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
 
-  scan = Cli({"scan", tiles});
+  scan = Cli({"scan", "--quiet", tiles});
   EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(scan.out, "2\n");
+  EXPECT_EQ(scan.out, "2 tiles catalogued (0 new), 1 file passed over\n");
+  EXPECT_EQ(scan.err, "") << "--quiet silences the files passed over";
   EXPECT_EQ(Cli({"list"}).out, list.out) << "a rescan changes nothing";
 }
 
@@ -84,7 +87,7 @@ TEST_F(CliCatalogue, ScanFailures) {
   Tiles();
   Outcome none = Cli({"scan", "tiles"});
   EXPECT_EQ(none.exit, 1);
-  EXPECT_EQ(none.out, "0\n");
+  EXPECT_EQ(none.out, "0 tiles catalogued (0 new), 0 files passed over\n");
   EXPECT_NE(none.err.find("nothing scanned"), std::string::npos) << none.err;
   EXPECT_FALSE(fs::exists(db()));
 
@@ -94,7 +97,7 @@ TEST_F(CliCatalogue, ScanFailures) {
   const Outcome unsaved =
       RunProgram(TESSARY_CLI, {"--db", root_ / "no/such/STBDB.bin", "scan", "tiles"}, root_.path());
   EXPECT_EQ(unsaved.exit, 1);
-  EXPECT_EQ(unsaved.out, "1\n");
+  EXPECT_EQ(unsaved.out, "1 tile catalogued (1 new), 0 files passed over\n");
   EXPECT_NE(unsaved.err.find("could not be saved"), std::string::npos) << unsaved.err;
 }
 
@@ -182,12 +185,13 @@ TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
     const char* reason;
   };
   const Case cases[] = {
-      {"short.stb", [](testsupport::TileParams& s) { s.lengthDelta = -1; }, "is 524399 bytes long"},
-      {"empty.stb", [](testsupport::TileParams& s) { s.lengthDelta = -524400; }, "is empty"},
-      {"v4.stb", [](testsupport::TileParams& s) { s.biSize = 108; }, "has biSize 108, not 40"},
-      {"wide.stb", [](testsupport::TileParams& s) { s.biWidth = 256; }, "has biWidth 256, not 128"},
-      {"topdown.stb", [](testsupport::TileParams& s) { s.biHeight = -128; },
-       "has biHeight -128, not 128"},
+      {"short.stb", [](testsupport::TileParams& s) { s.lengthDelta = -1; },
+       ": short (under 524400"},
+      {"long.stb", [](testsupport::TileParams& s) { s.lengthDelta = 1; }, ": long (over 524400"},
+      {"empty.stb", [](testsupport::TileParams& s) { s.lengthDelta = -524400; }, ": short (empty)"},
+      {"v4.stb", [](testsupport::TileParams& s) { s.biSize = 108; }, "info header size is not 40"},
+      {"wide.stb", [](testsupport::TileParams& s) { s.biWidth = 256; }, "width is not 128"},
+      {"topdown.stb", [](testsupport::TileParams& s) { s.biHeight = -128; }, "height is not 128"},
   };
   for (const Case& c : cases) {
     testsupport::TileParams bad;
@@ -198,9 +202,9 @@ TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
     EXPECT_EQ(o.out, "") << c.name;
     EXPECT_NE(o.err.find(c.reason), std::string::npos) << c.name << ": " << o.err;
   }
-  EXPECT_NE(Cli({"info", "absent.stb"}).err.find("does not exist"), std::string::npos);
+  EXPECT_NE(Cli({"info", "absent.stb"}).err.find("absent.stb: unreadable"), std::string::npos);
   fs::create_directory(root_.path() / "dir.stb");
-  EXPECT_NE(Cli({"info", "dir.stb"}).err.find("is a folder"), std::string::npos);
+  EXPECT_NE(Cli({"info", "dir.stb"}).err.find("dir.stb: unreadable"), std::string::npos);
 }
 
 TEST_F(CliCatalogue, WithoutDbTheCatalogueLivesBesideTheExecutable) {

@@ -1,5 +1,6 @@
 // tessary-cli map, demo and autoname, run as other tools run them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -180,7 +181,7 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
 
   Outcome scan = Cli({"--db", db_, "scan", folder});
   ASSERT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(scan.out, "64\n");
+  EXPECT_EQ(scan.out, "64 tiles catalogued (60 new), 0 files passed over\n");
   const Outcome map = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
   ASSERT_EQ(map.exit, 0) << map.err;
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
@@ -244,11 +245,67 @@ TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
       << run.err;
 }
 
-TEST_F(MapCommand, AnOutputThatCannotBeWrittenFails) {
-  const std::string out = dir_ / "no such folder/out.bmp";
-  const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out});
-  EXPECT_EQ(run.exit, 1);
-  EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
+// Each output that is not written says why, and what was at its path stays:
+// an earlier map whole, a folder, a pipe or a device in place.
+TEST_F(MapCommand, AnOutputThatCannotBeWrittenSaysWhyAndStays) {
+  const std::string folder = dir_ / "folder.bmp", pipe = dir_ / "pipe.bmp",
+                    locked = dir_ / "locked.bmp", missing = dir_ / "no such folder/out.bmp";
+  fs::create_directory(folder);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testsupport::WriteBytes(locked, {1, 2, 3});
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+  testsupport::WriteBytes(out_, {4, 5, 6});
+  const struct {
+    std::string out;
+    const char* w;
+    std::string err;
+  } cases[] = {
+      {missing, "2", "cannot write " + missing + ": its folder does not exist"},
+      {folder, "2", "cannot write " + folder + ": not a regular file"},
+      {pipe, "2", "cannot write " + pipe + ": not a regular file"},
+      {"/dev/null", "2", "cannot write /dev/null: not a regular file"},
+      {locked, "2", "cannot write " + locked + ": read-only"},
+      {out_, "0.003", ""},  // not a number of kilometres: a usage error
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", c.w, "2", c.out});
+    if (c.err.empty()) {
+      EXPECT_EQ(run.exit, 2);
+      continue;
+    }
+    EXPECT_EQ(run.exit, 1) << c.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  // Three metres wide is less than a pixel: refused, the earlier map whole.
+  const Outcome thin =
+      Cli({"--db", db_, "map", "--metres", "304000", "2786000", "3", "2000", out_});
+  EXPECT_EQ(thin.exit, 1);
+  EXPECT_NE(thin.err.find("less than one pixel"), std::string::npos) << thin.err;
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(testsupport::ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
+}
+
+// A catalogued tile that does not load is named with its reason, and the
+// share of the map left colour 0 is told; the map is still written, exit 0.
+// --quiet keeps standard error empty.
+TEST_F(MapCommand, NamesSkippedTilesAndTheUncoveredShare) {
+  const std::string gone = records_[1].szPath;
+  fs::remove(gone);
+  const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_NE(run.err.find("skipped " + gone + ": unreadable"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("% of the map has no tile; those pixels have colour 0\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+
+  const Outcome quiet = Cli({"--db", db_, "map", "--quiet", "304000", "2786000", "2", "2", out_});
+  ASSERT_EQ(quiet.exit, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST_F(MapCommand, MalformedOperandsAreUsageErrors) {

@@ -7,6 +7,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/ReasonText.h"
 #include "platform/Console.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -17,24 +18,43 @@
 namespace cli {
 namespace {
 
-// Shows a scan's growing count on standard error, and only on a terminal:
-// standard output carries the final count alone.
+// Shows a scan's growing count on standard error, and only on a terminal,
+// and, unless quiet, each file it passes over and why: standard output
+// carries the final count line alone.
 class ProgressHost : public TessaryHost {
  public:
+  explicit ProgressHost(bool quiet) : quiet_(quiet) {}
   void ShowCount(int32_t count) override {
     if (!interactive_) return;
     PrintError("\rscanning: " + std::to_string(count) + " tiles");
     shown_ = true;
   }
-  void EndBusy() override {
+  void EndBusy() override { EndLine(); }
+  void PassOver(std::string_view path, Reason reason) override {
+    ++passedOver_;
+    if (quiet_) return;
+    EndLine();
+    PrintError("tessary-cli: passed over " + std::string(path) + ": " +
+               std::string(ReasonText(reason)) + "\n");
+  }
+  int32_t PassedOver() const { return passedOver_; }
+
+ private:
+  void EndLine() {
     if (shown_) PrintError("\n");
     shown_ = false;
   }
 
- private:
+  bool quiet_;
   bool interactive_ = platform::IsTerminal(platform::Stream::kErr);
   bool shown_ = false;
+  int32_t passedOver_ = 0;
 };
+
+// "1 tile", "2 tiles".
+std::string Count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // The shortest text that reads back to the same float.
 std::string FloatText(float value) {
@@ -67,54 +87,27 @@ bool ScanFolder(const std::string& given, std::string* folder) {
   return true;
 }
 
-// Why CSTBFile::Load refuses the file, with the checks in its order.
-std::string RefusalReason(const char* path) {
-  switch (platform::KindOf(path)) {
-    case platform::EntryKind::kMissing:
-      return "does not exist";
-    case platform::EntryKind::kFolder:
-      return "is a folder";
-    case platform::EntryKind::kOther:
-      return "is not a regular file";
-    case platform::EntryKind::kFile:
-      break;
-  }
-  platform::Block head;
-  uint32_t length = 0;
-  if (!ReadFileHead(path, &head, kSTBTileOffset, &length)) {
-    platform::File file;
-    uint32_t size = 0;
-    const bool empty =
-        platform::OpenForRead(path, &file) && platform::FileLength32(file, &size) && size == 0;
-    return empty ? "is empty" : "cannot be read";
-  }
-  if (length != kSTBFileLength) {
-    return "is " + std::to_string(length) + " bytes long; a tile is " +
-           std::to_string(kSTBFileLength);
-  }
-  const uint8_t* info = head.get() + kSTBInfoOffset;
-  if (InfoSizeField(info) != 40)
-    return "has biSize " + std::to_string(InfoSizeField(info)) + ", not 40";
-  if (InfoWidth(info) != 128) return "has biWidth " + std::to_string(InfoWidth(info)) + ", not 128";
-  if (InfoHeight(info) != 128)
-    return "has biHeight " + std::to_string(InfoHeight(info)) + ", not 128";
-  return "is refused";
-}
-
 }  // namespace
 
 int RunScan(const Invocation& inv) {
   int exitCode = kExitOk;
-  if (!OnlyOperands(inv, "scan", 1, "one FOLDER", &exitCode)) return exitCode;
+  Invocation operands = inv;
+  const bool quiet = !inv.flags.empty() && inv.flags[0] == "--quiet";
+  if (quiet) operands.flags.erase(operands.flags.begin());
+  if (!OnlyOperands(operands, "scan", 1, "one FOLDER", &exitCode)) return exitCode;
   if (inv.args[0].empty()) return UsageError("scan needs a FOLDER that is not empty");
   std::string folder;
   if (!ScanFolder(inv.args[0], &folder)) return Failure("cannot find the current folder");
 
-  ProgressHost host;
+  ProgressHost host(quiet);
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
+  const int32_t before = catalogue->m_nSTBCount;
   const int scanned = catalogue->ScanDirectory(folder.c_str());
-  Print(std::to_string(catalogue->m_nSTBCount) + "\n");
+  // The line scripts read: the count first, then what changed.
+  Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
+        std::to_string(catalogue->m_nSTBCount - before) + " new), " +
+        Count(host.PassedOver(), "file", "files") + " passed over\n");
   if (!scanned) {
     return Failure("nothing scanned in " + folder +
                    ": no *.stb entry, the folder cannot be read, or its path is too long");
@@ -145,10 +138,13 @@ int RunInfo(const Invocation& inv) {
   if (!OnlyOperands(inv, "info", 1, "one FILE.stb", &exitCode)) return exitCode;
   const char* path = inv.args[0].c_str();
   CSTBFile tile;
+  if (!tile.Load(path, 1))
+    return Failure(inv.args[0] + ": " + std::string(ReasonText(tile.LastReason())));
   platform::Block head;
   uint32_t length = 0;
-  if (!tile.Load(path, 1) || !ReadFileHead(path, &head, kSTBTileOffset, &length)) {
-    return Failure(inv.args[0] + " " + RefusalReason(path));
+  Reason why = Reason::kNone;
+  if (!ReadFileHead(path, &head, kSTBTileOffset, &length, &why)) {
+    return Failure(inv.args[0] + ": " + std::string(ReasonText(why)));
   }
   const uint8_t* info = head.get() + kSTBInfoOffset;
   const auto u16 = [&](size_t offset) { return platform::LoadLE16(info + offset); };

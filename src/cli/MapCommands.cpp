@@ -1,8 +1,10 @@
 // map, demo and autoname.
+#include <cstdio>
 #include <memory>
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/ReasonText.h"
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
@@ -12,18 +14,53 @@
 namespace cli {
 namespace {
 
-// Prints the messages of map generation on standard error.
+// Prints what map generation shows on standard error: its message, and,
+// unless quiet, each tile it skipped and the share of the map under none.
 class MapHost : public TessaryHost {
  public:
-  void ShowMessage(int id) override {
-    PrintError(std::string(MessageText(id)) + "\n");
-    shown_ = true;
+  explicit MapHost(bool quiet) : quiet_(quiet) {}
+  void ShowMessage(int id) override { PrintError(std::string(MessageText(id)) + "\n"); }
+  void PassOver(std::string_view path, Reason reason) override {
+    if (!quiet_)
+      PrintError("tessary-cli: skipped " + std::string(path) + ": " +
+                 std::string(ReasonText(reason)) + "\n");
   }
-  bool Shown() const { return shown_; }
+  void ShowUncovered(uint64_t uncovered, uint64_t pixels) override {
+    if (quiet_ || uncovered == 0 || pixels == 0) return;
+    const double percent = 100.0 * static_cast<double>(uncovered) / static_cast<double>(pixels);
+    char share[32];
+    if (percent < 0.1) {
+      std::snprintf(share, sizeof share, "under 0.1 %%");
+    } else {
+      std::snprintf(share, sizeof share, "%.1f %%", percent);
+    }
+    PrintError("tessary-cli: " + std::string(share) +
+               " of the map has no tile; those pixels have colour 0\n");
+  }
 
  private:
-  bool shown_ = false;
+  bool quiet_;
 };
+
+// Why a map of w × h metres to out was not written.
+std::string MapFailure(Reason reason, const std::string& out, int32_t w, int32_t h) {
+  const std::string size = std::to_string(w) + " m by " + std::to_string(h) + " m";
+  switch (reason) {
+    case Reason::kMapTooLarge: {
+      std::string text = "a map of " + size + " is beyond the size limits of a bitmap";
+      int32_t tallest = 0;
+      if (LargestMapHeight(w, &tallest)) {
+        text += "; " + std::to_string(w) + " m wide, it may be at most " + std::to_string(tallest) +
+                " m high";
+      }
+      return text;
+    }
+    case Reason::kMapNoPixel:
+      return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
+    default:
+      return "cannot write " + out + ": " + std::string(ReasonText(reason));
+  }
+}
 
 // Reads the four numbers X Y W H at the start of the operands.
 bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* reason) {
@@ -42,10 +79,13 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
 
 int RunMap(const Invocation& inv) {
   bool metres = false;
+  bool quiet = false;
   MapOptions options;
   for (const std::string& flag : inv.flags) {
     if (flag == "--metres") {
       metres = true;
+    } else if (flag == "--quiet") {
+      quiet = true;
     } else if (flag == "--world-file") {
       options.worldFile = true;
     } else {
@@ -58,28 +98,22 @@ int RunMap(const Invocation& inv) {
   if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
   int32_t x = v[0], y = v[1], w = v[2], h = v[3];
   // Kilometres as the dialog takes them, unless --metres.
-  if (!metres && (!KilometresToMetres(v[2], &w) || !KilometresToMetres(v[3], &h))) {
-    return UsageError(
-        "map: W and H in kilometres must lie between -2147483 and 2147483 (or use --metres)");
+  Reason why = Reason::kNone;
+  if (!metres && (!KilometresToMetres(v[2], &w, &why) || !KilometresToMetres(v[3], &h, &why))) {
+    return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
   }
 
-  MapHost host;
+  MapHost host(quiet);
   std::unique_ptr<CTileCatalogue> catalogue;
   int exitCode = kExitOk;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
   std::string out = inv.args[4];
-  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options)) return kExitOk;
-  if (host.Shown()) return kExitFailed;
-  int32_t width = 0, height = 0;
-  if (!MapCanvasSize(w, h, &width, &height)) {
-    return Failure("a map of " + std::to_string(w) + " m by " + std::to_string(h) +
-                   " m is beyond the size limits of a bitmap");
-  }
+  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) return kExitOk;
+  // No tile: map generation has said so itself.
+  if (why == Reason::kNoTile) return kExitFailed;
   if (options.worldFile) out += " or " + WorldFilePath(out);
-  return Failure("cannot write " + out + " (" + std::to_string(width) + " by " +
-                 std::to_string(height) +
-                 " pixels): its folder is missing or not writable, or memory ran short");
+  return Failure(MapFailure(why, out, w, h));
 }
 
 int RunDemo(const Invocation& inv) {
