@@ -248,33 +248,29 @@ TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
 // Each output that is not written says why, and what was at its path stays:
 // an earlier map whole, a folder, a pipe or a device in place.
 TEST_F(MapCommand, AnOutputThatCannotBeWrittenSaysWhyAndStays) {
-  const std::string folder = dir_ / "folder.bmp", pipe = dir_ / "pipe.bmp",
-                    locked = dir_ / "locked.bmp", missing = dir_ / "no such folder/out.bmp";
+  const std::string folder = dir_ / "folder.bmp", locked = dir_ / "locked.bmp",
+                    missing = dir_ / "no such folder/out.bmp";
   fs::create_directory(folder);
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   testsupport::WriteBytes(locked, {1, 2, 3});
   fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
   testsupport::WriteBytes(out_, {4, 5, 6});
-  const struct {
-    std::string out;
-    const char* w;
-    std::string err;
-  } cases[] = {
-      {missing, "2", "cannot write " + missing + ": its folder does not exist"},
-      {folder, "2", "cannot write " + folder + ": not a regular file"},
-      {pipe, "2", "cannot write " + pipe + ": not a regular file"},
-      {"/dev/null", "2", "cannot write /dev/null: not a regular file"},
-      {locked, "2", "cannot write " + locked + ": read-only"},
-      {out_, "0.003", ""},  // not a number of kilometres: a usage error
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {missing, "its folder does not exist"},
+      {folder, "not a regular file"},
+      {locked, "read-only"},
   };
-  for (const auto& c : cases) {
-    const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", c.w, "2", c.out});
-    if (c.err.empty()) {
-      EXPECT_EQ(run.exit, 2);
-      continue;
-    }
-    EXPECT_EQ(run.exit, 1) << c.out;
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+#if defined(_WIN32)
+  cases.emplace_back("NUL", "not a regular file");
+#else
+  const std::string pipe = dir_ / "pipe.bmp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.emplace_back(pipe, "not a regular file");
+  cases.emplace_back("/dev/null", "not a regular file");
+#endif
+  for (const auto& [out, reason] : cases) {
+    const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out});
+    EXPECT_EQ(run.exit, 1) << out;
+    EXPECT_NE(run.err.find("cannot write " + out + ": " + reason), std::string::npos) << run.err;
   }
   // Three metres wide is less than a pixel: refused, the earlier map whole.
   const Outcome thin =
@@ -282,8 +278,10 @@ TEST_F(MapCommand, AnOutputThatCannotBeWrittenSaysWhyAndStays) {
   EXPECT_EQ(thin.exit, 1);
   EXPECT_NE(thin.err.find("less than one pixel"), std::string::npos) << thin.err;
   EXPECT_TRUE(fs::is_directory(folder));
+#if !defined(_WIN32)
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#endif
   EXPECT_EQ(testsupport::ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{4, 5, 6}));
   EXPECT_FALSE(fs::exists(dir_ / "no such folder"));

@@ -335,8 +335,12 @@ TEST_F(WorkedExample, EachRefusedMapGivesItsReasonAndKeepsWhatWasThere) {
       {"off every tile", kX + 100000, 2000, 2000, Target::kEarlierFile, "", Reason::kNoTile},
       {"read-only by its mode", kX, 2000, 2000, Target::kReadOnlyFile, "", Reason::kReadOnly},
       {"a folder", kX, 2000, 2000, Target::kFolder, "", Reason::kNotRegularFile},
+#if defined(_WIN32)
+      {"a device", kX, 2000, 2000, Target::kNothing, "NUL", Reason::kNotRegularFile},
+#else
       {"a named pipe", kX, 2000, 2000, Target::kPipe, "", Reason::kNotRegularFile},
       {"a device", kX, 2000, 2000, Target::kNothing, "/dev/null", Reason::kNotRegularFile},
+#endif
       {"a missing folder", kX, 2000, 2000, Target::kNothing, "missing/map.bmp",
        Reason::kFolderMissing},
   };
@@ -354,7 +358,9 @@ TEST_F(WorkedExample, EachRefusedMapGivesItsReasonAndKeepsWhatWasThere) {
         fs::create_directory(out_);
         break;
       case Target::kPipe:
+#if !defined(_WIN32)
         ASSERT_EQ(::mkfifo(out_.c_str(), 0600), 0);
+#endif
         break;
       case Target::kNothing:
         break;
