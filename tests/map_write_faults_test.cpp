@@ -113,8 +113,11 @@ TEST_F(MapWriteFaultTest, AFullDiskPartWayLeavesTheEarlierMapWhole) {
   const std::string map = disk.dir() / "map.bmp";
   const std::vector<uint8_t> earlier(100 * 1024, 7);
   testsupport::WriteBytes(map, earlier);
-  // 796 KiB of map: the disk fills in the fifth or sixth band of ten.
-  EXPECT_EQ(Generate(map), 0);
+  // 796 KiB of map: the disk fills in the fifth or sixth band of ten, and
+  // the reason says so.
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(GenerateMapWith(catalogue_, map.c_str(), kX, kY, kSize, kSize, options_, &reason), 0);
+  EXPECT_EQ(reason, Reason::kDiskFull);
   EXPECT_EQ(testsupport::ReadBytes(map), earlier);
   EXPECT_EQ(testsupport::FileNames(disk.dir().path()), std::vector<std::string>{"map.bmp"});
 }
