@@ -55,10 +55,10 @@ Reason ProbeTarget(const std::wstring& path) {
   const bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
   const bool known = ::GetFileInformationByHandle(h, &info) != 0;
   ::CloseHandle(h);
+  // A device answers no file information: it is named by its type first.
+  if (!disk) return Reason::kNotRegularFile;
   if (!known) return Reason::kWriteFailed;
-  if (!disk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Reason::kNotRegularFile;
-  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Reason::kNotRegularFile;
   // A read-only file is the user's "do not change"; it is refused, never forced.
   return (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? Reason::kReadOnly
                                                                 : Reason::kNone;
