@@ -76,7 +76,7 @@ TEST(ChinesePaths, ThroughTheCommandLine) {
   };
   const auto scan = cli({"scan", kChineseFolder});  // relative, without its separator
   ASSERT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(scan.out, "2\n");
+  EXPECT_EQ(scan.out, "2 tiles catalogued (2 new), 0 files passed over\n");
   const auto list = cli({"list"});
   EXPECT_NE(list.out.find("\t" + folder + kChineseTile + "\t303251\t"), std::string::npos)
       << list.out;
@@ -86,7 +86,7 @@ TEST(ChinesePaths, ThroughTheCommandLine) {
   EXPECT_EQ(platform::KindOf(out.c_str()), platform::EntryKind::kFile);
   const auto missing = cli({"info", folder + "\xe7\x84\xa1.stb"});  // 無.stb
   EXPECT_EQ(missing.exit, 1);
-  EXPECT_NE(missing.err.find(folder + "\xe7\x84\xa1.stb does not exist"), std::string::npos)
+  EXPECT_NE(missing.err.find(folder + "\xe7\x84\xa1.stb: unreadable"), std::string::npos)
       << missing.err;
 }
 
