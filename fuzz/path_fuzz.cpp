@@ -7,6 +7,7 @@
 #include "compose/AutoName.h"
 #include "platform/Bytes.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path(reinterpret_cast<const char*>(data), size);
@@ -14,7 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p.drive + p.dir + p.fname + p.ext != path) __builtin_trap();
   if (platform::MakePath(p.drive, p.dir, p.fname, p.ext) != path) __builtin_trap();
   if (platform::FolderText(path) + std::string(platform::FileNameOf(path)) != path) __builtin_trap();
-  if (p.ext.find_first_of("/\\") != std::string::npos) __builtin_trap();
+  // No separator character in the extension. In a legacy double-byte text a
+  // '/' or '\\' byte may be the second byte of a character, which is no
+  // separator: only whole characters count.
+  // The walk starts where the name does, a character's first byte.
+  const bool utf8 = platform::IsUtf8(path);
+  const size_t extStart = path.size() - p.ext.size();
+  for (size_t at = p.drive.size() + p.dir.size(); at < path.size();) {
+    const size_t n = platform::CharacterLength(path, at, utf8);
+    if (at >= extStart && n == 1 && (path[at] == '/' || path[at] == '\\')) __builtin_trap();
+    at += n;
+  }
 
   // The last 16 bytes, when there are that many, give the rectangle.
   if (size < 16) return 0;
