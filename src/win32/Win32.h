@@ -2,9 +2,18 @@
 // and WriteProfileString as macros for their W forms, which would rename
 // ISettingsStore's methods in the files that include it but not in the core
 // that calls them; so they are undone here, and the front end includes this
-// file instead.
+// file instead. The front end speaks only the wide calls.
 #pragma once
 
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #undef GetProfileString

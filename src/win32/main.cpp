@@ -1,0 +1,34 @@
+// tessary.exe: the map-cutting dialog. It takes no arguments; what it
+// remembers lives in the current user's registry and in STBDB.bin beside it.
+#include <string>
+
+#include "catalogue/Catalogue.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "win32/RegistrySettings.h"
+#include "win32/TessaryDlg.h"
+#include "win32/Win32.h"
+
+// After Win32.h, which sets the wide names.
+#include <commctrl.h>
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
+  // The manifest asks for version 6 of the common controls, which draw the
+  // dialog's buttons and edits in the system's current style.
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  std::string exePath;
+  platform::ExecutablePath(&exePath);
+  // The executable name, without folder and extension, is the message
+  // boxes' caption; with ".INI" it names the settings' profile key, so a
+  // renamed copy starts from the defaults.
+  const std::string exeName = platform::SplitPath(exePath).fname;
+  CRegistrySettings settings(exeName + ".INI");
+  std::string databasePath;
+  DefaultDatabasePath(&databasePath);  // on failure the catalogue stays empty
+
+  CTessaryDlg dialog(hInstance, exeName, settings, databasePath);
+  dialog.DoModal();
+  return 0;
+}
