@@ -10,7 +10,7 @@
 
 #include "platform/File.h"
 
-// On Linux the store is an INI file that this class reads and writes itself.
+// The store is an INI file that this class reads and writes itself.
 // QSettings would serve, but on a full disk it reports a write cut short as
 // success and leaves the settings file truncated; here the new file is put in
 // place through the core's atomic replace, so a failed write leaves the
@@ -23,20 +23,27 @@
 // character stays as it is, so a hand-written "C:\maps\" reads as typed.
 namespace {
 
-QString Key(const char* pszSection, const char* pszEntry) {
-  return QString::fromUtf8(pszSection) + QLatin1Char('/') + QString::fromUtf8(pszEntry);
-}
-
 QByteArray EncodeValue(const QString& value) {
   QByteArray out;
   for (const char c : value.toUtf8()) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
     }
   }
   const bool blankAtEdge = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
@@ -46,12 +53,18 @@ QByteArray EncodeValue(const QString& value) {
 // What an escape stands for, or 0 for a backslash that is kept as it is.
 char Unescaped(char c) {
   switch (c) {
-    case '\\': return '\\';
-    case '"': return '"';
-    case 't': return '\t';
-    case 'r': return '\r';
-    case 'n': return '\n';
-    default: return 0;
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case 't':
+      return '\t';
+    case 'r':
+      return '\r';
+    case 'n':
+      return '\n';
+    default:
+      return 0;
   }
 }
 
@@ -132,23 +145,18 @@ void Locate(const QList<QByteArray>& lines, const QByteArray& section, const QBy
 
 }  // namespace
 
-CProfile::CProfile(QString location, QSettings::Format format)
-    : m_strLocation(std::move(location)), m_format(format) {}
+CProfile::CProfile(QString location) : m_strLocation(std::move(location)) {}
 
-QString CProfile::GetProfileString(const char* pszSection, const char* pszEntry,
-                                   const QString& def) const {
+std::string CProfile::GetProfileString(const char* pszSection, const char* pszEntry,
+                                       std::string_view def) const {
   const QVariant value = Read(pszSection, pszEntry);
-  return value.typeId() == QMetaType::QString ? value.toString() : def;
+  if (value.typeId() != QMetaType::QString) return std::string(def);
+  return value.toString().toUtf8().toStdString();
 }
 
 int32_t CProfile::GetProfileInt(const char* pszSection, const char* pszEntry, int32_t def) const {
   const QVariant value = Read(pszSection, pszEntry);
   switch (value.typeId()) {
-    case QMetaType::Int:
-      return value.toInt();
-    case QMetaType::UInt:
-      // A registry DWORD holds a negative number as its two's-complement pattern.
-      return static_cast<int32_t>(value.toUInt());
     case QMetaType::QString: {
       // An INI file holds the signed decimal text.
       bool ok = false;
@@ -161,8 +169,9 @@ int32_t CProfile::GetProfileInt(const char* pszSection, const char* pszEntry, in
 }
 
 bool CProfile::WriteProfileString(const char* pszSection, const char* pszEntry,
-                                  const QString& value) {
-  return Write(pszSection, pszEntry, QVariant(value));
+                                  std::string_view value) {
+  return Write(pszSection, pszEntry,
+               QVariant(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))));
 }
 
 bool CProfile::WriteProfileInt(const char* pszSection, const char* pszEntry, int32_t value) {
@@ -170,10 +179,6 @@ bool CProfile::WriteProfileInt(const char* pszSection, const char* pszEntry, int
 }
 
 QVariant CProfile::Read(const char* pszSection, const char* pszEntry) const {
-  if (m_format != QSettings::IniFormat) {
-    const QSettings store(m_strLocation, m_format);
-    return store.value(Key(pszSection, pszEntry));
-  }
   QList<QByteArray> lines;
   if (!ReadLines(m_strLocation, &lines)) return {};
   qsizetype entryLine = -1, sectionEnd = -1;
@@ -184,12 +189,6 @@ QVariant CProfile::Read(const char* pszSection, const char* pszEntry) const {
 }
 
 bool CProfile::Write(const char* pszSection, const char* pszEntry, const QVariant& value) {
-  if (m_format != QSettings::IniFormat) {
-    QSettings store(m_strLocation, m_format);
-    store.setValue(Key(pszSection, pszEntry), value);
-    store.sync();
-    return store.status() == QSettings::NoError;
-  }
   QList<QByteArray> lines;
   if (!ReadLines(m_strLocation, &lines)) return false;
   const QByteArray entry = QByteArray(pszEntry) + '=' +

@@ -1,40 +1,41 @@
-// The per-user settings store, addressed by section and value name. On Linux
-// it is an INI file (read and written here, replaced whole on every write),
-// on Windows a registry key. Each call opens the store,
-// reads or writes one value and closes it again, so several running copies
-// see each other's writes and the last writer wins.
+// The per-user settings as an INI file, read and written here and replaced
+// whole on every write. Each call opens the file, reads or writes one value
+// and closes it again, so several running copies see each other's writes and
+// the last writer wins.
 #pragma once
 
-#include <QSettings>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-class CProfile {
+#include "dialog/SettingsStore.h"
+
+class CProfile : public ISettingsStore {
  public:
-  // location: the INI file's path, or the registry key with NativeFormat.
-  explicit CProfile(QString location, QSettings::Format format = QSettings::IniFormat);
-  virtual ~CProfile() = default;
+  // location: the INI file's path.
+  explicit CProfile(QString location);
   CProfile(const CProfile&) = delete;
   CProfile& operator=(const CProfile&) = delete;
 
   const QString& Location() const { return m_strLocation; }
 
-  // The stored text, or def when the value is absent or not a text.
-  virtual QString GetProfileString(const char* pszSection, const char* pszEntry,
-                                   const QString& def) const;
+  // The stored text, or def when the value is absent.
+  std::string GetProfileString(const char* pszSection, const char* pszEntry,
+                               std::string_view def) const override;
   // The stored signed 32-bit number, or def when the value is absent or is
   // not a decimal that fits 32 bits.
-  virtual int32_t GetProfileInt(const char* pszSection, const char* pszEntry, int32_t def) const;
-  // Store one value; true when it reached the store. Texts are stored exactly
+  int32_t GetProfileInt(const char* pszSection, const char* pszEntry, int32_t def) const override;
+  // Store one value; true when it reached the file. Texts are stored exactly
   // as given.
-  virtual bool WriteProfileString(const char* pszSection, const char* pszEntry,
-                                  const QString& value);
-  virtual bool WriteProfileInt(const char* pszSection, const char* pszEntry, int32_t value);
+  bool WriteProfileString(const char* pszSection, const char* pszEntry,
+                          std::string_view value) override;
+  bool WriteProfileInt(const char* pszSection, const char* pszEntry, int32_t value) override;
 
  private:
   QVariant Read(const char* pszSection, const char* pszEntry) const;
   bool Write(const char* pszSection, const char* pszEntry, const QVariant& value);
 
   QString m_strLocation;
-  QSettings::Format m_format;
 };

@@ -8,11 +8,10 @@
 namespace {
 
 // A file dialog that keeps itself open while the chosen name lies in a folder
-// that does not exist, or names a missing file where one is required.
+// that does not exist.
 class CCheckedFileDialog final : public QFileDialog {
  public:
-  CCheckedFileDialog(QWidget* owner, const FileChooserRequest& request)
-      : QFileDialog(owner), m_request(request) {}
+  explicit CCheckedFileDialog(QWidget* owner) : QFileDialog(owner) {}
 
   void accept() override {
     const QStringList files = selectedFiles();
@@ -20,12 +19,9 @@ class CCheckedFileDialog final : public QFileDialog {
       const QFileInfo chosen(files.first());
       // A folder typed into the name field is entered, as the base does.
       if (!chosen.isDir()) {
-        if (m_request.pathMustExist && !QFileInfo(chosen.absolutePath()).isDir()) {
+        // The folder of the chosen name must exist; the file itself need not.
+        if (!QFileInfo(chosen.absolutePath()).isDir()) {
           Refuse(chosen.absolutePath(), QStringLiteral("路徑不存在。請確認輸入的路徑是否正確。"));
-          return;
-        }
-        if (m_request.fileMustExist && !chosen.exists()) {
-          Refuse(chosen.filePath(), QStringLiteral("找不到檔案。請確認輸入的檔名是否正確。"));
           return;
         }
       }
@@ -37,8 +33,6 @@ class CCheckedFileDialog final : public QFileDialog {
   void Refuse(const QString& path, const QString& reason) {
     QMessageBox::warning(this, windowTitle(), QDir::toNativeSeparators(path) + "\n" + reason);
   }
-
-  FileChooserRequest m_request;
 };
 
 // The folder a chooser opens in: the start text itself when it is a folder,
@@ -64,16 +58,17 @@ void CQtPrompts::ShowHelp(QWidget* owner, const QString& caption, const QString&
 }
 
 bool CQtPrompts::ChooseFile(QWidget* owner, const FileChooserRequest& request, QString* path) {
-  CCheckedFileDialog chooser(owner, request);
+  CCheckedFileDialog chooser(owner);
   // The platform's own dialog would apply its own existence rules.
   chooser.setOption(QFileDialog::DontUseNativeDialog);
   const bool open = request.mode == FileChooserRequest::Mode::kOpen;
   chooser.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  chooser.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-  chooser.setNameFilter(request.filter);
-  chooser.setDefaultSuffix(request.defaultExtension);
-  const QString folder = StartingFolder(request.startFolder);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  // Choosing an existing file asks nothing.
+  chooser.setOption(QFileDialog::DontConfirmOverwrite, true);
+  chooser.setNameFilter(QString::fromStdString(request.filterLabel));
+  chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  const QString folder = StartingFolder(QString::fromStdString(request.startFolder));
   if (!folder.isEmpty()) chooser.setDirectory(folder);
   if (chooser.exec() != QDialog::Accepted) return false;
   const QStringList files = chooser.selectedFiles();

@@ -5,18 +5,9 @@
 
 #include <QString>
 
-class QWidget;
+#include "dialog/DialogView.h"
 
-struct FileChooserRequest {
-  enum class Mode { kOpen, kSave };
-  Mode mode = Mode::kOpen;
-  QString filter;             // one entry, its label ending in "(pattern)"
-  QString defaultExtension;   // added to a name typed without one; empty: none
-  QString startFolder;        // a folder, or a file whose folder is meant; empty: the chooser's own
-  bool pathMustExist = true;  // the folder of the chosen name must exist
-  bool fileMustExist = false;    // the chosen file itself must exist
-  bool overwritePrompt = false;  // ask before choosing an existing file
-};
+class QWidget;
 
 class CDialogPrompts {
  public:

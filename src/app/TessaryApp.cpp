@@ -5,36 +5,30 @@
 
 #include "app/Profile.h"
 #include "app/Prompts.h"
-#include "app/Resource.h"
 #include "app/TessaryDlg.h"
 #include "catalogue/Catalogue.h"
-#include "platform/Path.h"
+#include "dialog/AppNames.h"
+#include "dialog/resource.h"
 
 void CTessaryApp::DeriveNames(std::string_view exePath) {
-  const platform::PathParts parts = platform::SplitPath(exePath);
-  m_strExeName = QString::fromUtf8(parts.fname.data(), static_cast<qsizetype>(parts.fname.size()));
-  m_strAppName = m_strExeName;
-  m_strProfileName = m_strExeName + QStringLiteral(".INI");
+  const AppNames names = DeriveAppNames(exePath);
+  m_strExeName = QString::fromStdString(names.exeName);
+  m_strAppName = QString::fromStdString(names.appName);
+  m_strProfileName = QString::fromStdString(names.profileName);
 }
 
 std::unique_ptr<CProfile> CTessaryApp::OpenProfile() const {
-#ifdef Q_OS_WIN
-  return std::make_unique<CProfile>(
-      QStringLiteral("HKEY_CURRENT_USER\\software\\") + m_strRegistryKey + '\\' + m_strProfileName,
-      QSettings::NativeFormat);
-#else
   QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (!QDir::isAbsolutePath(home)) home = QDir::homePath() + QStringLiteral("/.config");
   QString key = m_strRegistryKey;
   key.replace('\\', '/');
   return std::make_unique<CProfile>(home + '/' + key + '/' + m_strProfileName);
-#endif
 }
 
 bool CTessaryApp::InitInstance() {
   // Only the key above the profile name is set: the profile name, and with
   // it the settings of a renamed copy, stays the executable's own.
-  m_strRegistryKey = QStringLiteral("Ostrel\\Vantry");
+  m_strRegistryKey = QString::fromLatin1(kRegistryKey);
   const std::unique_ptr<CProfile> profile = OpenProfile();
   CQtPrompts prompts;
   std::string databasePath;

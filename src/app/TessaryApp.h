@@ -21,10 +21,10 @@ class CTessaryApp {
   // so that the process ends when the dialog does.
   bool InitInstance();
 
-  // The settings of this executable name, per user: on Linux the INI file
+  // The settings of this executable name, per user: the INI file
   // <config home>/<registry key>/<profile name>, where the config home is
-  // $XDG_CONFIG_HOME when absolute, else ~/.config; on Windows the registry
-  // key HKEY_CURRENT_USER\software\<registry key>\<profile name>.
+  // $XDG_CONFIG_HOME when absolute, else ~/.config. (The Windows build
+  // keeps them in the registry: src/win32.)
   std::unique_ptr<CProfile> OpenProfile() const;
 
   QString m_strExeName;

@@ -1,7 +1,10 @@
-// The dialog's window: its controls built from the template, the opening
-// sequence and the painting. The commands are in DialogCommands.cpp.
+// The dialog's window: its controls built from the template, what the
+// commands ask of it, and the painting.
 #include "app/TessaryDlg.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,25 +12,12 @@
 #include <QShortcut>
 #include <utility>
 
-#include "app/DialogTemplate.h"
-#include "app/Profile.h"
+#include "app/DialogLayout.h"
 #include "app/Prompts.h"
-#include "app/QtHost.h"
-#include "app/Resource.h"
-#include "platform/Text.h"
+#include "catalogue/Host.h"
+#include "dialog/resource.h"
 
 namespace {
-
-// The tool ships no help file; F1 shows this instead.
-constexpr char kHelpText[] =
-    "Tessary 1.06 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔.\n"
-    "\n"
-    "1. 按「選擇目錄...」, 在地形圖檔目錄中點選任一個 .stb 檔: "
-    "該目錄的圖檔都會加入圖檔資料庫.\n"
-    "2. 輸入地圖左上角的座標 (x, y, 公尺) 與圖幅的寬和高 (公里).\n"
-    "3. 按「選擇檔案...」或「自動命名」決定要產生的 BMP 檔.\n"
-    "4. 按「存檔」產生地圖; 按「存檔並結束」或 Enter 產生地圖後結束. "
-    "Esc 不存檔就結束.";
 
 QWidget* MakeControl(const ControlTemplate& t, QWidget* parent) {
   const QString text = QString::fromUtf8(t.pszText);
@@ -69,27 +59,26 @@ QWidget* MakeControl(const ControlTemplate& t, QWidget* parent) {
     }
   }
   control->setObjectName(QString::fromLatin1(t.pszName));
-  control->setProperty(kControlIdProperty, t.nId);
+  control->setProperty(CTessaryDlg::kControlIdProperty, t.nId);
   return control;
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-CTessaryDlg::CTessaryDlg(CProfile& profile, CDialogPrompts& prompts, QString appName,
+CTessaryDlg::CTessaryDlg(ISettingsStore& settings, CDialogPrompts& prompts, QString appName,
                          std::string databasePath, QWidget* parent)
     : QDialog(parent),
-      m_profile(profile),
       m_prompts(prompts),
       m_strAppName(std::move(appName)),
-      m_hIcon(QStringLiteral(":/rose.png")) {
+      m_hIcon(QStringLiteral(":/rose.png")),
+      m_commands(*this, settings, std::move(databasePath)) {
   CreateControls();
-  m_pHost = std::make_unique<CQtHost>(this, static_cast<QLabel*>(GetDlgItem(IDC_STB_COUNT)),
-                                      static_cast<QLabel*>(GetDlgItem(IDC_DIR_LIST)), &m_prompts,
-                                      m_strAppName);
-  m_pCatalogue = std::make_unique<CTileCatalogue>(m_pHost.get(), std::move(databasePath));
 }
 
-// The catalogue goes before the host it reports to (members die in reverse).
 CTessaryDlg::~CTessaryDlg() = default;
 
 void CTessaryDlg::CreateControls() {
@@ -115,21 +104,12 @@ void CTessaryDlg::CreateControls() {
     m_controls[i] = control;
   }
 
-  // The dialog's message map: each button and the command it runs.
-  static constexpr struct {
-    int nId;
-    void (CTessaryDlg::*pfnHandler)();
-  } kMessageMap[] = {
-      {IDOK, &CTessaryDlg::OnOK},
-      {IDC_BROWSE_DIR, &CTessaryDlg::OnChooseFolder},
-      {IDC_BROWSE_FILE, &CTessaryDlg::OnChooseFile},
-      {IDC_AUTO_NAME, &CTessaryDlg::OnAutoName},
-      {IDC_SAVE, &CTessaryDlg::OnSave},
-      {IDC_AUTO_NAME_SAVE, &CTessaryDlg::OnAutoNameSave},
-  };
-  for (const auto& entry : kMessageMap) {
-    connect(static_cast<QPushButton*>(GetDlgItem(entry.nId)), &QPushButton::clicked, this,
-            entry.pfnHandler);
+  // Every button runs its command; the commands know which.
+  for (QWidget* control : m_controls) {
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      const int nId = control->property(kControlIdProperty).toInt();
+      connect(button, &QPushButton::clicked, this, [this, nId] { m_commands.OnCommand(nId); });
+    }
   }
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
           &CTessaryDlg::OnHelp);
@@ -147,26 +127,7 @@ void CTessaryDlg::setVisible(bool visible) {
 bool CTessaryDlg::OnInitDialog() {
   m_bInitialised = true;
   setWindowIcon(m_hIcon);
-
-  const QString topoDir = m_profile.GetProfileString(kSection, "TopoDir", QString());
-  SetDlgItemText(IDC_STB_DIR, topoDir);
-
-  // A missing or refused catalogue simply leaves it empty.
-  int nOldVersion = 0;
-  m_pCatalogue->LoadDatabase(m_pCatalogue->DatabasePath().c_str(), &nOldVersion);
-  m_pCatalogue->ValidateDatabase();
-  // A version-1 catalogue is brought up to date from the remembered folder,
-  // whatever it holds, even nothing.
-  if (nOldVersion == 1) m_pCatalogue->ScanDirectory(topoDir.toUtf8().constData());
-  SetDlgItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
-  m_pCatalogue->UpdateDirectoryList();
-
-  SetDlgItemText(IDC_TOPO_FILE, m_profile.GetProfileString(kSection, "TopoFile", QString()));
-  SetDlgItemInt(IDC_X1, m_profile.GetProfileInt(kSection, "X1", 304000));
-  SetDlgItemInt(IDC_Y1, m_profile.GetProfileInt(kSection, "Y1", 2786000));
-  SetDlgItemInt(IDC_WIDTH, m_profile.GetProfileInt(kSection, "Width", 2));
-  SetDlgItemInt(IDC_HEIGHT, m_profile.GetProfileInt(kSection, "Height", 2));
-
+  m_commands.OnInitDialog();
   GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -186,8 +147,6 @@ void CTessaryDlg::paintEvent(QPaintEvent* event) {
   const QSize icon(32, 32);
   painter.drawPixmap(IconPosition(size(), icon), m_hIcon.pixmap(icon));
 }
-
-void CTessaryDlg::OnHelp() { m_prompts.ShowHelp(this, m_strAppName, QString::fromUtf8(kHelpText)); }
 
 QWidget* CTessaryDlg::GetDlgItem(int nId) const {
   for (QWidget* control : m_controls) {
@@ -215,12 +174,46 @@ void CTessaryDlg::SetDlgItemText(int nId, const QString& text) {
   }
 }
 
-int32_t CTessaryDlg::GetDlgItemInt(int nId) const {
-  const QByteArray text = GetDlgItemText(nId).toUtf8();
-  return platform::ReadDialogInt(
-      std::string_view(text.constData(), static_cast<size_t>(text.size())));
+std::string CTessaryDlg::GetItemText(int nId) const {
+  return GetDlgItemText(nId).toUtf8().toStdString();
 }
 
-void CTessaryDlg::SetDlgItemInt(int nId, int32_t value) {
-  SetDlgItemText(nId, QString::number(value));
+void CTessaryDlg::SetItemText(int nId, std::string_view text) {
+  SetDlgItemText(nId, FromUtf8(text));
+  if (nId == IDC_STB_COUNT && m_nWaitDepth > 0) {
+    // During a scan, painted at once, not at the next return to the event
+    // loop, which a scan does not make: the user watches the count grow.
+    // Input stays queued, so no command can start inside the scan.
+    GetDlgItem(nId)->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* path) {
+  QString chosen;
+  if (!m_prompts.ChooseFile(this, request, &chosen)) return false;
+  *path = chosen.toUtf8().toStdString();
+  return true;
+}
+
+void CTessaryDlg::ShowMessage(int nId) {
+  m_prompts.ShowWarning(this, m_strAppName, FromUtf8(MessageText(nId)));
+}
+
+void CTessaryDlg::ShowHelp(std::string_view text) {
+  m_prompts.ShowHelp(this, m_strAppName, FromUtf8(text));
+}
+
+void CTessaryDlg::BeginWaitCursor() {
+  ++m_nWaitDepth;
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void CTessaryDlg::EndWaitCursor() {
+  --m_nWaitDepth;
+  QApplication::restoreOverrideCursor();
+}
+
+void CTessaryDlg::EndDialog(int nResult) {
+  done(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }

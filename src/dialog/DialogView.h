@@ -13,7 +13,7 @@ struct FileChooserRequest {
   std::string filterLabel;       // "Topo Data Files (*.stb)"
   std::string filterPattern;     // "*.stb"
   std::string defaultExtension;  // added to a name typed without one ("bmp"); empty: none
-  std::string startFolder;       // a folder, or a file whose folder is meant; empty: the chooser's own
+  std::string startFolder;  // a folder, or a file whose folder is meant; empty: the chooser's own
   // Always as the dialog asks: the read-only box hidden, the chosen name's
   // folder must exist, the file itself need not, and choosing an existing
   // file asks nothing.

@@ -57,6 +57,12 @@ class CTessaryCommands final : private TessaryHost {
   const CTileCatalogue& Catalogue() const { return *m_pCatalogue; }
 
  private:
+  // The rectangle as typed: X and Y in metres, W and H in kilometres, read
+  // in this order.
+  struct Rectangle {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+  };
+  Rectangle ReadRectangle() const;
   // Reads the fields, generates the map and on success stores the five map
   // settings. Shared by the three save commands.
   bool SaveMap();

@@ -26,7 +26,7 @@ bool FakePrompts::ChooseFile(QWidget*, const FileChooserRequest& request, QStrin
 }
 
 bool RecordingProfile::WriteProfileString(const char* pszSection, const char* pszEntry,
-                                          const QString& value) {
+                                          std::string_view value) {
   writes << QString::fromUtf8(pszSection) + '/' + QString::fromUtf8(pszEntry);
   return CProfile::WriteProfileString(pszSection, pszEntry, value);
 }

@@ -44,7 +44,7 @@ class RecordingProfile final : public CProfile {
  public:
   using CProfile::CProfile;
   bool WriteProfileString(const char* pszSection, const char* pszEntry,
-                          const QString& value) override;
+                          std::string_view value) override;
   bool WriteProfileInt(const char* pszSection, const char* pszEntry, int32_t value) override;
 
   QStringList writes;  // "Section/Entry"
@@ -89,6 +89,12 @@ void WriteCatalogue(const std::string& file, int32_t version,
                     const std::vector<RecordSpec>& records);
 // The version field of a catalogue file, or 0 when it cannot be read.
 int32_t CatalogueVersion(const std::string& file);
+
+// The settings speak UTF-8; the widgets, QString.
+inline QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string U8(const QString& s) { return s.toUtf8().toStdString(); }
 
 // The text of a file, empty when it is missing.
 QByteArray FileBytes(const std::string& path);

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/Resource.h"
+#include "dialog/resource.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ class DialogLayoutTest : public QObject {
       const QWidget* w = children[i];
       const QByteArray where = QByteArray::number(i) + " " + e.name;
       QVERIFY2(w->objectName() == e.name, where);
-      QVERIFY2(w->property(kControlIdProperty).toInt() == e.id, where);
+      QVERIFY2(w->property(CTessaryDlg::kControlIdProperty).toInt() == e.id, where);
       QVERIFY2(TextOf(w) == QString::fromUtf8(e.text), where + " text " + TextOf(w).toUtf8());
       QVERIFY2(w->geometry() == ToPixels(dlg.font(), e.x, e.y, e.cx, e.cy), where);
       QVERIFY2(w->isVisible(), where);

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "AppTestSupport.h"
-#include "app/Resource.h"
+#include "dialog/resource.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

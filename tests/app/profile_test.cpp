@@ -25,8 +25,7 @@ class ProfileTest : public QObject {
 
   void absentValuesGiveTheCallersDefault() {
     CProfile profile(m_config.filePath("absent.INI"));
-    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", QStringLiteral("d")),
-             QStringLiteral("d"));
+    QCOMPARE(apptest::Q(profile.GetProfileString("Dialog", "TopoDir", "d")), QStringLiteral("d"));
     QCOMPARE(profile.GetProfileInt("Dialog", "X1", 304000), 304000);
     QVERIFY(!QFile::exists(m_config.filePath("absent.INI")));  // reading creates nothing
   }
@@ -62,9 +61,8 @@ class ProfileTest : public QObject {
   void stringsAreStoredAsTyped() {
     QFETCH(QString, text);
     const QString file = m_config.filePath("strings.INI");
-    QVERIFY(CProfile(file).WriteProfileString("Dialog", "TopoFile", text));
-    QCOMPARE(CProfile(file).GetProfileString("Dialog", "TopoFile", QStringLiteral("default")),
-             text);
+    QVERIFY(CProfile(file).WriteProfileString("Dialog", "TopoFile", apptest::U8(text)));
+    QCOMPARE(apptest::Q(CProfile(file).GetProfileString("Dialog", "TopoFile", "default")), text);
   }
 
   void unreadableNumberGivesTheDefault_data() {
@@ -91,7 +89,7 @@ class ProfileTest : public QObject {
     const QString file = QString::fromStdString(disk.dir() / "full.INI");
     QVERIFY(CProfile(file).WriteProfileInt("Dialog", "X1", 123000));
     const QByteArray before = in(file);
-    QVERIFY(!CProfile(file).WriteProfileString("Dialog", "TopoFile", QString(64 * 1024, 'x')));
+    QVERIFY(!CProfile(file).WriteProfileString("Dialog", "TopoFile", std::string(64 * 1024, 'x')));
     QCOMPARE(in(file), before);
     QCOMPARE(CProfile(file).GetProfileInt("Dialog", "X1", 7), 123000);
     QCOMPARE(QDir(QString::fromStdString(disk.dir().path().string())).entryList(QDir::Files),
@@ -111,16 +109,19 @@ class ProfileTest : public QObject {
     out.write(original);
     out.close();
     CProfile profile(file);
-    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", {}), QStringLiteral("C:\\maps\\"));
-    QCOMPARE(profile.GetProfileString("Dialog", "TopoFile", {}), QStringLiteral("a, b"));
+    QCOMPARE(apptest::Q(profile.GetProfileString("Dialog", "TopoDir", {})),
+             QStringLiteral("C:\\maps\\"));
+    QCOMPARE(apptest::Q(profile.GetProfileString("Dialog", "TopoFile", {})),
+             QStringLiteral("a, b"));
     QVERIFY(profile.WriteProfileInt("Dialog", "X1", -7));
     QVERIFY(profile.WriteProfileInt("Dialog", "Y1", 8));
-    QVERIFY(profile.WriteProfileString("New", "Path", QStringLiteral("x")));
+    QVERIFY(profile.WriteProfileString("New", "Path", "x"));
     QCOMPARE(profile.GetProfileInt("Dialog", "X1", 0), -7);
     QCOMPARE(profile.GetProfileInt("Dialog", "Y1", 0), 8);
     QCOMPARE(profile.GetProfileInt("Other", "X1", 0), 9);
-    QCOMPARE(profile.GetProfileString("New", "Path", {}), QStringLiteral("x"));
-    QCOMPARE(profile.GetProfileString("Dialog", "TopoDir", {}), QStringLiteral("C:\\maps\\"));
+    QCOMPARE(apptest::Q(profile.GetProfileString("New", "Path", {})), QStringLiteral("x"));
+    QCOMPARE(apptest::Q(profile.GetProfileString("Dialog", "TopoDir", {})),
+             QStringLiteral("C:\\maps\\"));
     QVERIFY(in(file).startsWith("; kept\n[Dialog]\n"));
   }
 

@@ -75,8 +75,9 @@ class PromptsTest : public QObject {
     const QString tiles = dir.filePath("tiles");
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::kOpen;
-    request.filter = QStringLiteral("Topo Data Files (*.stb)");
-    request.startFolder = tiles + "/";
+    request.filterLabel = "Topo Data Files (*.stb)";
+    request.filterPattern = "*.stb";
+    request.startFolder = (tiles + "/").toStdString();
 
     QStringList filters;
     QString startedIn;
@@ -113,9 +114,10 @@ class PromptsTest : public QObject {
     Touch(dir.filePath("exists.bmp"));
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::kSave;
-    request.filter = QStringLiteral("Windows Bitmap Files (*.bmp)");
-    request.defaultExtension = QStringLiteral("bmp");
-    request.startFolder = dir.filePath("old.bmp");
+    request.filterLabel = "Windows Bitmap Files (*.bmp)";
+    request.filterPattern = "*.bmp";
+    request.defaultExtension = "bmp";
+    request.startFolder = (dir.filePath("old.bmp")).toStdString();
 
     QString startedIn;
     WhenModal([&](QWidget* w) {

@@ -1,4 +1,4 @@
-#include "app/PathLimits.h"
+#include "dialog/PathLimits.h"
 
 #include <utility>
 

@@ -1,0 +1,178 @@
+#include "dialog/TessaryCommands.h"
+
+#include <string>
+#include <utility>
+
+#include "compose/AutoName.h"
+#include "compose/Compose.h"
+#include "compose/MapRequest.h"
+#include "dialog/PathLimits.h"
+#include "dialog/resource.h"
+#include "platform/Text.h"
+
+const char kHelpText[] =
+    "Tessary 1.06 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔.\n"
+    "\n"
+    "1. 按「選擇目錄...」, 在地形圖檔目錄中點選任一個 .stb 檔: "
+    "該目錄的圖檔都會加入圖檔資料庫.\n"
+    "2. 輸入地圖左上角的座標 (x, y, 公尺) 與圖幅的寬和高 (公里).\n"
+    "3. 按「選擇檔案...」或「自動命名」決定要產生的 BMP 檔.\n"
+    "4. 按「存檔」產生地圖; 按「存檔並結束」或 Enter 產生地圖後結束. "
+    "Esc 不存檔就結束.";
+
+CTessaryCommands::CTessaryCommands(IDialogView& view, ISettingsStore& settings,
+                                   std::string databasePath)
+    : m_view(view),
+      m_settings(settings),
+      m_pCatalogue(std::make_unique<CTileCatalogue>(static_cast<TessaryHost*>(this),
+                                                    std::move(databasePath))) {}
+
+CTessaryCommands::~CTessaryCommands() = default;
+
+void CTessaryCommands::OnInitDialog() {
+  const std::string topoDir = m_settings.GetProfileString(kSettingsSection, "TopoDir", "");
+  m_view.SetItemText(IDC_STB_DIR, topoDir);
+
+  // A missing or refused catalogue simply leaves it empty.
+  int nOldVersion = 0;
+  m_pCatalogue->LoadDatabase(m_pCatalogue->DatabasePath().c_str(), &nOldVersion);
+  m_pCatalogue->ValidateDatabase();
+  // A version-1 catalogue is brought up to date from the remembered folder,
+  // whatever it holds, even nothing.
+  if (nOldVersion == 1) m_pCatalogue->ScanDirectory(topoDir.c_str());
+  SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
+  m_pCatalogue->UpdateDirectoryList();
+
+  m_view.SetItemText(IDC_TOPO_FILE, m_settings.GetProfileString(kSettingsSection, "TopoFile", ""));
+  SetItemInt(IDC_X1, m_settings.GetProfileInt(kSettingsSection, "X1", 304000));
+  SetItemInt(IDC_Y1, m_settings.GetProfileInt(kSettingsSection, "Y1", 2786000));
+  SetItemInt(IDC_WIDTH, m_settings.GetProfileInt(kSettingsSection, "Width", 2));
+  SetItemInt(IDC_HEIGHT, m_settings.GetProfileInt(kSettingsSection, "Height", 2));
+}
+
+bool CTessaryCommands::OnCommand(int nId) {
+  // The dialog's message map: each button and the command it runs.
+  static constexpr struct {
+    int nId;
+    void (CTessaryCommands::*pfnHandler)();
+  } kMessageMap[] = {
+      {IDOK, &CTessaryCommands::OnOK},
+      {IDCANCEL, &CTessaryCommands::OnCancel},
+      {IDC_BROWSE_DIR, &CTessaryCommands::OnChooseFolder},
+      {IDC_BROWSE_FILE, &CTessaryCommands::OnChooseFile},
+      {IDC_AUTO_NAME, &CTessaryCommands::OnAutoName},
+      {IDC_SAVE, &CTessaryCommands::OnSave},
+      {IDC_AUTO_NAME_SAVE, &CTessaryCommands::OnAutoNameSave},
+  };
+  for (const auto& entry : kMessageMap) {
+    if (entry.nId == nId) {
+      (this->*entry.pfnHandler)();
+      return true;
+    }
+  }
+  return false;
+}
+
+void CTessaryCommands::OnChooseFolder() {
+  FileChooserRequest request;
+  request.mode = FileChooserRequest::Mode::kOpen;
+  request.filterLabel = "Topo Data Files (*.stb)";
+  request.filterPattern = "*.stb";
+  request.startFolder = CutToBytes(m_view.GetItemText(IDC_STB_DIR), kMaxPathBytes);
+  std::string chosen;
+  if (!m_view.ChooseFile(request, &chosen)) return;
+
+  // Only the chosen file's folder counts; a folder beyond the path limits
+  // could not be stored in the catalogue and is refused.
+  std::string folder;
+  if (!FolderOfChosenFile(chosen, &folder)) return;
+  m_view.SetItemText(IDC_STB_DIR, folder);
+  if (!m_pCatalogue->ScanDirectory(folder.c_str())) return;
+  m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
+  SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
+  m_pCatalogue->UpdateDirectoryList();
+}
+
+void CTessaryCommands::OnChooseFile() {
+  FileChooserRequest request;
+  request.mode = FileChooserRequest::Mode::kSave;
+  request.filterLabel = "Windows Bitmap Files (*.bmp)";
+  request.filterPattern = "*.bmp";
+  request.defaultExtension = "bmp";
+  request.startFolder = CutToBytes(m_view.GetItemText(IDC_TOPO_FILE), kMaxPathBytes);
+  std::string chosen;
+  if (!m_view.ChooseFile(request, &chosen)) return;
+  if (chosen.size() > kMaxPathBytes) return;
+  m_view.SetItemText(IDC_TOPO_FILE, chosen);
+}
+
+CTessaryCommands::Rectangle CTessaryCommands::ReadRectangle() const {
+  Rectangle r;
+  r.x = GetItemInt(IDC_X1);
+  r.y = GetItemInt(IDC_Y1);
+  r.w = GetItemInt(IDC_WIDTH);
+  r.h = GetItemInt(IDC_HEIGHT);
+  return r;
+}
+
+bool CTessaryCommands::AutoName() {
+  const std::string path = m_view.GetItemText(IDC_TOPO_FILE);
+  const Rectangle r = ReadRectangle();
+  std::string named;
+  if (!BuildAutoName(path, r.x, r.y, r.w, r.h, &named)) return false;
+  m_view.SetItemText(IDC_TOPO_FILE, named);
+  return true;
+}
+
+void CTessaryCommands::OnAutoName() { AutoName(); }
+
+bool CTessaryCommands::SaveMap() {
+  const std::string path = m_view.GetItemText(IDC_TOPO_FILE);
+  const Rectangle r = ReadRectangle();
+  int32_t wMetres = 0;
+  int32_t hMetres = 0;
+  if (!KilometresToMetres(r.w, &wMetres) || !KilometresToMetres(r.h, &hMetres)) return false;
+  if (!GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres)) return false;
+  // Stored as typed: the size stays in kilometres. A failed write is not
+  // the user's concern here; the map is written.
+  m_settings.WriteProfileString(kSettingsSection, "TopoFile", path);
+  m_settings.WriteProfileInt(kSettingsSection, "X1", r.x);
+  m_settings.WriteProfileInt(kSettingsSection, "Y1", r.y);
+  m_settings.WriteProfileInt(kSettingsSection, "Width", r.w);
+  m_settings.WriteProfileInt(kSettingsSection, "Height", r.h);
+  return true;
+}
+
+void CTessaryCommands::OnSave() {
+  if (SaveMap()) m_view.ShowMessage(IDS_SAVED);
+}
+
+void CTessaryCommands::OnAutoNameSave() {
+  // A refused name must not fall back to saving under the old one.
+  if (!AutoName()) return;
+  OnSave();
+}
+
+void CTessaryCommands::OnOK() {
+  if (SaveMap()) m_view.EndDialog(IDOK);
+}
+
+void CTessaryCommands::OnCancel() { m_view.EndDialog(IDCANCEL); }
+
+void CTessaryCommands::OnHelp() { m_view.ShowHelp(kHelpText); }
+
+int32_t CTessaryCommands::GetItemInt(int nId) const {
+  return platform::ReadDialogInt(m_view.GetItemText(nId));
+}
+
+void CTessaryCommands::SetItemInt(int nId, int32_t value) {
+  m_view.SetItemText(nId, std::to_string(value));
+}
+
+void CTessaryCommands::BeginBusy() { m_view.BeginWaitCursor(); }
+void CTessaryCommands::EndBusy() { m_view.EndWaitCursor(); }
+void CTessaryCommands::ShowCount(int32_t count) { SetItemInt(IDC_STB_COUNT, count); }
+void CTessaryCommands::ShowDirectoryList(std::string_view chain) {
+  m_view.SetItemText(IDC_DIR_LIST, chain);
+}
+void CTessaryCommands::ShowMessage(int id) { m_view.ShowMessage(id); }

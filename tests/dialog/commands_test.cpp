@@ -1,0 +1,460 @@
+// The dialog's opening and commands with no toolkit: a fake window and
+// settings store, real tile files, a real catalogue and real maps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "catalogue/Host.h"
+#include "dialog/FakeDialog.h"
+#include "dialog/TessaryCommands.h"
+#include "dialog/resource.h"
+#include "support/CatalogueSupport.h"
+#include "support/TileBuilder.h"
+
+namespace {
+
+using dialogtest::FakeSettings;
+using dialogtest::FakeView;
+using Strings = std::vector<std::string>;
+
+const Strings kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1", "Dialog/Y1", "Dialog/Width",
+                                     "Dialog/Height"};
+const std::string kSaved = "message " + std::to_string(IDS_SAVED);
+const std::string kNoMap = "message " + std::to_string(IDS_NO_MAP);
+const std::string kEndOk = "end " + std::to_string(IDOK);
+const std::string kEndCancel = "end " + std::to_string(IDCANCEL);
+
+std::string WriteTileAt(const std::string& folder, const std::string& name, float left, float top) {
+  testsupport::TileParams params;
+  params.left = left;
+  params.top = top;
+  return testsupport::WriteTile(folder, name, params);
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tiles = MakeFolder("tiles");
+    // Three tiles around the default rectangle.
+    WriteTileAt(tiles, "M001001.stb", 304000, 2786000);
+    WriteTileAt(tiles, "M002001.stb", 307251, 2786000);
+    WriteTileAt(tiles, "M001002.stb", 304000, 2782749);
+    out = MakeFolder("out");
+  }
+
+  std::string MakeFolder(const std::string& name) {
+    std::filesystem::create_directories(dir.path() / name);
+    return dir.folder() + name + "/";
+  }
+  std::string Database() const { return dir / "STBDB.bin"; }
+
+  // A fresh window on the same settings and catalogue file (a restart),
+  // opened.
+  CTessaryCommands& Open() {
+    commands.reset();
+    view = FakeView();
+    commands = std::make_unique<CTessaryCommands>(view, settings, Database());
+    commands->OnInitDialog();
+    return *commands;
+  }
+
+  // Opened, the library catalogued by the folder command, the output field
+  // naming `name` in the output folder, and the logs emptied.
+  CTessaryCommands& OpenReady(const std::string& name) {
+    Open();
+    view.answers = {tiles + "any.stb"};
+    commands->OnChooseFolder();
+    view.fields[IDC_TOPO_FILE] = out + name;
+    view.log.clear();
+    settings.writes.clear();
+    return *commands;
+  }
+
+  std::string Field(int nId) const { return view.GetItemText(nId); }
+
+  testsupport::TempDir dir;
+  std::string tiles;
+  std::string out;
+  FakeView view;
+  FakeSettings settings;
+  std::unique_ptr<CTessaryCommands> commands;
+};
+
+// ---- opening ----
+
+TEST_F(CommandsTest, FirstRunShowsTheDefaults) {
+  Open();
+  EXPECT_EQ(Field(IDC_STB_DIR), "");
+  EXPECT_EQ(Field(IDC_TOPO_FILE), "");
+  EXPECT_EQ(Field(IDC_STB_COUNT), "0");
+  EXPECT_EQ(Field(IDC_DIR_LIST), "");
+  EXPECT_EQ(Field(IDC_X1), "304000");
+  EXPECT_EQ(Field(IDC_Y1), "2786000");
+  EXPECT_EQ(Field(IDC_WIDTH), "2");
+  EXPECT_EQ(Field(IDC_HEIGHT), "2");
+  EXPECT_TRUE(settings.writes.empty());
+  EXPECT_TRUE(view.log.empty());
+}
+
+TEST_F(CommandsTest, RememberedValuesAreRestored) {
+  settings.texts = {{"Dialog/TopoDir", "/maps/地形/"}, {"Dialog/TopoFile", "/out/a.bmp"}};
+  settings.numbers = {
+      {"Dialog/X1", -3000}, {"Dialog/Y1", 12}, {"Dialog/Width", 7}, {"Dialog/Height", -1}};
+  Open();
+  EXPECT_EQ(Field(IDC_STB_DIR), "/maps/地形/");
+  EXPECT_EQ(Field(IDC_TOPO_FILE), "/out/a.bmp");
+  EXPECT_EQ(Field(IDC_X1), "-3000");
+  EXPECT_EQ(Field(IDC_Y1), "12");
+  EXPECT_EQ(Field(IDC_WIDTH), "7");
+  EXPECT_EQ(Field(IDC_HEIGHT), "-1");
+}
+
+TEST_F(CommandsTest, OpeningShowsTheCatalogueAndDropsVanishedFiles) {
+  const std::string other = MakeFolder("other");
+  const std::string kept = WriteTileAt(other, "M003001.stb", 310502, 2786000);
+  testsupport::WriteBytes(Database(),
+                          testsupport::DatabaseBytes(
+                              2, {testsupport::MakeRecord(tiles + "M001001.stb", 304000, 2786000),
+                                  testsupport::MakeRecord(out + "gone.stb", 0, 0),
+                                  testsupport::MakeRecord(kept, 310502, 2786000)}));
+  const std::vector<uint8_t> before = testsupport::ReadBytes(Database());
+  Open();
+  EXPECT_EQ(Field(IDC_STB_COUNT), "2");
+  EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + " + other + " + ");
+  // Only a scan writes the catalogue file.
+  EXPECT_EQ(testsupport::ReadBytes(Database()), before);
+}
+
+TEST_F(CommandsTest, RefusedCatalogueLeavesItEmptyWithoutAMessage) {
+  testsupport::WriteBytes(Database(), {3, 0, 0, 0, 0, 0, 0, 0, 32, 1, 0, 0});
+  Open();
+  EXPECT_EQ(Field(IDC_STB_COUNT), "0");
+  EXPECT_EQ(Field(IDC_DIR_LIST), "");
+  EXPECT_TRUE(view.log.empty());
+}
+
+// A version-1 catalogue is brought up to date from the remembered folder,
+// under the wait cursor, and the count shown is the one after that scan.
+TEST_F(CommandsTest, VersionOneCatalogueRescansTheRememberedFolder) {
+  testsupport::WriteBytes(
+      Database(), testsupport::DatabaseBytes(
+                      1, {testsupport::MakeRecord(tiles + "M001001.stb", 304000, 2786000)}));
+  settings.texts["Dialog/TopoDir"] = tiles;
+  Open();
+  EXPECT_EQ(Field(IDC_STB_COUNT), "3");
+  EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
+  EXPECT_EQ(commands->Catalogue().m_nSTBCount, 3);
+  EXPECT_EQ(testsupport::ReadBytes(Database()).at(0), 2);  // saved as version 2
+  EXPECT_TRUE(settings.writes.empty());                    // the folder is not stored again
+  EXPECT_EQ(view.log.front(), "wait on");
+  EXPECT_EQ(view.log.back(), "wait off");
+  EXPECT_EQ(view.waitDepth, 0);
+}
+
+TEST_F(CommandsTest, VersionOneCatalogueWithoutRememberedFolderStillOpens) {
+  testsupport::WriteBytes(
+      Database(), testsupport::DatabaseBytes(
+                      1, {testsupport::MakeRecord(tiles + "M001001.stb", 304000, 2786000)}));
+  Open();
+  EXPECT_EQ(Field(IDC_STB_DIR), "");
+  EXPECT_EQ(Field(IDC_STB_COUNT), std::to_string(commands->Catalogue().m_nSTBCount));
+  EXPECT_EQ(Field(IDC_X1), "304000");
+  EXPECT_EQ(view.waitDepth, 0);
+}
+
+// ---- choose folder ----
+
+TEST_F(CommandsTest, ChooseFolderScansRemembersAndShowsTheGrowingCount) {
+  Open();
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
+
+  ASSERT_EQ(view.requests.size(), 1u);
+  const FileChooserRequest& r = view.requests[0];
+  EXPECT_EQ(r.mode, FileChooserRequest::Mode::kOpen);
+  EXPECT_EQ(r.filterLabel, "Topo Data Files (*.stb)");
+  EXPECT_EQ(r.filterPattern, "*.stb");
+  EXPECT_EQ(r.defaultExtension, "");
+  EXPECT_EQ(r.startFolder, "");  // the empty folder field
+
+  EXPECT_EQ(Field(IDC_STB_DIR), tiles);
+  EXPECT_EQ(Field(IDC_STB_COUNT), "3");
+  EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
+  EXPECT_EQ(settings.writes, Strings{"Dialog/TopoDir"});
+  EXPECT_EQ(settings.texts["Dialog/TopoDir"], tiles);
+  EXPECT_EQ(testsupport::ReadBytes(Database()).at(0), 2);
+  // The count grew under the wait cursor, which is down again; no message.
+  EXPECT_EQ(view.log, (Strings{"wait on", "count 1", "count 2", "count 3", "wait off"}));
+}
+
+TEST_F(CommandsTest, ChooseFolderStartsInTheShownFolderCutToAPath) {
+  Open();
+  std::string longFolder = "/";
+  for (int i = 0; i < 300; ++i) longFolder += "圖";  // 3 bytes each
+  view.fields[IDC_STB_DIR] = longFolder;
+  commands->OnChooseFolder();  // no answer: cancelled
+  ASSERT_EQ(view.requests.size(), 1u);
+  const std::string& start = view.requests[0].startFolder;
+  EXPECT_EQ(start.size(), 1u + 86 * 3);  // whole characters within 259 bytes
+  EXPECT_EQ(longFolder.compare(0, start.size(), start), 0);
+  EXPECT_EQ(Field(IDC_STB_DIR), longFolder);  // cancelled: unchanged
+}
+
+TEST_F(CommandsTest, ChooseFolderWithoutTilesChangesOnlyTheFolderField) {
+  OpenReady("unused.bmp");
+  const std::string empty = MakeFolder("empty");
+  view.answers = {empty + "x.stb"};
+  commands->OnChooseFolder();
+  EXPECT_EQ(view.requests.back().startFolder, tiles);
+  EXPECT_EQ(Field(IDC_STB_DIR), empty);
+  EXPECT_EQ(Field(IDC_STB_COUNT), "3");
+  EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
+  EXPECT_TRUE(settings.writes.empty());
+  EXPECT_EQ(settings.texts["Dialog/TopoDir"], tiles);
+}
+
+TEST_F(CommandsTest, ChooseFolderBeyondThePathLimitsIsRefused) {
+  // 83 three-byte characters and "/" make 250 bytes of directory.
+  std::string base = "/";
+  for (int i = 0; i < 83; ++i) base += "圖";
+  const struct {
+    std::string folder;
+    bool fits;
+  } cases[] = {{base + "/abcd/", false}, {base + "/abc/", true}};
+  for (const auto& c : cases) {
+    Open();
+    view.answers = {c.folder + "x.stb"};
+    commands->OnChooseFolder();
+    EXPECT_EQ(Field(IDC_STB_DIR), c.fits ? c.folder : "") << c.folder.size();
+  }
+}
+
+TEST_F(CommandsTest, CancelledFolderChooserChangesNothing) {
+  Open();
+  view.answers = {std::nullopt};
+  commands->OnChooseFolder();
+  EXPECT_EQ(Field(IDC_STB_DIR), "");
+  EXPECT_EQ(Field(IDC_STB_COUNT), "0");
+  EXPECT_TRUE(settings.writes.empty());
+  EXPECT_FALSE(std::filesystem::exists(Database()));
+}
+
+// ---- choose file ----
+
+TEST_F(CommandsTest, ChooseFileAsksForABitmapAndTakesThePath) {
+  Open();
+  view.fields[IDC_TOPO_FILE] = "/maps/old.bmp";
+  view.answers = {"/maps/new.bmp"};
+  commands->OnChooseFile();
+  ASSERT_EQ(view.requests.size(), 1u);
+  const FileChooserRequest& r = view.requests[0];
+  EXPECT_EQ(r.mode, FileChooserRequest::Mode::kSave);
+  EXPECT_EQ(r.filterLabel, "Windows Bitmap Files (*.bmp)");
+  EXPECT_EQ(r.filterPattern, "*.bmp");
+  EXPECT_EQ(r.defaultExtension, "bmp");
+  EXPECT_EQ(r.startFolder, "/maps/old.bmp");
+  EXPECT_EQ(Field(IDC_TOPO_FILE), "/maps/new.bmp");
+  EXPECT_TRUE(settings.writes.empty());  // only a save remembers it
+}
+
+TEST_F(CommandsTest, ChooseFileRefusesAPathBeyondTheLimitAndCancelKeepsTheField) {
+  Open();
+  view.fields[IDC_TOPO_FILE] = "/maps/old.bmp";
+  view.answers = {"/" + std::string(255, 'a') + ".bmp", std::nullopt};
+  commands->OnChooseFile();
+  EXPECT_EQ(Field(IDC_TOPO_FILE), "/maps/old.bmp");
+  commands->OnChooseFile();
+  EXPECT_EQ(Field(IDC_TOPO_FILE), "/maps/old.bmp");
+}
+
+// ---- auto name ----
+
+TEST_F(CommandsTest, AutoNameBuildsTheNameFromTheRectangle) {
+  const struct {
+    const char* path;
+    const char* x;
+    const char* y;
+    const char* w;
+    const char* h;
+    const char* named;
+  } cases[] = {
+      {"D:\\maps\\old.bmp", "304000", "2786000", "2", "2", "D:\\maps\\3042K27862K.bmp"},
+      {"/m/a.bmp", "5000", "12000", "10", "3", "/m/00510K00123K.bmp"},
+      {"/m/a.bmp", "5999", "12999", "10", "3", "/m/00510K00123K.bmp"},  // metres dropped
+      {"", "-5999", "12000", "1", "1", "-051K00121K"},                  // truncates toward zero
+      {"", "304000", "2786000", "2", "2", "3042K27862K"},
+      {"D:\\maps\\", "304000", "2786000", "2", "2", "D:\\maps\\3042K27862K"},
+      {"/m/old.tar.bmp", "304000", "2786000", "2", "2", "/m/3042K27862K.bmp"},
+      {"/m/a.bmp", "304000", "2786000", "wide", "2", "/m/3040K27862K.bmp"},
+  };
+  for (const auto& c : cases) {
+    Open();
+    view.fields[IDC_TOPO_FILE] = c.path;
+    view.fields[IDC_X1] = c.x;
+    view.fields[IDC_Y1] = c.y;
+    view.fields[IDC_WIDTH] = c.w;
+    view.fields[IDC_HEIGHT] = c.h;
+    commands->OnAutoName();
+    EXPECT_EQ(Field(IDC_TOPO_FILE), c.named) << c.path;
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_TRUE(view.log.empty());
+  }
+}
+
+TEST_F(CommandsTest, AutoNameBeyondThePathLimitsLeavesTheFieldAndSavesNothing) {
+  std::string chinese = "/";
+  for (int i = 0; i < 85; ++i) chinese += "圖";
+  const std::string paths[] = {
+      "/" + std::string(254, 'd') + "/a.bmp",                      // directory of 256 bytes
+      chinese + "/a.bmp",                                          // 256 bytes too
+      "/m/a." + std::string(255, 'e'),                             // extension of 256 bytes
+      "/" + std::string(200, 'd') + "/a." + std::string(60, 'e'),  // path over 259 bytes
+  };
+  for (const std::string& path : paths) {
+    OpenReady("unused.bmp");
+    view.fields[IDC_TOPO_FILE] = path;
+    commands->OnAutoName();
+    EXPECT_EQ(Field(IDC_TOPO_FILE), path);
+    // Auto name and save is refused as a whole: nothing saved under the old name.
+    commands->OnAutoNameSave();
+    EXPECT_EQ(Field(IDC_TOPO_FILE), path);
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_TRUE(view.log.empty());
+  }
+}
+
+// ---- save, auto name and save, save and exit, cancel ----
+
+TEST_F(CommandsTest, SaveWritesTheMapThenTheFiveSettingsInOrderAndSaysSo) {
+  OpenReady("map.bmp");
+  view.fields[IDC_X1] = " 305000";
+  commands->OnSave();
+  EXPECT_TRUE(std::filesystem::exists(out + "map.bmp"));
+  EXPECT_EQ(settings.writes, kMapSettingsInOrder);
+  EXPECT_EQ(view.Shown(), Strings{kSaved});
+
+  // The next start shows what was saved; the size stays in kilometres.
+  Open();
+  EXPECT_EQ(Field(IDC_TOPO_FILE), out + "map.bmp");
+  EXPECT_EQ(Field(IDC_X1), "305000");
+  EXPECT_EQ(Field(IDC_WIDTH), "2");
+}
+
+TEST_F(CommandsTest, AFailedSettingsWriteStillReportsTheSavedMap) {
+  OpenReady("map.bmp");
+  settings.failWrites = true;
+  commands->OnSave();
+  EXPECT_EQ(settings.writes, kMapSettingsInOrder);
+  EXPECT_EQ(view.Shown(), Strings{kSaved});
+}
+
+TEST_F(CommandsTest, AutoNameAndSaveSavesUnderTheNewName) {
+  OpenReady("old.bmp");
+  commands->OnAutoNameSave();
+  const std::string named = out + "3042K27862K.bmp";
+  EXPECT_EQ(Field(IDC_TOPO_FILE), named);
+  EXPECT_TRUE(std::filesystem::exists(named));
+  EXPECT_FALSE(std::filesystem::exists(out + "old.bmp"));
+  EXPECT_EQ(settings.writes, kMapSettingsInOrder);
+  EXPECT_EQ(settings.texts["Dialog/TopoFile"], named);
+  EXPECT_EQ(view.Shown(), Strings{kSaved});
+}
+
+TEST_F(CommandsTest, SaveAndExitEndsWithOkAndWritesTheSameSettingsWithoutAMessage) {
+  OpenReady("exit.bmp");
+  commands->OnOK();
+  EXPECT_TRUE(std::filesystem::exists(out + "exit.bmp"));
+  EXPECT_EQ(settings.writes, kMapSettingsInOrder);
+  EXPECT_EQ(view.Shown(), Strings{kEndOk});
+}
+
+TEST_F(CommandsTest, CancelEndsWithoutWritingAnything) {
+  OpenReady("cancel.bmp");
+  commands->OnCancel();
+  EXPECT_EQ(view.Shown(), Strings{kEndCancel});
+  EXPECT_FALSE(std::filesystem::exists(out + "cancel.bmp"));
+  EXPECT_TRUE(settings.writes.empty());
+}
+
+// A map that cannot be made leaves the settings as they were, and save and
+// exit stays open.
+TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouched) {
+  const struct {
+    const char* width;
+    int button;
+    bool noMapMessage;
+  } cases[] = {
+      {"wide", IDC_SAVE, true},  // letters read as 0: meets no tile
+      {"wide", IDOK, true},
+      {"-2", IDC_SAVE, true},  // off the tiles
+      // 2147484 km is more metres than 32 bits hold: refused, never wrapped.
+      {"2147484", IDC_SAVE, false},
+      {"-2147484", IDOK, false},
+  };
+  for (const auto& c : cases) {
+    OpenReady("fail.bmp");
+    view.fields[IDC_WIDTH] = c.width;
+    ASSERT_TRUE(commands->OnCommand(c.button));
+    EXPECT_FALSE(std::filesystem::exists(out + "fail.bmp")) << c.width;
+    EXPECT_TRUE(settings.writes.empty()) << c.width;
+    EXPECT_EQ(view.Shown(), c.noMapMessage ? Strings{kNoMap} : Strings{}) << c.width;
+    EXPECT_EQ(Field(IDC_WIDTH), c.width);  // the field keeps what was typed
+  }
+}
+
+TEST_F(CommandsTest, NegativeNumberSurvivesARestart) {
+  const std::string west = MakeFolder("west");
+  WriteTileAt(west, "M000001.stb", -4000, 2786000);
+  Open();
+  view.answers = {west + "M000001.stb"};
+  commands->OnChooseFolder();
+  view.fields[IDC_TOPO_FILE] = out + "west.bmp";
+  view.fields[IDC_X1] = "-3000";
+  view.fields[IDC_WIDTH] = "1";
+  commands->OnSave();
+  EXPECT_EQ(view.Shown(), Strings{kSaved});
+  Open();
+  EXPECT_EQ(Field(IDC_X1), "-3000");
+}
+
+// ---- the message map and help ----
+
+TEST_F(CommandsTest, EachButtonRunsItsCommand) {
+  const struct {
+    int nId;
+    const char* effect;  // what the fake window saw first
+  } cases[] = {
+      {IDC_BROWSE_DIR, "chooser 0"}, {IDC_BROWSE_FILE, "chooser 1"}, {IDC_AUTO_NAME, "field"},
+      {IDC_SAVE, "saved"},           {IDC_AUTO_NAME_SAVE, "saved"},  {IDOK, "end 1"},
+      {IDCANCEL, "end 2"},
+  };
+  for (const auto& c : cases) {
+    OpenReady("button.bmp");
+    view.requests.clear();
+    ASSERT_TRUE(commands->OnCommand(c.nId));
+    const std::string effect = c.effect;
+    if (effect.rfind("chooser", 0) == 0) {
+      ASSERT_EQ(view.requests.size(), 1u);
+      EXPECT_EQ(static_cast<int>(view.requests[0].mode), effect.back() - '0');
+    } else if (effect == "field") {
+      EXPECT_EQ(Field(IDC_TOPO_FILE), out + "3042K27862K.bmp");
+    } else if (effect == "saved") {
+      EXPECT_EQ(view.Shown(), Strings{kSaved});
+    } else {
+      EXPECT_EQ(view.Shown(), Strings{effect});
+    }
+  }
+  EXPECT_FALSE(commands->OnCommand(IDC_STB_COUNT));
+  EXPECT_FALSE(commands->OnCommand(0));
+}
+
+TEST_F(CommandsTest, HelpShowsTheHelpText) {
+  Open();
+  commands->OnHelp();
+  ASSERT_EQ(view.helps.size(), 1u);
+  EXPECT_EQ(view.helps[0], kHelpText);
+  EXPECT_NE(view.helps[0].find("存檔並結束"), std::string::npos);
+}
+
+}  // namespace
