@@ -1,11 +1,10 @@
 #include "win32/RegistrySettings.h"
 
-#include "win32/Win32.h"
-
-#include <iterator>
 #include <vector>
 
+#include "dialog/AppNames.h"
 #include "win32/WideText.h"
+#include "win32/Win32.h"
 
 namespace {
 
@@ -13,16 +12,15 @@ namespace {
 // is created when missing, as the settings' first write needs anyway.
 class CSectionKey {
  public:
-  CSectionKey(const std::wstring& profileName, const char* pszSection) {
-    const std::wstring section = win32::Widen(pszSection);
+  CSectionKey(const std::vector<std::wstring>& profileKeyLevels, const char* pszSection) {
+    std::vector<std::wstring> levels = profileKeyLevels;
+    levels.push_back(win32::Widen(pszSection));
     HKEY parent = HKEY_CURRENT_USER;
-    std::vector<const wchar_t*> levels(std::begin(kRegistryKeyPath), std::end(kRegistryKeyPath));
-    levels.push_back(profileName.c_str());
-    levels.push_back(section.c_str());
-    for (const wchar_t* level : levels) {
+    for (const std::wstring& level : levels) {
       HKEY child = nullptr;
-      const LSTATUS status = RegCreateKeyExW(parent, level, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                             KEY_READ | KEY_WRITE, nullptr, &child, nullptr);
+      const LSTATUS status =
+          RegCreateKeyExW(parent, level.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_READ | KEY_WRITE, nullptr, &child, nullptr);
       if (parent != HKEY_CURRENT_USER) RegCloseKey(parent);
       if (status != ERROR_SUCCESS) return;
       parent = child;
@@ -69,12 +67,20 @@ bool QueryString(HKEY key, const std::wstring& name, std::wstring* out) {
 
 }  // namespace
 
-CRegistrySettings::CRegistrySettings(std::string profileName)
-    : m_strProfileName(win32::Widen(profileName)) {}
+CRegistrySettings::CRegistrySettings(std::string_view profileName) {
+  m_profileKeyLevels.push_back(L"Software");
+  std::string_view key = kRegistryKey;
+  for (size_t cut = key.find('\\'); cut != std::string_view::npos; cut = key.find('\\')) {
+    m_profileKeyLevels.push_back(win32::Widen(key.substr(0, cut)));
+    key.remove_prefix(cut + 1);
+  }
+  m_profileKeyLevels.push_back(win32::Widen(key));
+  m_profileKeyLevels.push_back(win32::Widen(profileName));
+}
 
 std::string CRegistrySettings::GetProfileString(const char* pszSection, const char* pszEntry,
                                                 std::string_view def) const {
-  const CSectionKey key(m_strProfileName, pszSection);
+  const CSectionKey key(m_profileKeyLevels, pszSection);
   std::wstring text;
   if (!key.get() || !QueryString(key.get(), win32::Widen(pszEntry), &text)) return std::string(def);
   return win32::Narrow(text);
@@ -82,7 +88,7 @@ std::string CRegistrySettings::GetProfileString(const char* pszSection, const ch
 
 int32_t CRegistrySettings::GetProfileInt(const char* pszSection, const char* pszEntry,
                                          int32_t def) const {
-  const CSectionKey key(m_strProfileName, pszSection);
+  const CSectionKey key(m_profileKeyLevels, pszSection);
   if (!key.get()) return def;
   DWORD type = 0;
   DWORD value = 0;
@@ -97,7 +103,7 @@ int32_t CRegistrySettings::GetProfileInt(const char* pszSection, const char* psz
 
 bool CRegistrySettings::WriteProfileString(const char* pszSection, const char* pszEntry,
                                            std::string_view value) {
-  const CSectionKey key(m_strProfileName, pszSection);
+  const CSectionKey key(m_profileKeyLevels, pszSection);
   if (!key.get()) return false;
   const std::wstring text = win32::Widen(value);
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);  // with the terminator
@@ -109,7 +115,7 @@ bool CRegistrySettings::WriteProfileString(const char* pszSection, const char* p
 
 bool CRegistrySettings::WriteProfileInt(const char* pszSection, const char* pszEntry,
                                         int32_t value) {
-  const CSectionKey key(m_strProfileName, pszSection);
+  const CSectionKey key(m_profileKeyLevels, pszSection);
   if (!key.get()) return false;
   const DWORD pattern = static_cast<DWORD>(value);
   return RegSetValueExW(key.get(), win32::Widen(pszEntry).c_str(), 0, REG_DWORD,

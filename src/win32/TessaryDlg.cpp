@@ -150,7 +150,7 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
   const BOOL chosen = request.mode == FileChooserRequest::Mode::kOpen ? GetOpenFileNameW(&ofn)
-                                                                        : GetSaveFileNameW(&ofn);
+                                                                      : GetSaveFileNameW(&ofn);
   if (!chosen) return false;
   *path = win32::Narrow(file.data());
   return true;
@@ -160,8 +160,8 @@ void CTessaryDlg::ShowMessage(int nId) {
   // With no buffer, LoadStringW hands back the resource's own text, which
   // is not terminated; n is its length.
   const wchar_t* resource = nullptr;
-  const int n = LoadStringW(m_hInstance, static_cast<UINT>(nId),
-                            reinterpret_cast<LPWSTR>(&resource), 0);
+  const int n =
+      LoadStringW(m_hInstance, static_cast<UINT>(nId), reinterpret_cast<LPWSTR>(&resource), 0);
   const std::wstring text = n > 0 ? std::wstring(resource, static_cast<size_t>(n)) : L"";
   MessageBoxW(m_hWnd, text.c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
 }

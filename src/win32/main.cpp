@@ -3,8 +3,8 @@
 #include <string>
 
 #include "catalogue/Catalogue.h"
+#include "dialog/AppNames.h"
 #include "platform/File.h"
-#include "platform/Path.h"
 #include "win32/RegistrySettings.h"
 #include "win32/TessaryDlg.h"
 #include "win32/Win32.h"
@@ -19,16 +19,15 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
   InitCommonControlsEx(&controls);
 
   std::string exePath;
-  platform::ExecutablePath(&exePath);
-  // The executable name, without folder and extension, is the message
-  // boxes' caption; with ".INI" it names the settings' profile key, so a
-  // renamed copy starts from the defaults.
-  const std::string exeName = platform::SplitPath(exePath).fname;
-  CRegistrySettings settings(exeName + ".INI");
+  platform::ExecutablePath(&exePath);  // on failure the names are empty
+  // The message boxes' caption and the settings' profile key follow the
+  // executable's name, so a renamed copy starts from the defaults.
+  const AppNames names = DeriveAppNames(exePath);
+  CRegistrySettings settings(names.profileName);
   std::string databasePath;
   DefaultDatabasePath(&databasePath);  // on failure the catalogue stays empty
 
-  CTessaryDlg dialog(hInstance, exeName, settings, databasePath);
+  CTessaryDlg dialog(hInstance, names.appName, settings, databasePath);
   dialog.DoModal();
   return 0;
 }

@@ -1,15 +1,14 @@
 // The registry settings: where they live, how each type is stored, and what
 // a value that cannot be read or written gives.
-#include "win32/RegistrySettings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "win32/Win32.h"
+#include "win32/RegistrySettings.h"
 #include "win32/WideText.h"
+#include "win32/Win32.h"
 
 namespace {
 
@@ -28,13 +27,9 @@ class RegistrySettingsTest : public ::testing::Test {
       : profile_("tessary-test-" + std::to_string(GetCurrentProcessId()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".INI"),
         settings_(profile_) {}
-  ~RegistrySettingsTest() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
-  }
+  ~RegistrySettingsTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str()); }
 
-  std::wstring ProfileKey() const {
-    return L"Software\\Ostrel\\Vantry\\" + win32::Widen(profile_);
-  }
+  std::wstring ProfileKey() const { return L"Software\\Ostrel\\Vantry\\" + win32::Widen(profile_); }
   std::wstring SectionKey() const { return ProfileKey() + L"\\Dialog"; }
 
   // The value as it lies in the registry, or type REG_NONE when absent.
@@ -74,7 +69,8 @@ TEST_F(RegistrySettingsTest, MissingValuesGiveTheDefaults) {
 }
 
 TEST_F(RegistrySettingsTest, TextsAreStoredAsRegSzInUtf16) {
-  const char* const texts[] = {"", "C:\\tiles\\", "D:\\地形圖\\3042K27862K.bmp", "\\\\server\\share\\"};
+  const char* const texts[] = {"", "C:\\tiles\\", "D:\\地形圖\\3042K27862K.bmp",
+                               "\\\\server\\share\\"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     ASSERT_TRUE(settings_.WriteProfileString(kSection, "TopoFile", text));
@@ -94,10 +90,10 @@ TEST_F(RegistrySettingsTest, NumbersAreStoredAsTheirDwordPattern) {
     const RawValue raw = Raw(L"X1");
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_DWORD));
     const auto pattern = static_cast<uint32_t>(n);
-    EXPECT_EQ(raw.bytes, (std::vector<uint8_t>{static_cast<uint8_t>(pattern),
-                                               static_cast<uint8_t>(pattern >> 8),
-                                               static_cast<uint8_t>(pattern >> 16),
-                                               static_cast<uint8_t>(pattern >> 24)}));
+    EXPECT_EQ(raw.bytes,
+              (std::vector<uint8_t>{
+                  static_cast<uint8_t>(pattern), static_cast<uint8_t>(pattern >> 8),
+                  static_cast<uint8_t>(pattern >> 16), static_cast<uint8_t>(pattern >> 24)}));
   }
 }
 
@@ -169,8 +165,8 @@ TEST_F(RegistrySettingsTest, FailedWriteReturnsFalseAndChangesNothing) {
   EXPECT_NE(RegOpenKeyExW(profileKey, L"Dialog", 0, KEY_READ, &section), ERROR_SUCCESS);
   DWORD value = 0;
   DWORD bytes = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(profileKey, L"Kept", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(&value), &bytes),
+  EXPECT_EQ(RegQueryValueExW(profileKey, L"Kept", nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                             &bytes),
             ERROR_SUCCESS);
   EXPECT_EQ(value, kept);
   RegCloseKey(profileKey);
