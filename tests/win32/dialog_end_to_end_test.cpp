@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/Host.h"
+#include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
 #include "support/TileBuilder.h"
 #include "win32/WideText.h"
@@ -112,6 +113,12 @@ void PressKey(HWND dialog, int nId, WPARAM key) {
   const HWND control = GetDlgItem(dialog, nId);
   PostMessageW(control, WM_KEYDOWN, key, 1);
   PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
+
+// Presses a message box's OK button and waits until the box has gone.
+void PressOk(HWND box) {
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (DWORD waited = 0; IsWindow(box) && waited < kPatienceMs; waited += 100) Sleep(100);
 }
 
 std::wstring ItemText(HWND dialog, int nId) { return WindowText(GetDlgItem(dialog, nId)); }
@@ -287,6 +294,27 @@ TEST_F(DialogEndToEndTest, OpeningRescansTheRememberedFolderAfterAVersion1Catalo
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// F1 shows the help text in a box of its own. The key comes as real input:
+// the system turns only a typed F1 into WM_HELP, not a posted one.
+TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  SetForegroundWindow(dialog);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(kHelpText));
+  PressOk(box);
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 // Enter in the height field saves the map, byte for byte as tessary-cli.exe
 // makes it, stores the five values with their registry types, and ends.
 TEST_F(DialogEndToEndTest, EnterSavesTheMapStoresTheRectangleAndEnds) {
@@ -342,8 +370,7 @@ TEST_F(DialogEndToEndTest, RectangleMeetingNoTileShowsMessage1AndEscapeEndsWitho
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_NO_MAP)));
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  for (DWORD waited = 0; IsWindow(box) && waited < kPatienceMs; waited += 100) Sleep(100);
+  PressOk(box);
 
   EXPECT_TRUE(Running());
   EXPECT_TRUE(IsWindowVisible(dialog));
