@@ -58,21 +58,23 @@ std::wstring ClassOf(HWND window) {
 
 struct WindowQuery {
   DWORD processId;
-  std::wstring caption;
+  const std::wstring* caption;  // null: any caption
+  HWND except;
   HWND found = nullptr;
 };
 
-// A visible dialog-class window of the process whose caption is `caption`:
-// the main dialog or a message box.
-HWND FindDialogOf(DWORD processId, const std::wstring& caption) {
-  WindowQuery query{processId, caption};
+// A visible dialog-class window of the process other than `except` whose
+// caption is `caption` (any caption when null): the main dialog, a message
+// box or a file chooser.
+HWND FindDialogOf(DWORD processId, const std::wstring* caption, HWND except = nullptr) {
+  WindowQuery query{processId, caption, except};
   EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
         auto* q = reinterpret_cast<WindowQuery*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner != q->processId || !IsWindowVisible(window) || ClassOf(window) != L"#32770" ||
-            WindowText(window) != q->caption) {
+        if (owner != q->processId || window == q->except || !IsWindowVisible(window) ||
+            ClassOf(window) != L"#32770" || (q->caption && WindowText(window) != *q->caption)) {
           return TRUE;
         }
         q->found = window;
@@ -82,12 +84,16 @@ HWND FindDialogOf(DWORD processId, const std::wstring& caption) {
   return query.found;
 }
 
-HWND WaitForDialogOf(DWORD processId, const std::wstring& caption) {
+HWND WaitForDialogOf(DWORD processId, const std::wstring* caption, HWND except = nullptr) {
   for (DWORD waited = 0; waited < kPatienceMs; waited += 100) {
-    if (HWND window = FindDialogOf(processId, caption)) return window;
+    if (HWND window = FindDialogOf(processId, caption, except)) return window;
     Sleep(100);
   }
   return nullptr;
+}
+
+HWND WaitForDialogOf(DWORD processId, const std::wstring& caption) {
+  return WaitForDialogOf(processId, &caption);
 }
 
 // The message box's text: its one static control with text (the other
@@ -115,7 +121,22 @@ void PressKey(HWND dialog, int nId, WPARAM key) {
   PostMessageW(control, WM_KEYUP, key, 0xC0000001);
 }
 
-// Presses a message box's OK button and waits until the box has gone.
+// Types a name into a file chooser's name field and presses its OK button.
+// The field is the edit inside the name box (control 1148).
+void ChooseInChooser(HWND chooser, const std::string& name) {
+  HWND field = nullptr;
+  EnumChildWindows(
+      chooser,
+      [](HWND child, LPARAM param) -> BOOL {
+        if (GetDlgCtrlID(child) != 1148 || ClassOf(child) != L"Edit") return TRUE;
+        *reinterpret_cast<HWND*>(param) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&field));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(win32::Widen(name).c_str()));
+}
+
+// Presses a message box's or chooser's OK button and waits until it has gone.
 void PressOk(HWND box) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   for (DWORD waited = 0; IsWindow(box) && waited < kPatienceMs; waited += 100) Sleep(100);
@@ -289,6 +310,39 @@ TEST_F(DialogEndToEndTest, OpeningRescansTheRememberedFolderAfterAVersion1Catalo
   ASSERT_EQ(catalogue.size(), 12u + 4u * 288u);
   EXPECT_EQ(std::vector<uint8_t>(catalogue.begin(), catalogue.begin() + 12),
             (std::vector<uint8_t>{2, 0, 0, 0, 4, 0, 0, 0, 0x20, 0x01, 0, 0}));
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The choose-folder button opens the open-file chooser with the tile filter;
+// picking a tile catalogues its whole folder and remembers it. The
+// choose-file button's save chooser adds ".bmp" to a name typed without it.
+TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"0");
+
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_DIR, BN_CLICKED), 0);
+  HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(ItemText(chooser, 1136), L"Topo Data Files (*.stb)");  // the type box
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1040)));        // no read-only box
+  ChooseInChooser(chooser, TileFolder() + "M101201.stb");
+  PressOk(chooser);
+
+  EXPECT_EQ(ItemText(dialog, IDC_STB_DIR), win32::Widen(TileFolder()));
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"4");
+  EXPECT_EQ(Setting(L"TopoDir").bytes, SzBytes(TileFolder()));
+  EXPECT_EQ(ReadBytes(dir_.path() / "STBDB.bin").size(), 12u + 4u * 288u);
+
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_FILE, BN_CLICKED), 0);
+  chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(ItemText(chooser, 1136), L"Windows Bitmap Files (*.bmp)");
+  ChooseInChooser(chooser, Utf8(dir_.path()) + "\\new");
+  PressOk(chooser);
+  EXPECT_EQ(ItemText(dialog, IDC_TOPO_FILE), win32::Widen(Utf8(dir_.path()) + "\\new.bmp"));
 
   PressKey(dialog, IDOK, VK_ESCAPE);
   EXPECT_EQ(WaitForExit(), 0);
