@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/resource.h"
+#include "platform/Path.h"
 #include "win32/WideText.h"
 
 namespace {
@@ -135,7 +136,14 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   filter += win32::Widen(request.filterPattern);
   filter += L'\0';
   const std::wstring defaultExtension = win32::Widen(request.defaultExtension);
-  const std::wstring startFolder = win32::Widen(request.startFolder);
+  // The output field names a file, not a folder: the chooser starts in that
+  // file's folder, as it would have to guess otherwise.
+  std::wstring startFolder = win32::Widen(request.startFolder);
+  const DWORD attributes = GetFileAttributesW(startFolder.c_str());
+  if (!startFolder.empty() &&
+      (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    startFolder = win32::Widen(platform::FolderText(request.startFolder));
+  }
   // Room for any path the wide calls take, not only MAX_PATH.
   std::vector<wchar_t> file(32768, L'\0');
 

@@ -317,7 +317,8 @@ TEST_F(DialogEndToEndTest, OpeningRescansTheRememberedFolderAfterAVersion1Catalo
 
 // The choose-folder button opens the open-file chooser with the tile filter;
 // picking a tile catalogues its whole folder and remembers it. The
-// choose-file button's save chooser adds ".bmp" to a name typed without it.
+// choose-file button's save chooser starts in the output file's folder and
+// adds ".bmp" to a name typed without it.
 TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
   const HWND dialog = Start();
   ASSERT_NE(dialog, nullptr);
@@ -336,10 +337,14 @@ TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
   EXPECT_EQ(Setting(L"TopoDir").bytes, SzBytes(TileFolder()));
   EXPECT_EQ(ReadBytes(dir_.path() / "STBDB.bin").size(), 12u + 4u * 288u);
 
+  // The output field names a file that does not exist yet; the chooser
+  // starts in its folder (1137, the "look in" box, shows the folder's name).
+  SetItem(dialog, IDC_TOPO_FILE, Utf8(dir_.path()) + "\\old.bmp");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_FILE, BN_CLICKED), 0);
   chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(ItemText(chooser, 1136), L"Windows Bitmap Files (*.bmp)");
+  EXPECT_EQ(ItemText(chooser, 1137), dir_.path().filename().wstring());
   ChooseInChooser(chooser, Utf8(dir_.path()) + "\\new");
   PressOk(chooser);
   EXPECT_EQ(ItemText(dialog, IDC_TOPO_FILE), win32::Widen(Utf8(dir_.path()) + "\\new.bmp"));
