@@ -218,4 +218,21 @@ TEST_F(ResourceScriptTest, StringTableHoldsTheTwoMessageTexts) {
   EXPECT_EQ(symbols_.at("IDS_SAVED"), IDS_SAVED);
 }
 
+// The version resource says the version the caption shows.
+TEST_F(ResourceScriptTest, VersionResourceMatchesTheCaption) {
+  const std::string caption = kTessaryDialog.pszCaption;
+  const std::string version = caption.substr(caption.rfind(' ') + 1);  // "1.06"
+  const size_t at = Find("VS_VERSION_INFO VERSIONINFO");
+  ASSERT_LT(at, script_.size());
+  for (const char* name : {"FileVersion", "ProductVersion"}) {
+    SCOPED_TRACE(name);
+    const size_t line = Find(std::string("VALUE \"") + name + "\"", at);
+    ASSERT_LT(line, script_.size());
+    EXPECT_EQ(Unquote(Fields(script_[line]).at(1)), version);
+  }
+  const std::string dotted = version.substr(0, version.find('.')) + ", " +
+                             std::to_string(std::stoi(version.substr(version.find('.') + 1)));
+  EXPECT_EQ(script_[Find("FILEVERSION", at)], "FILEVERSION " + dotted + ", 0, 0");
+}
+
 }  // namespace
