@@ -218,7 +218,7 @@ class DialogEndToEndTest : public ::testing::Test {
   }
 
   // Paths as the dialog shows them: UTF-8, Windows separators.
-  std::string Utf8(const fs::path& path) const { return win32::Narrow(path.wstring()); }
+  static std::string Utf8(const fs::path& path) { return testsupport::ToUtf8(path); }
   std::string TileFolder() const { return Utf8(tiles_) + "\\"; }
 
   void Remember(const wchar_t* name, const std::string& text) {
@@ -391,8 +391,8 @@ TEST_F(DialogEndToEndTest, EnterSavesTheMapStoresTheRectangleAndEnds) {
   PressKey(dialog, IDC_HEIGHT, VK_RETURN);
   ASSERT_EQ(WaitForExit(), 0);
 
-  ASSERT_TRUE(fs::exists(win32::Widen(out)));
-  const std::vector<uint8_t> map = ReadBytes(win32::Widen(out));
+  ASSERT_TRUE(fs::exists(testsupport::FromUtf8(out)));
+  const std::vector<uint8_t> map = ReadBytes(out);
   EXPECT_EQ(map, ReferenceMap("-2000", "2785000"));
   EXPECT_EQ(map.size(), 118u + 629u * 316u);  // 629 x 629 pixels, rows of 316 bytes
 
