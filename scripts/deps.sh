@@ -22,3 +22,7 @@ CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev 
 # What the dialog needs: Qt 6 Widgets (with Qt Test) and the Ming-style
 # Traditional Chinese font the dialog falls back to.
 APP_PACKAGES=(qt6-base-dev fonts-arphic-uming)
+
+# What the Win32 dialog's end-to-end test needs besides the cross-build and
+# Wine: a virtual display for its windows.
+WIN32_DIALOG_PACKAGES=(xvfb)
