@@ -374,9 +374,10 @@ TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// Enter in the height field saves the map, byte for byte as tessary-cli.exe
-// makes it, stores the five values with their registry types, and ends.
-TEST_F(DialogEndToEndTest, EnterSavesTheMapStoresTheRectangleAndEnds) {
+// The save button shows message 2 and stays; Enter in the height field then
+// saves the map again, byte for byte as tessary-cli.exe makes it, stores the
+// five values with their registry types, and ends.
+TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
   Remember(L"TopoDir", TileFolder());
   const HWND dialog = Start();
   ASSERT_NE(dialog, nullptr);
@@ -387,6 +388,14 @@ TEST_F(DialogEndToEndTest, EnterSavesTheMapStoresTheRectangleAndEnds) {
   SetItem(dialog, IDC_WIDTH, "2");
   SetItem(dialog, IDC_HEIGHT, "2");
   SetItem(dialog, IDC_TOPO_FILE, out);
+
+  // The save button first: message 2, and the dialog stays.
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_SAVED)));
+  PressOk(box);
+  EXPECT_TRUE(Running());
 
   PressKey(dialog, IDC_HEIGHT, VK_RETURN);
   ASSERT_EQ(WaitForExit(), 0);
