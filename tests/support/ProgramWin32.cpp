@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <initializer_list>
+#include <mutex>
 
 #include "support/Program.h"
 #include "support/TileBuilder.h"
@@ -42,10 +44,16 @@ void AppendQuoted(const std::wstring& arg, std::wstring* line) {
   *line += L'"';
 }
 
-HANDLE Inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+// Opened not inheritable: only the start that needs it lets a child inherit
+// it, so that programs started at the same time by other threads do not
+// keep each other's output files open.
+HANDLE OpenForChild(const std::filesystem::path& path, DWORD access, DWORD disposition) {
   return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void SetInherited(std::initializer_list<HANDLE> handles, bool inherited) {
+  for (HANDLE h : handles) SetHandleInformation(h, HANDLE_FLAG_INHERIT, inherited ? 1 : 0);
 }
 
 std::string TextOf(const std::filesystem::path& path) {
@@ -66,9 +74,9 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   AppendQuoted(Wide(program), &line);
   for (const std::string& a : args) AppendQuoted(Wide(a), &line);
 
-  HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE in = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = OpenForChild(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = OpenForChild(errPath, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -78,8 +86,16 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   PROCESS_INFORMATION process{};
   Outcome outcome;
   const std::wstring application = Wide(program);
-  if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                     nullptr, cwd.c_str(), &startup, &process)) {
+  // One start at a time, so that a child inherits its own three handles
+  // and no other thread's; the runs themselves still overlap.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> oneStart(starting);
+  SetInherited({in, out, err}, true);
+  const bool started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, cwd.c_str(), &startup, &process);
+  SetInherited({in, out, err}, false);
+  oneStart.unlock();
+  if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) outcome.exit = static_cast<int>(code);

@@ -1,6 +1,8 @@
 #include "support/TileBuilder.h"
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include <random>
 #else
 #include <stdlib.h>
@@ -123,16 +125,37 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary folder");
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Tests may leave read-only files behind, which Windows will not delete.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ec);
+namespace {
+
+// Removes the folder and everything in it, read-only files too, as far as
+// it can. std::filesystem::remove_all has been seen to spin for ever under
+// Wine on a folder that another process had just let go of; this gives up
+// instead.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
   }
-  std::filesystem::remove_all(path_, ec);
+  // A file that a program which has just ended still held goes only when
+  // the system has closed its handles, a moment later.
+  for (int tries = 0; !RemoveDirectoryW(folder.c_str()) && tries < 50; ++tries) Sleep(10);
 }
+
+}  // namespace
+
+TempDir::~TempDir() { RemoveTree(path_.wstring()); }
 #else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
