@@ -23,6 +23,9 @@ CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev 
 # Traditional Chinese font the dialog falls back to.
 APP_PACKAGES=(qt6-base-dev fonts-arphic-uming)
 
-# What the Win32 dialog's end-to-end test needs besides the cross-build and
-# Wine: a virtual display for its windows.
-WIN32_DIALOG_PACKAGES=(xvfb)
+# What the Windows cross-build needs: MinGW-w64 with the posix thread model,
+# its tools (windres), GoogleTest's sources to build for Windows, Wine to run
+# the tests, the Traditional Chinese locale's sources for a Big5 system under
+# Wine, and a virtual display for the dialog's tests.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64
+  locales xvfb python3)
