@@ -174,6 +174,10 @@ void CTessaryDlg::ShowMessage(int nId) {
   MessageBoxW(m_hWnd, text.c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
 }
 
+void CTessaryDlg::ShowText(std::string_view text) {
+  MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void CTessaryDlg::ShowHelp(std::string_view text) {
   MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONINFORMATION);
 }

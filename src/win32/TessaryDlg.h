@@ -28,6 +28,7 @@ class CTessaryDlg final : public IDialogView {
   void SetItemText(int nId, std::string_view text) override;
   bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
   void ShowMessage(int nId) override;
+  void ShowText(std::string_view text) override;
   void ShowHelp(std::string_view text) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
