@@ -34,9 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string named = "unchanged";
   if (BuildAutoName(text, platform::LoadLE32s(n), platform::LoadLE32s(n + 4), platform::LoadLE32s(n + 8),
                     platform::LoadLE32s(n + 12), &named)) {
+    // The folder and extension are kept byte for byte. Splitting the new
+    // name again need not give the same parts: replacing the file name can
+    // turn a text that was not UTF-8 into one that is, and the two read
+    // their characters differently.
     const platform::PathParts before = platform::SplitPath(text);
-    const platform::PathParts after = platform::SplitPath(named);
-    if (named.size() > 259 || after.ext != before.ext) __builtin_trap();
+    const std::string head = before.drive + before.dir;
+    if (named.size() > 259 || named.compare(0, head.size(), head) != 0 ||
+        named.size() < head.size() + before.ext.size() ||
+        named.compare(named.size() - before.ext.size(), before.ext.size(), before.ext) != 0) {
+      __builtin_trap();
+    }
   } else if (named != "unchanged") {
     __builtin_trap();
   }
