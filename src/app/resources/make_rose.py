@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Draws the application icon: a pink rose bloom seen from above, with two
-leaves, on a transparent background. Writes rose.png, 32 x 32 pixels, in a
-palette of at most 256 colours with transparency.
+leaves, on a transparent background. Writes rose.png, 32 x 32 pixels (or
+SIZE x SIZE, at most 256: the desktop's larger icon), in a palette of at most
+256 colours with transparency.
 
-    python3 make_rose.py [OUT.png]
+    python3 make_rose.py [OUT.png] [SIZE]
 
 The bloom is drawn eight times larger and scaled down, so its edges are
 smooth; it is deterministic, so rerunning gives the same file."""
@@ -43,6 +44,9 @@ def leaf(layer, angle_deg):
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "rose.png"
+    size = int(sys.argv[2]) if len(sys.argv) > 2 else 32
+    if not 16 <= size <= SIZE:
+        sys.exit(f"make_rose.py: SIZE must lie between 16 and {SIZE}")
     img = Image.new("RGBA", (SIZE, SIZE), (0, 0, 0, 0))
     # Two leaves behind the bloom, lower left and lower right.
     leaf(img, 135)
@@ -65,7 +69,7 @@ def main():
         points.append((CENTRE + radius * math.cos(t), CENTRE + radius * math.sin(t)))
     d.line(points, fill=(136, 14, 79, 255), width=SCALE)
 
-    small = img.resize((32, 32), Image.LANCZOS)
+    small = img.resize((size, size), Image.LANCZOS)
     # Palette with transparency: 255 colours plus the clear one.
     small.quantize(colors=255, method=Image.FASTOCTREE).save(out, optimize=True)
 
