@@ -228,6 +228,22 @@ TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
   EXPECT_EQ(fs::file_size(out_), 14u + 104 + 330280);
 }
 
+TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
+  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_, "--world-file"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
+  const auto world = testsupport::ReadBytes(dir_ / "out.bpw");
+  EXPECT_EQ(std::string(world.begin(), world.end()),
+            "3.1748046875\n0\n0\n-3.1748046875\n304003.111328125\n2785996.888671875\n");
+
+  const std::string out = dir_ / "no such folder/out.bmp";
+  run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out, "--world-file"});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_NE(run.err.find("cannot write " + out + " or " + dir_ / "no such folder/out.bpw"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(MapCommand, AnOutputThatCannotBeWrittenFails) {
   const std::string out = dir_ / "no such folder/out.bmp";
   const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out});

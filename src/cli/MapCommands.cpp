@@ -7,6 +7,7 @@
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
+#include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
 
 namespace cli {
@@ -42,9 +43,15 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
 
 int RunMap(const Invocation& inv) {
   bool metres = false;
+  MapOptions options;
   for (const std::string& flag : inv.flags) {
-    if (flag != "--metres") return UsageError("map: unknown option " + flag);
-    metres = true;
+    if (flag == "--metres") {
+      metres = true;
+    } else if (flag == "--world-file") {
+      options.worldFile = true;
+    } else {
+      return UsageError("map: unknown option " + flag);
+    }
   }
   if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
   int32_t v[4];
@@ -62,14 +69,15 @@ int RunMap(const Invocation& inv) {
   int exitCode = kExitOk;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
-  const std::string& out = inv.args[4];
-  if (GenerateMap(*catalogue, out.c_str(), x, y, w, h)) return kExitOk;
+  std::string out = inv.args[4];
+  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options)) return kExitOk;
   if (host.Shown()) return kExitFailed;
   int32_t width = 0, height = 0;
   if (!MapCanvasSize(w, h, &width, &height)) {
     return Failure("a map of " + std::to_string(w) + " m by " + std::to_string(h) +
                    " m is beyond the size limits of a bitmap");
   }
+  if (options.worldFile) out += " or " + WorldFilePath(out);
   return Failure("cannot write " + out + " (" + std::to_string(width) + " by " +
                  std::to_string(height) +
                  " pixels): its folder is missing or not writable, or memory ran short");

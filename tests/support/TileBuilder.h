@@ -40,6 +40,9 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& params);
 std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileParams& params);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+// The names of what a folder holds, sorted: to show that a writer left no
+// temporary behind.
+std::vector<std::string> FileNames(const std::filesystem::path& dir);
 
 // Nibble of picture pixel (x, y) in a bottom-up 4-bit picture block whose
 // pixel rows start at `pixels`.
