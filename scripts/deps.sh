@@ -28,3 +28,10 @@ APP_PACKAGES=(qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
 
 # What building the Debian package needs beyond that: dpkg-shlibdeps.
 PACKAGING_PACKAGES=(dpkg-dev)
+
+# What the Windows cross-build needs: MinGW-w64 with the posix thread model,
+# its tools (windres), GoogleTest's sources to build for Windows, Wine to run
+# the tests, the Traditional Chinese locale's sources for a Big5 system under
+# Wine, and a virtual display for the dialog's tests.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64
+  locales xvfb python3)

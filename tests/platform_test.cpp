@@ -78,6 +78,43 @@ TEST(ContainsAtCharacter, MatchesOnlyAtCharacterStartsAndWithCase) {
   EXPECT_FALSE(ContainsAtCharacter("", " + "));
 }
 
+TEST(IsUtf8, RefusesWhatNoUtf8EncoderWrites) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},
+      {"C:\\tiles\\M001001.stb", true},
+      {"\xe5\x9c\xb0\xe5\x9c\x96", true},  // 地圖
+      {"\xf0\x9f\x97\xba", true},          // U+1F5FA
+      {"\xb3\x5c", false},                 // 許 in Big5
+      {"\xc0\x80", false},                 // overlong
+      {"\xed\xa0\x80", false},             // a surrogate
+      {"\xf4\x90\x80\x80", false},         // beyond U+10FFFF
+      {"\xe5\x9c", false},                 // cut short
+  };
+  for (const auto& [text, utf8] : cases) EXPECT_EQ(platform::IsUtf8(text), utf8) << text;
+}
+
+// A text that is not UTF-8 is read in the legacy double-byte code page:
+// Big5 on POSIX, the system's on Windows (skipped where that has no
+// double-byte characters). 許 is B3 5C, 功 A5 5C: second bytes that read '\'.
+TEST(LegacyText, ASecondByteIsNeverASeparatorOrAMatchStart) {
+  if (!platform::IsLegacyLeadByte(0xB3)) GTEST_SKIP() << "the system code page is single-byte";
+  const std::string xu = "\xb3\x5c", gong = "\xa5\x5c";
+  EXPECT_EQ(platform::FolderText("C:\\" + xu + "\\M1.stb"), "C:\\" + xu + "\\");
+  EXPECT_EQ(platform::FolderText("C:\\maps\\" + xu + gong + ".stb"), "C:\\maps\\");
+  EXPECT_EQ(platform::FileNameOf("C:\\maps\\" + xu + gong + ".stb"), xu + gong + ".stb");
+  EXPECT_EQ(platform::FolderText("C:" + xu + ".stb"), "C:");
+  const platform::PathParts parts = platform::SplitPath("D:\\" + gong + "\\" + xu + ".bmp");
+  EXPECT_EQ(parts.dir, "\\" + gong + "\\");
+  EXPECT_EQ(parts.fname, xu);
+  // A folder ending in 許 still needs its separator.
+  EXPECT_EQ(platform::MakePath("C:", "\\" + xu, "n", ".bmp"), "C:\\" + xu + "\\n.bmp");
+
+  const std::string chain = "C:\\" + xu + " x\\ + ";
+  EXPECT_TRUE(platform::ContainsAtCharacter(chain, "C:\\" + xu + " x\\ + "));
+  EXPECT_TRUE(platform::ContainsAtCharacter(chain, " x\\ + "));
+  EXPECT_FALSE(platform::ContainsAtCharacter(chain, "\\ x\\ + ")) << "starts on 許's second byte";
+}
+
 TEST(ReadDialogInt, ReadsLikeTheDialogFields) {
   const std::pair<const char*, int32_t> cases[] = {
       {"304000", 304000}, {"  42", 42},       {"\t7", 7},        {"-17", -17},
@@ -94,7 +131,15 @@ TEST(ReadDialogInt, ReadsLikeTheDialogFields) {
 TEST(ExecutablePath, NamesTheRunningTestProgram) {
   std::string path;
   ASSERT_TRUE(platform::ExecutablePath(&path));
+#if defined(_WIN32)
+  EXPECT_EQ(platform::FileNameOf(path), "tessary_tests.exe");
+#else
+#if defined(_WIN32)
+  EXPECT_EQ(platform::FileNameOf(path), "tessary_tests.exe");
+#else
   EXPECT_EQ(platform::FileNameOf(path), "tessary_tests");
+#endif
+#endif
 }
 
 }  // namespace
