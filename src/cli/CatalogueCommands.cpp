@@ -1,15 +1,16 @@
 // scan, list and info.
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "platform/Console.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
@@ -22,16 +23,16 @@ class ProgressHost : public TessaryHost {
  public:
   void ShowCount(int32_t count) override {
     if (!interactive_) return;
-    std::fprintf(stderr, "\rscanning: %d tiles", count);
+    PrintError("\rscanning: " + std::to_string(count) + " tiles");
     shown_ = true;
   }
   void EndBusy() override {
-    if (shown_) std::fputc('\n', stderr);
+    if (shown_) PrintError("\n");
     shown_ = false;
   }
 
  private:
-  bool interactive_ = ::isatty(STDERR_FILENO) == 1;
+  bool interactive_ = platform::IsTerminal(platform::Stream::kErr);
   bool shown_ = false;
 };
 
@@ -57,33 +58,35 @@ bool OnlyOperands(const Invocation& inv, const char* command, size_t count, cons
 }
 
 // FOLDER made absolute, so that the stored paths do not depend on where the
-// tool was started, and ended by a separator ('/' or '\' as given).
+// tool was started, and ended by a separator (as given, else the system's).
 bool ScanFolder(const std::string& given, std::string* folder) {
-  std::string text = given;
-  if (text[0] != '/') {
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (ec) return false;
-    std::string base = here.string();
-    if (base.empty() || base.back() != '/') base += '/';
-    text = text == "." ? base : base + text;
-  }
-  if (text.back() != '/' && text.back() != '\\') text += '/';
+  std::string text;
+  if (!platform::MakeAbsolutePath(given, &text)) return false;
+  if (platform::FolderText(text).size() != text.size()) text += platform::kNativeSeparator;
   *folder = std::move(text);
   return true;
 }
 
 // Why CSTBFile::Load refuses the file, with the checks in its order.
 std::string RefusalReason(const char* path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return "does not exist";
-  if (std::filesystem::is_directory(status)) return "is a folder";
-  if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
+  switch (platform::KindOf(path)) {
+    case platform::EntryKind::kMissing:
+      return "does not exist";
+    case platform::EntryKind::kFolder:
+      return "is a folder";
+    case platform::EntryKind::kOther:
+      return "is not a regular file";
+    case platform::EntryKind::kFile:
+      break;
+  }
   platform::Block head;
   uint32_t length = 0;
   if (!ReadFileHead(path, &head, kSTBTileOffset, &length)) {
-    return std::filesystem::file_size(path, ec) == 0 && !ec ? "is empty" : "cannot be read";
+    platform::File file;
+    uint32_t size = 0;
+    const bool empty =
+        platform::OpenForRead(path, &file) && platform::FileLength32(file, &size) && size == 0;
+    return empty ? "is empty" : "cannot be read";
   }
   if (length != kSTBFileLength) {
     return "is " + std::to_string(length) + " bytes long; a tile is " +
@@ -111,7 +114,7 @@ int RunScan(const Invocation& inv) {
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
   const int scanned = catalogue->ScanDirectory(folder.c_str());
-  std::cout << catalogue->m_nSTBCount << '\n' << std::flush;
+  Print(std::to_string(catalogue->m_nSTBCount) + "\n");
   if (!scanned) {
     return Failure("nothing scanned in " + folder +
                    ": no *.stb entry, the folder cannot be read, or its path is too long");
@@ -127,13 +130,14 @@ int RunList(const Invocation& inv) {
   if (!OnlyOperands(inv, "list", 0, "", &exitCode)) return exitCode;
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
+  std::ostringstream out;
   for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
     const STBRecord& r = catalogue->m_pSTBRecords[i];
-    std::cout << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t'
-              << FloatText(r.fTop) << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom)
-              << '\t' << r.nRightIndex << '\t' << r.nBelowIndex << '\t' << r.bSelected << '\n';
+    out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)
+        << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t' << r.nRightIndex
+        << '\t' << r.nBelowIndex << '\t' << r.bSelected << '\n';
   }
-  return std::cout.flush() ? kExitOk : Failure("cannot write the list");
+  return Print(out.str()) ? kExitOk : Failure("cannot write the list");
 }
 
 int RunInfo(const Invocation& inv) {
@@ -150,29 +154,30 @@ int RunInfo(const Invocation& inv) {
   const auto u16 = [&](size_t offset) { return platform::LoadLE16(info + offset); };
   const auto u32 = [&](size_t offset) { return platform::LoadLE32(info + offset); };
   const auto s32 = [&](size_t offset) { return platform::LoadLE32s(info + offset); };
-  std::cout << "origin X\t" << FloatText(tile.m_fLeft) << '\n'
-            << "origin Y\t" << FloatText(tile.m_fTop) << '\n'
-            << "biSize\t" << u32(0) << '\n'
-            << "biWidth\t" << s32(4) << '\n'
-            << "biHeight\t" << s32(8) << '\n'
-            << "biPlanes\t" << u16(12) << '\n'
-            << "biBitCount\t" << u16(14) << '\n'
-            << "biCompression\t" << u32(16) << '\n'
-            << "biSizeImage\t" << u32(20) << '\n'
-            << "biXPelsPerMeter\t" << s32(24) << '\n'
-            << "biYPelsPerMeter\t" << s32(28) << '\n'
-            << "biClrUsed\t" << u32(32) << '\n'
-            << "biClrImportant\t" << u32(36) << '\n'
-            << "palette";
+  std::ostringstream out;
+  out << "origin X\t" << FloatText(tile.m_fLeft) << '\n'
+      << "origin Y\t" << FloatText(tile.m_fTop) << '\n'
+      << "biSize\t" << u32(0) << '\n'
+      << "biWidth\t" << s32(4) << '\n'
+      << "biHeight\t" << s32(8) << '\n'
+      << "biPlanes\t" << u16(12) << '\n'
+      << "biBitCount\t" << u16(14) << '\n'
+      << "biCompression\t" << u32(16) << '\n'
+      << "biSizeImage\t" << u32(20) << '\n'
+      << "biXPelsPerMeter\t" << s32(24) << '\n'
+      << "biYPelsPerMeter\t" << s32(28) << '\n'
+      << "biClrUsed\t" << u32(32) << '\n'
+      << "biClrImportant\t" << u32(36) << '\n'
+      << "palette";
   // RGBQUAD entries are blue, green, red, reserved; shown as RRGGBB.
   for (int i = 0; i < 16; ++i) {
     const uint8_t* q = info + 40 + 4 * i;
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", q[2], q[1], q[0]);
-    std::cout << (i == 0 ? '\t' : ' ') << rgb;
+    out << (i == 0 ? '\t' : ' ') << rgb;
   }
-  std::cout << '\n';
-  return std::cout.flush() ? kExitOk : Failure("cannot write the fields");
+  out << '\n';
+  return Print(out.str()) ? kExitOk : Failure("cannot write the fields");
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTileCatalogue;
@@ -21,6 +22,11 @@ struct Invocation {
   std::vector<std::string> flags;  // the command's "--x" options, in order
 };
 
+// Writes the text on standard output (a console gets its characters). False
+// when not all of it was written.
+bool Print(std::string_view text);
+// Writes the text on standard error.
+void PrintError(std::string_view text);
 // Prints "tessary-cli: <reason>" on standard error and returns kExitUsage.
 int UsageError(const std::string& reason);
 // Prints "tessary-cli: <reason>" on standard error and returns kExitFailed.
@@ -35,6 +41,9 @@ bool DatabasePathFor(const Invocation& inv, std::string* path);
 // On failure *exitCode holds the command's exit code, the reason printed.
 bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
                    int* exitCode);
+
+// Runs the command line given as UTF-8 arguments, the program's name first.
+int Main(const std::vector<std::string>& argv);
 
 // One function per command; each checks its own operands.
 int RunScan(const Invocation& inv);

@@ -1,5 +1,4 @@
 // map, demo and autoname.
-#include <iostream>
 #include <memory>
 
 #include "catalogue/Catalogue.h"
@@ -16,7 +15,7 @@ namespace {
 class MapHost : public TessaryHost {
  public:
   void ShowMessage(int id) override {
-    std::cerr << MessageText(id) << "\n";
+    PrintError(std::string(MessageText(id)) + "\n");
     shown_ = true;
   }
   bool Shown() const { return shown_; }
@@ -80,8 +79,8 @@ int RunDemo(const Invocation& inv) {
   if (inv.args.size() != 1) return UsageError("demo needs FOLDER");
   std::string error;
   if (!demo::WriteLibrary(inv.args[0], &error)) return Failure("demo: " + error);
-  std::cout << "wrote " << demo::kColumns * demo::kRows << " demo tiles into " << inv.args[0]
-            << "\n";
+  Print("wrote " + std::to_string(demo::kColumns * demo::kRows) + " demo tiles into " +
+        inv.args[0] + "\n");
   return kExitOk;
 }
 
@@ -99,8 +98,7 @@ int RunAutoName(const Invocation& inv) {
         "autoname: the new path would be too long (a folder or extension over 255 bytes, or a path "
         "over 259)");
   }
-  std::cout << name << "\n";
-  return kExitOk;
+  return Print(name + "\n") ? kExitOk : Failure("cannot write the name");
 }
 
 }  // namespace cli

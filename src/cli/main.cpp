@@ -1,14 +1,12 @@
 // Argument parsing and dispatch. Numbers are values wherever they stand: an
 // argument is an option only when it starts with "--" (or is "-" followed by
 // something that is not a digit), and "--" ends the options.
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <string_view>
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
 
 namespace cli {
 namespace {
@@ -20,7 +18,8 @@ constexpr const char* kUsage =
     "  list                         print the catalogue, one record a line\n"
     "  info FILE.stb                print a tile's corner and header, or why it is refused\n"
     "  map X Y W H OUT.bmp [--metres]\n"
-    "                               compose a map: X, Y in metres; W, H in km (metres with --metres)\n"
+    "                               compose a map: X, Y in metres; W, H in km (metres with "
+    "--metres)\n"
     "  demo FOLDER                  write the demo tile library into FOLDER\n"
     "  autoname X Y W H [PATH]      print the name the dialog's auto-name command builds\n"
     "\n"
@@ -48,13 +47,17 @@ bool IsOption(std::string_view arg) {
 
 }  // namespace
 
+bool Print(std::string_view text) { return platform::WriteText(platform::Stream::kOut, text); }
+
+void PrintError(std::string_view text) { (void)platform::WriteText(platform::Stream::kErr, text); }
+
 int UsageError(const std::string& reason) {
-  std::cerr << "tessary-cli: " << reason << " (try --help)\n";
+  PrintError("tessary-cli: " + reason + " (try --help)\n");
   return kExitUsage;
 }
 
 int Failure(const std::string& reason) {
-  std::cerr << "tessary-cli: " << reason << "\n";
+  PrintError("tessary-cli: " + reason + "\n");
   return kExitFailed;
 }
 
@@ -93,9 +96,8 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTi
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
   int oldVersion = 0;
   if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
-    std::error_code ec;
-    if (std::filesystem::exists(db, ec)) {
-      std::cerr << "tessary-cli: " << db << " cannot be read as a catalogue; starting empty\n";
+    if (platform::KindOf(db.c_str()) != platform::EntryKind::kMissing) {
+      PrintError("tessary-cli: " + db + " cannot be read as a catalogue; starting empty\n");
     }
   }
   catalogue->ValidateDatabase();
@@ -103,21 +105,20 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTi
   return true;
 }
 
-int Main(int argc, char** argv) {
+int Main(const std::vector<std::string>& argv) {
+  const size_t argc = argv.size();
   Invocation inv;
   const Command* command = nullptr;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
+  for (size_t i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && IsOption(arg)) {
       if (arg == "--help") {
-        std::cout << kUsage;
-        return kExitOk;
+        return Print(kUsage) ? kExitOk : kExitFailed;
       } else if (arg == "--version") {
-        std::cout << "tessary-cli 1.06\n";
-        return kExitOk;
+        return Print("tessary-cli 1.06\n") ? kExitOk : kExitFailed;
       } else if (arg == "--db" && !command) {
         if (i + 1 >= argc) return UsageError("--db needs a file");
         inv.db = argv[++i];
@@ -142,4 +143,11 @@ int Main(int argc, char** argv) {
 
 }  // namespace cli
 
-int main(int argc, char** argv) { return cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  if (!platform::CommandLineArguments(argc, argv, &args)) {
+    cli::PrintError("tessary-cli: cannot read the command line\n");
+    return cli::kExitFailed;
+  }
+  return cli::Main(args);
+}

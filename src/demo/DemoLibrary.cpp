@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "tiles/STBFile.h"
 
 namespace demo {
@@ -304,9 +304,7 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
 }
 
 bool WriteLibrary(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
+  if (!platform::CreateFolders(folder)) {
     *error = "cannot create the folder " + folder;
     return false;
   }
@@ -314,7 +312,7 @@ bool WriteLibrary(const std::string& folder, std::string* error) {
     for (int column = kFirstColumn; column < kFirstColumn + kColumns; ++column) {
       std::vector<uint8_t> bytes;
       BuildTile(column, row, &bytes);
-      const std::string path = (std::filesystem::path(folder) / TileName(column, row)).string();
+      const std::string path = platform::JoinPath(folder, TileName(column, row));
       const platform::ConstBytes parts[] = {{bytes.data(), bytes.size()}};
       if (!platform::ReplaceFile(path.c_str(), parts)) {
         *error = "cannot write " + path;

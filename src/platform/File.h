@@ -11,30 +11,34 @@
 
 namespace platform {
 
-// An open file descriptor, closed on destruction.
+// An open file, closed on destruction. The handle is the system's own (a
+// descriptor on POSIX, a HANDLE on Windows) held as an integer, so that no
+// caller needs a system header; -1 means none on both.
 class File {
  public:
   File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  explicit File(intptr_t handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != -1; }
   // Closes now and reports whether the close succeeded: a delayed write error
   // (a network file system, a full disk) may surface only here.
   bool Close();
-  int fd() const { return fd_; }
+  intptr_t handle() const { return handle_; }
 
  private:
-  int fd_ = -1;
+  intptr_t handle_ = -1;
 };
 
-// Opens an existing regular file for reading. A folder, device, pipe or socket
-// is refused like a missing file: none of them can be a tile or a catalogue,
-// and opening a pipe could block. On failure *out is untouched.
+// Opens an existing regular file for reading, shared with other readers only,
+// so that two copies of the tool can read one library at once. A folder,
+// device (CON, NUL, COM1, \\.\... on Windows), pipe or socket is refused like
+// a missing file: none of them can be a tile or a catalogue, and opening a
+// pipe could block. On failure *out is untouched.
 bool OpenForRead(const char* path, File* out);
 
 // The file's whole length. Fails when it does not fit 32 bits: every length

@@ -21,12 +21,16 @@ class FolderListing {
   FolderListing& operator=(const FolderListing&) = delete;
 
   // Starts listing the entries that match pattern: a folder text, then a
-  // wildcard. The folder is read up to the pattern's last '/' (the current
-  // folder without one). The tool's folder texts may also end in '\', which
+  // wildcard. On POSIX the folder is read up to the pattern's last '/' (the
+  // current folder without one). The tool's folder texts may also end in '\', which
   // the system takes as part of a name: text between the last '/' and the
   // last '\' is a prefix that entry names must begin with, byte for byte, and
   // Name() gives what follows it, so that the folder text plus Name() is
-  // always the entry's path. Every kind of entry is listed (files, folders,
+  // always the entry's path. On Windows both '/' and '\' end the folder text,
+  // as they do for the system, and names come back as UTF-8 whatever the
+  // folder's code page; the wildcard is matched by MatchesWildcard on both
+  // systems (Windows' own matcher would also match the short 8.3 names, so
+  // that "*.stb" took "a.stbx"). Every kind of entry is listed (files, folders,
   // links, hidden names) except "." and "..". Fails, leaving the listing
   // ended, when the folder cannot be read or no entry matches.
   bool Begin(std::string_view pattern);
@@ -44,7 +48,7 @@ class FolderListing {
  private:
   bool ReadAhead();
 
-  void* dir_ = nullptr;   // the open DIR*, kept opaque so callers need no system header
+  void* dir_ = nullptr;   // the open DIR* or find HANDLE, opaque so callers need no system header
   std::string prefix_;    // what names begin with: the pattern between its last '/' and last '\'
   std::string wildcard_;  // matched against the rest of each name
   std::string current_;

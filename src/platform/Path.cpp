@@ -1,26 +1,43 @@
 #include "platform/Path.h"
 
+#include "platform/Text.h"
+
 namespace platform {
 namespace {
 
-// In UTF-8 neither separator byte can occur inside a multi-byte character,
-// so a byte scan finds only whole separators.
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-size_t DriveLength(std::string_view path) { return path.size() >= 2 && path[1] == ':' ? 2 : 0; }
+// A drive is a one-byte character followed by a colon: in a legacy text a
+// colon after a lead byte is that character's second byte.
+size_t DriveLength(std::string_view path, bool utf8) {
+  return path.size() >= 2 && path[1] == ':' && CharacterLength(path, 0, utf8) == 1 ? 2 : 0;
+}
 
+// Walks whole characters, so that the second byte of a double-byte character
+// (0x5C in many Big5 characters) is never taken for a backslash.
 size_t FolderLength(std::string_view path) {
-  for (size_t i = path.size(); i > DriveLength(path); --i) {
-    if (IsSeparator(path[i - 1])) return i;
+  const bool utf8 = IsUtf8(path);
+  size_t folder = DriveLength(path, utf8);
+  for (size_t at = folder; at < path.size();) {
+    const size_t n = CharacterLength(path, at, utf8);
+    if (n == 1 && IsSeparator(path[at])) folder = at + 1;
+    at += n;
   }
-  return DriveLength(path);
+  return folder;
+}
+
+bool EndsInSeparator(std::string_view text) {
+  const bool utf8 = IsUtf8(text);
+  size_t last = 0;
+  for (size_t at = 0; at < text.size(); at += CharacterLength(text, at, utf8)) last = at;
+  return !text.empty() && last == text.size() - 1 && IsSeparator(text[last]);
 }
 
 }  // namespace
 
 PathParts SplitPath(std::string_view path) {
   PathParts parts;
-  const size_t driveEnd = DriveLength(path);
+  const size_t driveEnd = DriveLength(path, IsUtf8(path));
   const size_t dirEnd = FolderLength(path);
   parts.drive = path.substr(0, driveEnd);
   parts.dir = path.substr(driveEnd, dirEnd - driveEnd);
@@ -45,7 +62,7 @@ std::string MakePath(std::string_view drive, std::string_view dir, std::string_v
   }
   if (!dir.empty()) {
     out += dir;
-    if (!IsSeparator(dir.back())) out += '\\';
+    if (!EndsInSeparator(dir)) out += '\\';
   }
   out += fname;
   if (!ext.empty()) {
@@ -55,7 +72,16 @@ std::string MakePath(std::string_view drive, std::string_view dir, std::string_v
   return out;
 }
 
-std::string FolderText(std::string_view path) { return std::string(path.substr(0, FolderLength(path))); }
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!folder.empty() && !EndsInSeparator(folder)) out += kNativeSeparator;
+  out += name;
+  return out;
+}
+
+std::string FolderText(std::string_view path) {
+  return std::string(path.substr(0, FolderLength(path)));
+}
 
 std::string_view FileNameOf(std::string_view path) { return path.substr(FolderLength(path)); }
 

@@ -28,6 +28,17 @@ std::string MakePath(std::string_view drive, std::string_view dir, std::string_v
 // separator, or its drive alone, or empty.
 std::string FolderText(std::string_view path);
 
+// The separator the system itself writes between folders.
+#if defined(_WIN32)
+inline constexpr char kNativeSeparator = '\\';
+#else
+inline constexpr char kNativeSeparator = '/';
+#endif
+
+// folder, then kNativeSeparator unless folder is empty or already ends in a
+// separator, then name.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // The name with its extension: everything after FolderText.
 std::string_view FileNameOf(std::string_view path);
 

@@ -12,6 +12,44 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t more = 0;
+    uint32_t code = 0, least = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1, code = b & 0x1Fu, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2, code = b & 0x0Fu, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3, code = b & 0x07u, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i - 1 < more) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      if (!IsContinuationByte(text[i + k])) return false;
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+size_t CharacterLength(std::string_view text, size_t at, bool utf8) {
+  if (utf8) {
+    size_t n = 1;
+    while (at + n < text.size() && IsContinuationByte(text[at + n])) ++n;
+    return n;
+  }
+  return IsLegacyLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
@@ -24,8 +62,9 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 bool ContainsAtCharacter(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
-  for (size_t at = 0; at + needle.size() <= haystack.size(); ++at) {
-    if (IsContinuationByte(haystack[at])) continue;
+  const bool utf8 = IsUtf8(haystack);
+  for (size_t at = 0; at + needle.size() <= haystack.size();
+       at += CharacterLength(haystack, at, utf8)) {
     if (haystack.compare(at, needle.size(), needle) == 0) return true;
   }
   return false;

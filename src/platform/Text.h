@@ -2,6 +2,7 @@
 // of the process locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,10 +12,33 @@ namespace platform {
 // lower case; bytes compare as unsigned, and a prefix sorts first. Returns a
 // negative number, 0 or a positive number.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return CompareNoCase(a, b) == 0;
+}
+
+// Paths and folder texts are bytes. A text that is valid UTF-8 is taken as
+// UTF-8; any other text is taken as written in the legacy double-byte code
+// page of the earlier Windows tool's catalogues (docs/formats/stbdb.md), in
+// which a lead byte and the byte after it are one character, even when that
+// second byte is '\' or '/'.
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF). Plain ASCII is.
+bool IsUtf8(std::string_view text);
+
+// Whether byte begins a two-byte character of the legacy code page: the
+// system's ANSI code page on Windows, Big5 (0x81 to 0xFE) elsewhere, so that
+// both builds read a legacy catalogue alike.
+bool IsLegacyLeadByte(unsigned char byte);
+
+// The length in bytes of the character that starts at `at` (< text.size()),
+// by the encoding that IsUtf8(text) chose (pass its result as utf8). A lead
+// byte at the very end counts as one byte.
+size_t CharacterLength(std::string_view text, size_t at, bool utf8);
 
 // Whether needle occurs in haystack, case counted, at a position where a
-// character begins: a match never starts on a UTF-8 continuation byte.
+// character of haystack begins: a match never starts on a UTF-8 continuation
+// byte or on the second byte of a double-byte character.
 bool ContainsAtCharacter(std::string_view haystack, std::string_view needle);
 
 // Reads a number as the dialog's fields are read: blanks are skipped, an

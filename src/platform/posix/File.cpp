@@ -1,3 +1,4 @@
+// The POSIX half of platform/File.h.
 #include "platform/File.h"
 
 #include <fcntl.h>
@@ -9,43 +10,21 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/FileInternals.h"
+
 namespace platform {
 namespace {
+
+using detail::Fault;
+using detail::InjectedFault;
+
+int Fd(const File& file) { return static_cast<int>(file.handle()); }
 
 // Linux moves at most about 2 GiB per read or write call; stay well below.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
-struct FaultState {
-  testing::FaultPlan plan;
-  int creates = 0;
-  int writes = 0;
-  int renames = 0;
-};
-FaultState g_faults;
-
-bool InjectedFault(int& counter, int failAt) {
-  ++counter;
-  return failAt != 0 && counter == failAt;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  if (InjectedFault(g_faults.writes, g_faults.plan.failWrite)) {
-    errno = ENOSPC;
-    return false;
-  }
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    ssize_t done = ::write(fd, p, std::min(n, kMaxChunk));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;  // an error, or no progress at all
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 int CreateFile(const char* path, int extraFlags) {
-  if (InjectedFault(g_faults.creates, g_faults.plan.failCreate)) {
+  if (InjectedFault(Fault::kCreate)) {
     errno = EACCES;
     return -1;
   }
@@ -79,22 +58,22 @@ std::atomic<unsigned> g_tempCounter{0};
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    if (IsOpen()) ::close(Fd(*this));
+    handle_ = other.handle_;
+    other.handle_ = -1;
   }
   return *this;
 }
 
 bool File::Close() {
-  if (fd_ < 0) return false;
-  int fd = fd_;
-  fd_ = -1;
+  if (!IsOpen()) return false;
+  const int fd = Fd(*this);
+  handle_ = -1;
   return ::close(fd) == 0;
 }
 
 File::~File() {
-  if (fd_ >= 0) ::close(fd_);
+  if (IsOpen()) ::close(Fd(*this));
 }
 
 bool OpenForRead(const char* path, File* out) {
@@ -103,14 +82,14 @@ bool OpenForRead(const char* path, File* out) {
   File file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.IsOpen()) return false;
   struct stat st;
-  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   *out = std::move(file);
   return true;
 }
 
 bool FileLength32(const File& file, uint32_t* length) {
   struct stat st;
-  if (::fstat(file.fd(), &st) != 0) return false;
+  if (::fstat(Fd(file), &st) != 0) return false;
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) return false;
   *length = static_cast<uint32_t>(st.st_size);
   return true;
@@ -120,7 +99,7 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   auto* p = static_cast<uint8_t*>(buffer);
   size_t total = 0;
   while (total < n) {
-    ssize_t done = ::read(file.fd(), p + total, std::min(n - total, kMaxChunk));
+    ssize_t done = ::read(Fd(file), p + total, std::min(n - total, kMaxChunk));
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) {
       *got = total;
@@ -133,15 +112,6 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
-bool ReplaceFile(const char* path, std::span<const ConstBytes> parts) {
-  FileReplacement replacement;
-  if (!replacement.Begin(path)) return false;
-  for (const ConstBytes& part : parts) {
-    if (!replacement.Write(part.data, part.size)) return false;
-  }
-  return replacement.Commit();
-}
-
 bool FileReplacement::Begin(const char* path) {
   Abandon();
   std::string target = ResolveLinks(path);
@@ -150,7 +120,8 @@ bool FileReplacement::Begin(const char* path) {
   if (exists && S_ISDIR(existing.st_mode)) return false;
 
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
 
   std::string temp;
   int fd = -1;
@@ -185,36 +156,6 @@ bool FileReplacement::Begin(const char* path) {
   return true;
 }
 
-bool FileReplacement::Write(const void* data, size_t n) {
-  if (!ok_ || !file_.IsOpen()) return false;
-  ok_ = WriteAll(file_.fd(), data, n);
-  return ok_;
-}
-
-bool FileReplacement::Commit() {
-  if (!file_.IsOpen()) return false;
-  const bool closed = file_.Close();
-  bool ok = ok_ && closed;
-  ok_ = false;
-  if (ok && !temp_.empty()) {
-    ok = !InjectedFault(g_faults.renames, g_faults.plan.failRename) &&
-         ::rename(temp_.c_str(), target_.c_str()) == 0;
-  }
-  if (!ok) {
-    Abandon();
-    return false;
-  }
-  temp_.clear();
-  return true;
-}
-
-void FileReplacement::Abandon() {
-  file_ = File();
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
-  ok_ = false;
-}
-
 bool ExecutablePath(std::string* out) {
   std::string buffer(static_cast<size_t>(PATH_MAX), '\0');
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -224,10 +165,25 @@ bool ExecutablePath(std::string* out) {
   return true;
 }
 
-namespace testing {
+namespace detail {
 
-void SetFaultPlan(const FaultPlan& plan) { g_faults = FaultState{plan, 0, 0, 0}; }
-void ClearFaultPlan() { g_faults = FaultState{}; }
+bool WriteAll(const File& file, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    ssize_t done = ::write(Fd(file), p, std::min(n, kMaxChunk));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;  // an error, or no progress at all
+    p += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
 
-}  // namespace testing
+bool RenameOver(const std::string& temp, const std::string& target) {
+  return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace detail
 }  // namespace platform

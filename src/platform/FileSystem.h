@@ -1,0 +1,37 @@
+// What the command line asks of the file system besides reading and writing
+// files: what lies at a path, whether a path is absolute, making it so, and
+// creating folders. Paths are bytes as everywhere in the core (UTF-8, or the
+// legacy code page: platform/Text.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class EntryKind {
+  kMissing,  // nothing there, or nothing the system lets us see
+  kFile,     // a regular file
+  kFolder,
+  kOther,  // a device, pipe, socket or anything else
+};
+
+// What lies at path now, links followed.
+EntryKind KindOf(const char* path);
+
+// Whether path names the same entry from any current folder. POSIX: it
+// starts with '/'. Windows: a drive with a separator ("C:\", "C:/") or two
+// separators (a network share "\\server\share\"); "tiles\", "\tiles" and
+// "C:tiles" depend on the current folder or drive and are relative.
+bool IsAbsolutePath(std::string_view path);
+
+// The path made absolute against the current folder (on Windows the current
+// folder of the drive it names), in the system's form. On failure *out is
+// untouched.
+bool MakeAbsolutePath(std::string_view path, std::string* out);
+
+// Creates the folder and any missing parents. True when it is a folder
+// afterwards, whether it was made now or existed.
+bool CreateFolders(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// The Windows half of platform/FileSystem.h.
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+
+#include "platform/Path.h"
+#include "platform/win32/WideText.h"
+
+namespace platform {
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+EntryKind KindOf(const char* path) {
+  std::wstring wide;
+  if (!win32::Widen(path, &wide) || wide.empty()) return EntryKind::kMissing;
+  if (win32::IsDeviceNamespace(wide)) return EntryKind::kOther;
+  HANDLE h = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return EntryKind::kMissing;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
+  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::CloseHandle(h);
+  if (!disk || !known) return EntryKind::kOther;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+bool IsAbsolutePath(std::string_view path) {
+  if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
+  const bool letter = path.size() >= 3 &&
+                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return letter && path[1] == ':' && IsSlash(path[2]);
+}
+
+bool MakeAbsolutePath(std::string_view path, std::string* out) {
+  if (IsAbsolutePath(path)) {
+    *out = path;
+    return true;
+  }
+  std::wstring wide;
+  if (!win32::Widen(path, &wide) || wide.empty()) return false;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return false;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);  // n is the size needed, terminator included
+  }
+  return win32::Narrow(full, out);
+}
+
+bool CreateFolders(std::string_view path) {
+  std::wstring wide;
+  if (!win32::Widen(path, &wide) || wide.empty()) return false;
+  // Each prefix that ends before a separator is a parent; make them from the
+  // top. Prefixes that are a drive or a share simply exist already.
+  for (size_t at = 1; at <= wide.size(); ++at) {
+    if (at < wide.size() && wide[at] != L'\\' && wide[at] != L'/') continue;
+    const std::wstring prefix = wide.substr(0, at);
+    if (!::CreateDirectoryW(prefix.c_str(), nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
+          error != ERROR_INVALID_NAME && error != ERROR_PATH_NOT_FOUND) {
+        return false;
+      }
+    }
+  }
+  std::string text(path);
+  return KindOf(text.c_str()) == EntryKind::kFolder;
+}
+
+}  // namespace platform
