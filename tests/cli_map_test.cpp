@@ -135,6 +135,7 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out_ + ": 629 × 629 px, 4-bit, 194 KiB\n");  // 198882 bytes
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
   fs::remove(out_);
@@ -142,8 +143,9 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
-  run = Cli({"--db", db_, "map", "305000", "2785500", "700", "1500", out_, "--metres"});
+  run = Cli({"--db", db_, "map", "--quiet", "305000", "2785500", "700", "1500", out_, "--metres"});
   ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(305000, 2785500, 700, 1500));
   EXPECT_EQ(testsupport::ReadBytes(db_), catalogue) << "map never writes the catalogue";
 }

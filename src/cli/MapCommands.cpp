@@ -7,6 +7,7 @@
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
 #include "demo/DemoLibrary.h"
+#include "platform/File.h"
 
 namespace cli {
 namespace {
@@ -37,14 +38,26 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
   return true;
 }
 
+// "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
+// length as the file system has it, in KiB rounded to the nearest.
+bool PrintWritten(const std::string& path, int32_t width, int32_t height) {
+  std::string length = "? KiB";
+  platform::File file;
+  uint32_t bytes = 0;
+  if (platform::OpenForRead(path.c_str(), &file) && platform::FileLength32(file, &bytes)) {
+    length = std::to_string((uint64_t{bytes} + 512) / 1024) + " KiB";
+  }
+  return Print(path + ": " + std::to_string(width) + " × " + std::to_string(height) +
+               " px, 4-bit, " + length + "\n");
+}
+
 }  // namespace
 
-int RunMap(const Invocation& inv) {
-  bool metres = false;
-  for (const std::string& flag : inv.flags) {
-    if (flag != "--metres") return UsageError("map: unknown option " + flag);
-    metres = true;
-  }
+int RunMap(const Invocation& given) {
+  Invocation inv = given;
+  const bool metres = TakeFlag(&inv, "--metres");
+  const bool quiet = TakeFlag(&inv, "--quiet");
+  if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
   int32_t v[4];
   std::string reason;
@@ -62,10 +75,13 @@ int RunMap(const Invocation& inv) {
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
   const std::string& out = inv.args[4];
-  if (GenerateMap(*catalogue, out.c_str(), x, y, w, h)) return kExitOk;
-  if (host.Shown()) return kExitFailed;
   int32_t width = 0, height = 0;
-  if (!MapCanvasSize(w, h, &width, &height)) {
+  const bool sized = MapCanvasSize(w, h, &width, &height);
+  if (GenerateMap(*catalogue, out.c_str(), x, y, w, h)) {
+    return quiet || PrintWritten(out, width, height) ? kExitOk : kExitFailed;
+  }
+  if (host.Shown()) return kExitFailed;
+  if (!sized) {
     return Failure("a map of " + std::to_string(w) + " m by " + std::to_string(h) +
                    " m is beyond the size limits of a bitmap");
   }
