@@ -114,7 +114,7 @@ class WriteBitmapTest : public ::testing::Test {
   // Only the files a test expects: no temporary left behind.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -136,6 +136,8 @@ TEST_F(WriteBitmapTest, AMissingFolderGivesZeroAndCreatesNothing) {
   EXPECT_TRUE(Names().empty());
 }
 
+#if !defined(_WIN32)
+// POSIX permission bits and symbolic links.
 TEST_F(WriteBitmapTest, KeepsPermissionsAndWritesThroughALink) {
   const std::string real = dir_ / "real.bmp";
   const std::string link = dir_ / "link.bmp";
@@ -150,6 +152,7 @@ TEST_F(WriteBitmapTest, KeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ((Names()), (std::vector<std::string>{"link.bmp", "real.bmp"}));
 }
+#endif
 
 TEST_F(WriteBitmapTest, AFailedWriteLeavesTheEarlierFileWholeAndNoTemporary) {
   const std::string path = dir_ / "map.bmp";

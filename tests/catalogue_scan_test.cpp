@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "platform/Path.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -128,8 +129,10 @@ TEST_F(ScanDirectory, BadEntriesArePassedOver) {
   topDown.biHeight = -128;
   testsupport::WriteTile(tiles, "M001003.stb", topDown);
   fs::create_directory(tiles + "M001004.stb");
+#if !defined(_WIN32)
   fs::create_symlink("M001005.stb", tiles + "M001005.stb");  // a link to itself
   fs::create_symlink("nowhere", tiles + "M001006.stb");
+#endif
 
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
@@ -152,14 +155,18 @@ TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
 TEST_F(ScanDirectory, NothingListedChangesNothing) {
   const std::string empty = Folder("empty");
   testsupport::WriteBytes(empty + "readme.txt", {1});
+  const std::string tooLong = root_.folder() + std::string(250, 'x') + "/";
+  std::vector<std::string> folders = {empty, root_.folder() + "missing/", tooLong};
+#if !defined(_WIN32)
   const std::string loop = root_.folder() + "loop";
   fs::create_symlink("loop", loop);
-  const std::string tooLong = root_.folder() + std::string(250, 'x') + "/";
+  folders.push_back(loop + "/");
+#endif
 
   CTileCatalogue catalogue(&host_, db());
   SetRecords(catalogue, {MakeRecord("/kept/M001001.stb", 1.0f, 2.0f)});
   const std::vector<STBRecord> before = Records(catalogue);
-  for (const std::string& folder : {empty, root_.folder() + "missing/", loop + "/", tooLong}) {
+  for (const std::string& folder : folders) {
     host_.events.clear();
     EXPECT_EQ(catalogue.ScanDirectory(folder.c_str()), 0) << folder;
     EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"})) << folder;
@@ -197,6 +204,8 @@ TEST_F(ScanDirectory, AFullPathThatWouldNotFitIsPassedOver) {
       << "the known record keeps a path that fits";
 }
 
+#if !defined(_WIN32)
+// A '\' inside a file name: POSIX only.
 // Here a file name may hold a backslash, which the path splitter takes for a
 // separator. "x\\M001001.stb" is known by its full path when room is made,
 // but the record it matched moves to "M001001.stb" first; the name is then
@@ -213,6 +222,7 @@ TEST_F(ScanDirectory, ANameThatBecomesNewAfterAMoveWaitsForTheNextScan) {
   EXPECT_EQ(Paths(catalogue),
             (std::vector<std::string>{tiles + "M001001.stb", tiles + "x\\M001001.stb"}));
 }
+#endif
 
 TEST_F(ScanDirectory, AnEmptyFolderTextScansTheCurrentFolder) {
   const std::string tiles = Folder("tiles");
@@ -249,7 +259,9 @@ TEST_F(ScanDirectory, MatchesTheQuadraticMergeOnShuffledCatalogues) {
     // A '\\' inside a name is an ordinary byte to the file system but a
     // separator to the path splitter, so such a record can equal a listed
     // full path without its file name equalling the listed name.
-    std::snprintf(name, sizeof name, "%s%c%03d%03d.%s", pick(6) == 0 ? "x\\" : "",
+    // Windows takes every '\\' for a separator, so there the names stay plain.
+    const bool backslash = pick(6) == 0 && platform::kNativeSeparator == '/';
+    std::snprintf(name, sizeof name, "%s%c%03d%03d.%s", backslash ? "x\\" : "",
                   pick(4) == 0 ? 'm' : 'M', pick(4), pick(4), pick(5) == 0 ? "STB" : "stb");
     return std::string(name);
   };

@@ -305,10 +305,16 @@ TEST_F(ValidateDatabase, EmptyPathsAndTheSubstringRule) {
   // probed, so its missing file stays.
   const std::string tail = "a/gone.stb";
   EXPECT_EQ(PathsAfterValidation({a1, tail}), (std::vector<std::string>{a1, tail}));
-  // Folder texts compare with case: "/A/" is not settled by "/a/".
+  // Folder texts compare with case: "/A/" is not settled by "/a/" and is
+  // probed on its own (Windows names files without regard to case, so there
+  // the probe finds the file).
   std::string upper = a1;
   upper[upper.size() - std::string("a/t.stb").size()] = 'A';
+#if defined(_WIN32)
+  EXPECT_EQ(PathsAfterValidation({a1, upper}), (std::vector<std::string>{a1, upper}));
+#else
   EXPECT_EQ(PathsAfterValidation({a1, upper}), (std::vector<std::string>{a1}));
+#endif
 }
 
 TEST(DirectoryList, EachFolderOnceInOrderOfFirstUse) {

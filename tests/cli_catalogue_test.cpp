@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Path.h"
 #include "support/CatalogueSupport.h"
 #include "support/Program.h"
 #include "support/TileBuilder.h"
@@ -31,7 +32,7 @@ class CliCatalogue : public ::testing::Test {
   std::string db() const { return root_ / "STBDB.bin"; }
   std::string Tiles() {
     fs::create_directories(root_.path() / "tiles");
-    return root_.folder() + "tiles/";
+    return root_.folder() + "tiles" + platform::kNativeSeparator;
   }
   TempDir root_;
 };
@@ -61,6 +62,8 @@ TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
   EXPECT_EQ(Cli({"list"}).out, list.out) << "a rescan changes nothing";
 }
 
+#if !defined(_WIN32)
+// A '\' inside a file name: POSIX only; tests/windows has the Windows forms.
 TEST_F(CliCatalogue, FolderSeparators) {
   // '\' ends a folder like '/': nothing is added after it. The system takes
   // a '\' as part of a name, so the folder "tiles\" holds the names that
@@ -78,6 +81,7 @@ TEST_F(CliCatalogue, FolderSeparators) {
   EXPECT_NE(Cli({"list"}).out.find(tiles + "/M005005.stb\t"), std::string::npos)
       << "the given '/' ends the folder; none is added";
 }
+#endif
 
 TEST_F(CliCatalogue, ScanFailures) {
   Tiles();

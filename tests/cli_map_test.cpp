@@ -159,7 +159,7 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
   EXPECT_EQ(run.err, "");
 
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 64u);
   EXPECT_EQ(names.front(), "M090140.stb");

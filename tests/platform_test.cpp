@@ -94,7 +94,11 @@ TEST(ReadDialogInt, ReadsLikeTheDialogFields) {
 TEST(ExecutablePath, NamesTheRunningTestProgram) {
   std::string path;
   ASSERT_TRUE(platform::ExecutablePath(&path));
+#if defined(_WIN32)
+  EXPECT_EQ(platform::FileNameOf(path), "tessary_tests.exe");
+#else
   EXPECT_EQ(platform::FileNameOf(path), "tessary_tests");
+#endif
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // things that are not tiles: the map is still made from what loads, and a
 // rectangle left with no usable tile reports that no map covers it.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -79,16 +81,15 @@ TEST_F(ReadFaultTest, AllThreeTilesComposeWhenNothingChanged) {
 }
 
 TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
-  const struct {
+  struct Fault {
     const char* what;
     std::function<void(const std::string&)> change;
-  } faults[] = {
+  };
+  std::vector<Fault> faults = {
       {"vanished", [](const std::string& p) { fs::remove(p); }},
       {"shrunk", [](const std::string& p) { fs::resize_file(p, 1000); }},
       {"grew", [](const std::string& p) { fs::resize_file(p, 524401); }},
       {"became a folder", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }},
-      {"became a pipe", [](const std::string& p) { fs::remove(p), ::mkfifo(p.c_str(), 0600); }},
-      {"became a link to a device", [](const std::string& p) { fs::remove(p), fs::create_symlink("/dev/zero", p); }},
       {"moved east past its recorded east edge",
        [](const std::string& p) {
          TileParams params;
@@ -98,6 +99,11 @@ TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
          testsupport::WriteBytes(p, testsupport::BuildTileBytes(params));
        }},
   };
+#if !defined(_WIN32)
+  faults.push_back({"became a pipe", [](const std::string& p) { fs::remove(p), ::mkfifo(p.c_str(), 0600); }});
+  faults.push_back({"became a link to a device",
+                    [](const std::string& p) { fs::remove(p), fs::create_symlink("/dev/zero", p); }});
+#endif
   const auto original = testsupport::ReadBytes(paths_[1]);
   for (const auto& f : faults) {
     SCOPED_TRACE(f.what);
@@ -125,7 +131,11 @@ TEST_F(ReadFaultTest, WhenNoTileLoadsAnymoreNoMapIsReportedAndNothingWritten) {
 }
 
 TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
+#if defined(_WIN32)
+  const char* targets[] = {"NUL", "CON", "C:\\tiles\\COM1", "\\\\.\\NUL", "C:\\", ""};
+#else
   const char* targets[] = {"/dev/zero", "/dev/null", "/", "", "/proc/self/mem"};
+#endif
   for (const char* target : targets) {
     SCOPED_TRACE(target);
     std::snprintf(catalogue_.m_pSTBRecords[1].szPath, kMaxPath, "%s", target);

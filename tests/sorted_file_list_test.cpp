@@ -16,7 +16,7 @@ namespace {
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
-void Touch(const std::string& path) { std::ofstream(path, std::ios::binary).put('x'); }
+void Touch(const std::string& path) { testsupport::WriteBytes(path, {'x'}); }
 
 std::vector<std::string> Names(const CSortedFileList& list) {
   std::vector<std::string> names;
@@ -80,6 +80,8 @@ TEST(FolderListing, StepsTellWhetherAnotherEntryFollows) {
   listing.End();
 }
 
+#if !defined(_WIN32)
+// A '\' inside a file name: POSIX only; tests/windows lists with both separators.
 // A folder text may end in '\', which the system takes as part of a name:
 // names are then listed after that prefix, so folder text plus name is the path.
 TEST(FolderListing, TextUpToABackslashIsANamePrefix) {
@@ -98,6 +100,7 @@ TEST(FolderListing, TextUpToABackslashIsANamePrefix) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a.stb", "x\\b.stb"}));
   EXPECT_FALSE(listing.Begin(dir.folder() + "none\\*.stb"));
 }
+#endif
 
 TEST(SortedFileList, ListsEveryMatchingEntryInFoldedOrder) {
   TempDir dir;
@@ -106,7 +109,11 @@ TEST(SortedFileList, ListsEveryMatchingEntryInFoldedOrder) {
     Touch(dir / name);
   }
   fs::create_directory(dir.path() / "sub.stb");  // a folder named like a tile is listed too
+#if defined(_WIN32)
+  Touch(dir / "dangling.stb");  // no symbolic links here; the name still sorts the same
+#else
   fs::create_symlink("nowhere", dir.path() / "dangling.stb");
+#endif
 
   CSortedFileList list;
   ASSERT_EQ(list.Find((dir.folder() + "*.stb").c_str()), 1);
@@ -122,7 +129,9 @@ TEST(SortedFileList, FailedFindChangesNothing) {
   Touch(dir / "a.stb");
   Touch(dir / "b.stb");
   Touch(empty / "readme.txt");
+#if !defined(_WIN32)
   fs::create_symlink("loop", empty.path() / "loop");
+#endif
 
   CSortedFileList fresh;
   EXPECT_EQ(fresh.Find((empty.folder() + "*.stb").c_str()), 0);
@@ -133,7 +142,9 @@ TEST(SortedFileList, FailedFindChangesNothing) {
   const std::string refused[] = {
       empty.folder() + "*.stb",        // nothing matches
       dir.folder() + "missing/*.stb",  // no such folder
-      empty.folder() + "loop/*.stb",   // a folder that is a link to itself
+#if !defined(_WIN32)
+      empty.folder() + "loop/*.stb",  // a folder that is a link to itself
+#endif
       "",                              // an empty pattern matches nothing
   };
   for (const std::string& pattern : refused) {

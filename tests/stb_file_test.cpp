@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -89,9 +91,15 @@ TEST(STBFileLoad, RefusesEveryMalformedFileInBothModes) {
 TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.stb");
+  std::vector<std::string> paths = {dir / "folder.stb", dir / "missing.stb", std::string(300, 'x')};
+#if defined(_WIN32)
+  for (const char* device : {"NUL", "CON", "COM1", "\\\\.\\NUL"}) paths.push_back(device);
+  paths.push_back(dir / "NUL.stb");  // a device name keeps naming the device with an extension
+#else
   ASSERT_EQ(::mkfifo((dir / "pipe.stb").c_str(), 0600), 0);
-  const std::string paths[] = {dir / "folder.stb", dir / "missing.stb", dir / "pipe.stb", "/dev/zero",
-                               std::string(300, 'x')};
+  paths.push_back(dir / "pipe.stb");
+  paths.push_back("/dev/zero");
+#endif
   for (const std::string& path : paths) {
     for (int head : {0, 1}) {
       CSTBFile tile;
@@ -101,6 +109,9 @@ TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
   }
 }
 
+#if !defined(_WIN32)
+// Windows has no such permission bits; a file held by another writer is its
+// counterpart (tests/windows).
 TEST(STBFileLoad, RefusesAFileItMayNotRead) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
@@ -109,6 +120,7 @@ TEST(STBFileLoad, RefusesAFileItMayNotRead) {
   CSTBFile tile;
   EXPECT_EQ(tile.Load(path.c_str(), 0), 0);
 }
+#endif
 
 TEST(ReadFileHead, ReportsTheWholeLengthAndZeroFillsAShortFile) {
   TempDir dir;

@@ -68,8 +68,7 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
   return {};
 }
 
-std::string WriteSparseTile(const std::filesystem::path& dir, const std::string& name, float left,
-                            float top) {
+std::string WriteSparseTile(const PathArg& dir, const std::string& name, float left, float top) {
   std::vector<uint8_t> head(kSTBTileOffset, 0);
   platform::StoreLEFloat(&head[0], left);
   platform::StoreLEFloat(&head[4], top);
@@ -81,10 +80,10 @@ std::string WriteSparseTile(const std::filesystem::path& dir, const std::string&
   platform::StoreLE16(info + 14, 4);     // biBitCount
   platform::StoreLE32(info + 20, 8192);  // biSizeImage
   platform::StoreLE32(info + 32, 16);    // biClrUsed
-  const std::filesystem::path path = dir / name;
+  const std::filesystem::path path = dir.get() / FromUtf8(name);
   WriteBytes(path, head);
   std::filesystem::resize_file(path, kSTBFileLength);
-  return path.string();
+  return ToUtf8(path);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "support/TileBuilder.h"
 
 namespace testsupport {
 
@@ -29,8 +30,7 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
 
 // A tile file of the right length whose head (corner and header) is written
 // and whose pixels are a hole: what a scan reads of a file is only its head.
-std::string WriteSparseTile(const std::filesystem::path& dir, const std::string& name, float left,
-                            float top);
+std::string WriteSparseTile(const PathArg& dir, const std::string& name, float left, float top);
 
 // What the core showed, in order: "busy", "count N", "idle", "chain TEXT",
 // "message ID".

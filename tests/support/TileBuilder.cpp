@@ -1,7 +1,11 @@
 #include "support/TileBuilder.h"
 
+#if defined(_WIN32)
+#include <random>
+#else
 #include <stdlib.h>
 #include <sys/stat.h>
+#endif
 
 #include <fstream>
 #include <stdexcept>
@@ -46,7 +50,8 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
     for (int x = 0; x < 1024; ++x) {
       const int k = (y / 128) * 8 + x / 128;
       const int j = 127 - (y % 128);
-      const size_t at = 112 + static_cast<size_t>(k) * 8192 + static_cast<size_t>(j) * 64 + (x % 128) / 2;
+      const size_t at =
+          112 + static_cast<size_t>(k) * 8192 + static_cast<size_t>(j) * 64 + (x % 128) / 2;
       const int v = s.pixel(x, y) & 15;
       b[at] = static_cast<uint8_t>(b[at] | ((x % 2 == 0) ? v << 4 : v));
     }
@@ -59,29 +64,76 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
   return b;
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+std::filesystem::path FromUtf8(std::string_view text) {
+#if defined(_WIN32)
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+  return std::filesystem::path(text);
+#endif
 }
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileParams& params) {
-  const auto path = dir / name;
-  WriteBytes(path, BuildTileBytes(params));
+std::string ToUtf8(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
   return path.string();
+#endif
+}
+
+void WriteBytes(const PathArg& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path.get(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + ToUtf8(path.get()));
+}
+
+std::vector<uint8_t> ReadBytes(const PathArg& path) {
+  std::ifstream in(path.get(), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+std::string WriteTile(const PathArg& dir, const std::string& name, const TileParams& params) {
+  const auto path = dir.get() / FromUtf8(name);
+  WriteBytes(path, BuildTileBytes(params));
+  return ToUtf8(path);
 }
 
 int PixelAt(const uint8_t* pixels, int width, int height, int x, int y) {
   const size_t stride = static_cast<size_t>(((width + 1) / 2 + 3) & ~3);
-  const uint8_t byte = pixels[static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x / 2)];
+  const uint8_t byte =
+      pixels[static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x / 2)];
   return (x % 2 == 0) ? byte >> 4 : byte & 15;
 }
 
+#if defined(_WIN32)
+TempDir::TempDir() {
+  // No mkdtemp: a random name, taken only when creating it succeeds.
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate = base / ("tessary-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only files behind, which Windows will not delete.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+#else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -97,5 +149,6 @@ TempDir::~TempDir() {
   }
   std::filesystem::remove_all(path_, ec);
 }
+#endif
 
 }  // namespace testsupport

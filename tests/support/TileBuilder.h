@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/Path.h"
 
 namespace testsupport {
 
@@ -35,11 +38,29 @@ struct TileParams {
   static std::array<uint32_t, 16> DefaultPalette();
 };
 
+// Paths as the tool's own text, UTF-8, and back. On POSIX a path is its
+// bytes already; on Windows a narrow std::filesystem::path would read the
+// text in the ANSI code page instead.
+std::filesystem::path FromUtf8(std::string_view text);
+std::string ToUtf8(const std::filesystem::path& path);
+
+// A path given either as a path or as UTF-8 text.
+class PathArg {
+ public:
+  PathArg(const std::filesystem::path& path) : path_(path) {}
+  PathArg(const std::string& text) : path_(FromUtf8(text)) {}
+  PathArg(const char* text) : path_(FromUtf8(text)) {}
+  const std::filesystem::path& get() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 std::vector<uint8_t> BuildTileBytes(const TileParams& params);
-// Writes the tile to dir/name and returns the full path.
-std::string WriteTile(const std::filesystem::path& dir, const std::string& name, const TileParams& params);
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+// Writes the tile to dir/name and returns the full path as UTF-8.
+std::string WriteTile(const PathArg& dir, const std::string& name, const TileParams& params);
+void WriteBytes(const PathArg& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const PathArg& path);
 
 // Nibble of picture pixel (x, y) in a bottom-up 4-bit picture block whose
 // pixel rows start at `pixels`.
@@ -53,9 +74,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  // The path as text, with a trailing '/'.
-  std::string folder() const { return path_.string() + "/"; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // The path as UTF-8 text, ended by the system's separator.
+  std::string folder() const { return ToUtf8(path_) + platform::kNativeSeparator; }
+  std::string operator/(const std::string& name) const { return ToUtf8(path_ / FromUtf8(name)); }
 
  private:
   std::filesystem::path path_;

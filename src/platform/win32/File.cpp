@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/FileInternals.h"
 #include "platform/win32/WideText.h"
@@ -69,6 +70,24 @@ std::wstring WideFolder(const std::wstring& path) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// Repeats attempt, for half a second at most, while it fails with the given
+// error. Replacing a file opens it for deletion for a moment, and an open
+// file cannot be replaced; two copies of the tool that share a catalogue
+// meet exactly there, and waiting a few milliseconds settles it. A file held
+// for longer still fails, as it would at once.
+template <typename Attempt>
+bool WhileBriefly(std::initializer_list<DWORD> transientErrors, Attempt attempt) {
+  for (int tries = 1;; ++tries) {
+    if (attempt()) return true;
+    const DWORD error = ::GetLastError();
+    if (std::find(transientErrors.begin(), transientErrors.end(), error) == transientErrors.end() ||
+        tries == 50) {
+      return false;
+    }
+    ::Sleep(10);
+  }
+}
+
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -96,8 +115,12 @@ bool OpenForRead(const char* path, File* out) {
   if (!Widen(path, &wide) || wide.empty() || win32::IsDeviceNamespace(wide)) return false;
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; a device
   // (CON, NUL, COM1, also inside a folder) opens but is no disk file.
-  File file = Adopt(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  File file;
+  WhileBriefly({ERROR_SHARING_VIOLATION}, [&] {
+    file = Adopt(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsOpen();
+  });
   if (!file.IsOpen() || ::GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return false;
   *out = std::move(file);
   return true;
@@ -195,9 +218,13 @@ bool WriteAll(const File& file, const void* data, size_t n) {
 
 bool RenameOver(const std::string& temp, const std::string& target) {
   std::wstring from, to;
-  return Widen(temp, &from) && Widen(target, &to) &&
-         ::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!Widen(temp, &from) || !Widen(target, &to)) return false;
+  // A target that a reader holds open refuses to be replaced until it closes
+  // (access denied or a sharing violation, by the system's version).
+  return WhileBriefly({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}, [&] {
+    return ::MoveFileExW(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 void RemoveFile(const std::string& path) {

@@ -1,0 +1,100 @@
+// The Windows half of support/Program.h: CreateProcessW with the arguments
+// quoted as CommandLineToArgvW reads them back, output into files.
+#include <windows.h>
+
+#include <atomic>
+
+#include "support/Program.h"
+#include "support/TileBuilder.h"
+
+namespace testsupport {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// One argument as the C runtime and CommandLineToArgvW split it again:
+// quoted, with backslashes doubled only where a quote follows them.
+void AppendQuoted(const std::wstring& arg, std::wstring* line) {
+  if (!line->empty()) *line += L' ';
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    *line += arg;
+    return;
+  }
+  *line += L'"';
+  size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line->append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    *line += c;
+  }
+  line->append(2 * backslashes, L'\\');
+  *line += L'"';
+}
+
+HANDLE Inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& cwd) {
+  // Fresh names for every run: the system may still be closing the files of
+  // the run before, and re-creating a name whose deletion is pending fails.
+  static std::atomic<unsigned> runs{0};
+  const std::string run = std::to_string(runs.fetch_add(1));
+  const std::filesystem::path outPath = cwd / (".out" + run), errPath = cwd / (".err" + run);
+  std::wstring line;
+  AppendQuoted(Wide(program), &line);
+  for (const std::string& a : args) AppendQuoted(Wide(a), &line);
+
+  HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  const std::wstring application = Wide(program);
+  if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                     nullptr, cwd.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) outcome.exit = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {in, out, err}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  outcome.out = TextOf(outPath);
+  outcome.err = TextOf(errPath);
+  std::error_code ec;
+  std::filesystem::remove(outPath, ec);
+  std::filesystem::remove(errPath, ec);
+  return outcome;
+}
+
+}  // namespace testsupport
