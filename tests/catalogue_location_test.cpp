@@ -9,8 +9,8 @@
 
 #include "catalogue/Location.h"
 #include "platform/FileSystem.h"
-#include "support/Program.h"
 #include "support/CatalogueSupport.h"
+#include "support/Program.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -28,9 +28,16 @@ TEST(CatalogueLocation, PortableBesideTheExecutableInstalledPerUser) {
     const char* path;
   };
   const Case cases[] = {
-      {"/opt/tessary/", true, "/home/u/.local/share", "/opt/tessary/STBDB.bin"},
-      {"/usr/bin/", false, "/home/u/.local/share", "/home/u/.local/share/Ostrel/Vantry/STBDB.bin"},
-      {"/usr/bin/", false, "/data/", "/data/Ostrel/Vantry/STBDB.bin"},
+#if defined(_WIN32)
+    {"D:\\Tessary\\", true, "C:\\Users\\u\\AppData\\Local", "D:\\Tessary\\STBDB.bin"},
+    {"C:\\Program Files\\Tessary\\", false, "C:\\Users\\u\\AppData\\Local",
+     "C:\\Users\\u\\AppData\\Local\\Ostrel\\Vantry\\STBDB.bin"},
+    {"C:\\Program Files\\Tessary\\", false, "E:\\", "E:\\Ostrel\\Vantry\\STBDB.bin"},
+#else
+    {"/opt/tessary/", true, "/home/u/.local/share", "/opt/tessary/STBDB.bin"},
+    {"/usr/bin/", false, "/home/u/.local/share", "/home/u/.local/share/Ostrel/Vantry/STBDB.bin"},
+    {"/usr/bin/", false, "/data/", "/data/Ostrel/Vantry/STBDB.bin"},
+#endif
   };
   for (const Case& c : cases) {
     const CatalogueLocation location = CatalogueLocationFor(c.exeFolder, c.portable, c.userData);
