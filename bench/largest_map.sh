@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The largest map the size limits accept, composed from the demo library, with
-# its time and peak memory; then the smallest requests beyond the limits,
-# which must be refused before any pixel is written (no file).
+# its time and peak memory (target: 800 MiB; the map is composed in bands of
+# at most 1024 rows, two band buffers, whatever its height); then the
+# smallest requests beyond the limits, which must be refused before any pixel
+# is written (no file).
 #   bench/largest_map.sh [BUILD_DIR]      (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +25,9 @@ cw=$(( w * 1024 / 3251 )) ch=$(( h * 1024 / 3251 ))
 stride=$(( ((cw + 1) / 2 + 3) & ~3 ))
 canvas=$(( 104 + stride * ch ))
 echo "largest: ${w} m x ${h} m = ${cw} x ${ch} px, canvas ${canvas} bytes ($(( canvas >> 20 )) MiB)"
+echo "  two band buffers of 1024 rows: $(( 2 * stride * 1024 )) bytes ($(( (2 * stride * 1024) >> 20 )) MiB)"
 /usr/bin/time -f "  %e s, peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map $x $y $w $h "$work/largest.bmp" --metres
-echo "  file $(stat -c %s "$work/largest.bmp") bytes; peak RSS above the canvas: see the two figures"
+echo "  file $(stat -c %s "$work/largest.bmp") bytes"
 rm -f "$work/largest.bmp"
 
 for beyond in "$((w + 1)) $h" "$w $((h + 1))"; do

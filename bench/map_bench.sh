@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # `tessary-cli map` beside its two yardsticks, as whole processes in one run:
-# the plain transfer (bench/map_programs reference) and the floor (read the
-# same tiles, write a file of the map's length). 2, 10 and 20 km maps on the
-# demo library, tiles warm in the page cache, at a corner 2 m inside a tile so
-# that every window starts on an odd column and lands on an even one (the
-# nibble-shifting case). Then the peak memory of each.
-#   bench/map_bench.sh [BUILD_DIR] [RUNS]      (default build/release, 20)
+# the plain whole-canvas procedure (bench/map_programs reference) and the
+# floor (read the same tiles, write a file of the map's length into a
+# temporary renamed over the earlier output). 2, 20 and 100 km maps on a
+# 34 × 34 tile library made of copies of the demo tiles, tiles warm in the
+# page cache, at a corner 2 m inside a tile so that every window starts on an
+# odd column and lands on an even one (the nibble-shifting case). Every
+# program writes over an output that exists already. Then the peak memory
+# of each, and of tessary-cli at 30 km.
+#   bench/map_bench.sh [BUILD_DIR] [RUNS]      (default build/release, 20;
+#                                              the 100 km map runs RUNS / 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -20,17 +24,34 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$cli" demo "$work/tiles" >/dev/null
+"$cli" demo "$work/demo" >/dev/null
+# The demo's 8 × 8 tiles repeated into 34 × 34, each copy's corner moved to
+# its place on the same 3251 m grid (columns 90-123, rows 140-173).
+python3 - "$work/demo" "$work/tiles" <<'PY'
+import os, struct, sys
+src, dst = sys.argv[1], sys.argv[2]
+os.makedirs(dst)
+for c in range(90, 124):
+    for r in range(140, 174):
+        data = bytearray(open(f"{src}/M{90 + (c - 90) % 8:03d}{140 + (r - 140) % 8:03d}.stb", "rb").read())
+        x, y = struct.unpack_from("<ff", data)
+        struct.pack_into("<ff", data, 0, x + 3251 * 8 * ((c - 90) // 8), y - 3251 * 8 * ((r - 140) // 8))
+        open(f"{dst}/M{c:03d}{r:03d}.stb", "wb").write(data)
+PY
 "$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
 cat "$work"/tiles/*.stb >/dev/null  # warm
 
-# The demo library's second column and row start at 295347 and 2794653.
+# Whole-process times on a shared machine move with its load: say what it was.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+# The library's second column and row start at 295347 and 2794653.
 x=$((295347 + 2)) y=$((2794653 - 2))
-for km in 2 10 20; do
+for km in 2 20 100; do
   m=$((km * 1000))
   args="$x $y $m $m"
-  echo "== ${km} km x ${km} km: $(( m * 1024 / 3251 )) x $(( m * 1024 / 3251 )) px"
-  hyperfine -N --warmup 5 --runs "$runs" --style basic --export-json "$work/$km.json" \
+  n=$runs; [ "$km" -lt 100 ] || n=$(( (runs + 3) / 4 ))
+  echo "== ${km} km x ${km} km: $(( m * 1024 / 3251 )) x $(( m * 1024 / 3251 )) px, $n runs"
+  for f in cli ref floor; do : > "$work/$f.bmp"; done  # an earlier output to replace
+  hyperfine -N --warmup 2 --runs "$n" --style basic --export-json "$work/$km.json" \
     -n tessary-cli "$cli --db $work/STBDB.bin map $args $work/cli.bmp --metres" \
     -n reference "$programs reference $work/STBDB.bin $args $work/ref.bmp" \
     -n floor "$programs floor $work/STBDB.bin $args $work/floor.bmp" >/dev/null
@@ -40,7 +61,7 @@ import json, statistics, sys
 runs = {r["command"]: r["times"] for r in json.load(open(sys.argv[1]))["results"]}
 med = {k: statistics.median(v) * 1000 for k, v in runs.items()}
 for k, v in runs.items():
-    print(f"  {k:12s} median {med[k]:7.1f} ms  min {min(v) * 1000:7.1f} ms")
+    print(f"  {k:12s} median {med[k]:8.1f} ms  min {min(v) * 1000:8.1f} ms")
 print(f"  tessary-cli / floor {med['tessary-cli'] / med['floor']:.2f}x;"
       f" reference / tessary-cli {med['reference'] / med['tessary-cli']:.1f}x")
 PY
@@ -54,3 +75,6 @@ PY
   done
   echo "  canvas $(( 104 + ((( m * 1024 / 3251 + 1) / 2 + 3) & ~3) * (m * 1024 / 3251) )) bytes"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== 30 km x 30 km"
+/usr/bin/time -f "  tessary-cli peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map $x $y 30000 30000 "$work/cli.bmp" --metres

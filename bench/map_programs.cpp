@@ -1,9 +1,14 @@
 // Two yardsticks for `tessary-cli map`, run as whole processes beside it:
-//   map_programs reference DB X Y W H OUT   composes the map with the plain
-//       transfer (whole picture per tile, one nibble at a time);
+//   map_programs reference DB X Y W H OUT   composes the map the plain way:
+//       the whole canvas in memory, the plain transfer (whole picture per
+//       tile, one nibble at a time), the file written at the end;
 //   map_programs floor DB X Y W H OUT       only reads every tile the map
-//       meets and writes a file of the map's length: no program that makes
-//       this map can do less.
+//       meets and writes a file of the map's length into a temporary beside
+//       OUT, renamed over it (platform::FileReplacement, as the map): no
+//       program that makes this map and keeps the earlier one until the new
+//       one is whole can do less. (On ext4 that rename starts writeback of
+//       the new file, which a write in place does not, so the floor must
+//       rename too.)
 // All sizes in metres. Exit 0 when the file was written.
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +19,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
+#include "platform/File.h"
 #include "support/ReferenceTransfer.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
@@ -22,30 +28,26 @@ namespace {
 
 int Floor(CTileCatalogue& catalogue, const char* out, int32_t x, int32_t y, int32_t w, int32_t h) {
   MarkTiles(catalogue, x, y, w, h);
-  std::vector<char> buffer(kSTBFileLength);
   for (int32_t i = 0; i < catalogue.m_nSTBCount; ++i) {
     const STBRecord& record = catalogue.m_pSTBRecords[i];
     if (record.bSelected != 1) continue;
-    FILE* f = std::fopen(record.szPath, "rb");
-    if (!f) continue;
-    const size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    if (got != buffer.size()) return 1;
+    CSTBFile tile;  // read whole and checked, as the map reads it
+    if (!tile.Load(record.szPath, 0)) continue;
   }
   int32_t cw = 0, ch = 0;
   if (!MapCanvasSize(w, h, &cw, &ch)) return 1;
   size_t left = kFileHeaderSize + kInfoSize + static_cast<size_t>(RowStride(cw)) * ch;
-  // The file goes out from one small buffer, reused: no fresh memory beyond it.
-  std::vector<char> zeros(size_t{64} << 10);
-  FILE* f = std::fopen(out, "wb");
-  if (!f) return 1;
-  bool ok = true;
-  while (ok && left > 0) {
+  // The file goes out from one buffer, reused, through the same replacement
+  // as the map's: no fresh memory beyond it, no composing.
+  std::vector<char> zeros(size_t{1} << 20);
+  platform::FileReplacement file;
+  if (!file.Begin(out)) return 1;
+  while (left > 0) {
     const size_t n = std::min(left, zeros.size());
-    ok = std::fwrite(zeros.data(), 1, n, f) == n;
+    if (!file.Write(zeros.data(), n)) return 1;
     left -= n;
   }
-  return (std::fclose(f) == 0 && ok) ? 0 : 1;
+  return file.Commit() ? 0 : 1;
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
   EXPECT_EQ(run.err, "");
 
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 64u);
   EXPECT_EQ(names.front(), "M090140.stb");
@@ -228,6 +229,24 @@ TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
   run = Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2097151", "4", out_});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(fs::file_size(out_), 14u + 104 + 330280);
+}
+
+TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
+  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_, "--world-file"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out,
+            out_ + ": 629 × 629 px, 4-bit, 194 KiB; world file " + dir_ / "out.bpw" + "\n");
+  EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
+  const auto world = testsupport::ReadBytes(dir_ / "out.bpw");
+  EXPECT_EQ(std::string(world.begin(), world.end()),
+            "3.1748046875\n0\n0\n-3.1748046875\n304003.111328125\n2785996.888671875\n");
+
+  const std::string out = dir_ / "no such folder/out.bmp";
+  run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out, "--world-file"});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_NE(run.err.find("cannot write " + out + " or " + dir_ / "no such folder/out.bpw"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(MapCommand, AnOutputThatCannotBeWrittenFails) {

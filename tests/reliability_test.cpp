@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 using testsupport::SmallDisk;
 using testsupport::TempDir;
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(FullDisk, ABitmapThatDoesNotFitLeavesTheEarlierFileWhole) {
   SmallDisk disk(256 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
@@ -34,7 +27,7 @@ TEST(FullDisk, ABitmapThatDoesNotFitLeavesTheEarlierFileWhole) {
   const std::vector<uint8_t> pixels(200 * 1024, 0x11);  // with the earlier file: more than 256 KiB
   EXPECT_EQ(WriteBitmapFile(path.c_str(), header, 104, pixels.data(), static_cast<uint32_t>(pixels.size())), 0);
   EXPECT_EQ(testsupport::ReadBytes(path), earlier);
-  EXPECT_EQ(Names(disk.dir().path()), std::vector<std::string>{"map.bmp"});
+  EXPECT_EQ(testsupport::FileNames(disk.dir().path()), std::vector<std::string>{"map.bmp"});
 
   // Once there is room, the same write succeeds whole.
   const std::vector<uint8_t> fits(100 * 1024, 0x22);
@@ -50,7 +43,7 @@ TEST(FullDisk, SubTileDumpsStopAtTheFirstFileThatDoesNotFit) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   EXPECT_EQ(tile.SaveTiles(disk.dir().folder().c_str()), 0);
   EXPECT_EQ(tile.SaveMosaic(disk.dir().folder().c_str()), 0);
-  const auto names = Names(disk.dir().path());
+  const auto names = testsupport::FileNames(disk.dir().path());
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     ASSERT_EQ(name.rfind("Topo_", 0), 0u) << "only whole sub-tile dumps remain: " << name;

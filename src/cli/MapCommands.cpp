@@ -6,6 +6,7 @@
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
+#include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
 #include "platform/File.h"
 
@@ -39,16 +40,19 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
 }
 
 // "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
-// length as the file system has it, in KiB rounded to the nearest.
-bool PrintWritten(const std::string& path, int32_t width, int32_t height) {
+// length as the file system has it, in KiB rounded to the nearest, and the
+// world file written beside it.
+bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool worldFile) {
   std::string length = "? KiB";
   platform::File file;
   uint32_t bytes = 0;
   if (platform::OpenForRead(path.c_str(), &file) && platform::FileLength32(file, &bytes)) {
     length = std::to_string((uint64_t{bytes} + 512) / 1024) + " KiB";
   }
-  return Print(path + ": " + std::to_string(width) + " × " + std::to_string(height) +
-               " px, 4-bit, " + length + "\n");
+  std::string line = path + ": " + std::to_string(width) + " × " + std::to_string(height) +
+                     " px, 4-bit, " + length;
+  if (worldFile) line += "; world file " + WorldFilePath(path);
+  return Print(line + "\n");
 }
 
 }  // namespace
@@ -57,6 +61,8 @@ int RunMap(const Invocation& given) {
   Invocation inv = given;
   const bool metres = TakeFlag(&inv, "--metres");
   const bool quiet = TakeFlag(&inv, "--quiet");
+  MapOptions options;
+  options.worldFile = TakeFlag(&inv, "--world-file");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
   int32_t v[4];
@@ -74,17 +80,18 @@ int RunMap(const Invocation& given) {
   int exitCode = kExitOk;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
-  const std::string& out = inv.args[4];
+  std::string out = inv.args[4];
   int32_t width = 0, height = 0;
   const bool sized = MapCanvasSize(w, h, &width, &height);
-  if (GenerateMap(*catalogue, out.c_str(), x, y, w, h)) {
-    return quiet || PrintWritten(out, width, height) ? kExitOk : kExitFailed;
+  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options)) {
+    return quiet || PrintWritten(out, width, height, options.worldFile) ? kExitOk : kExitFailed;
   }
   if (host.Shown()) return kExitFailed;
   if (!sized) {
     return Failure("a map of " + std::to_string(w) + " m by " + std::to_string(h) +
                    " m is beyond the size limits of a bitmap");
   }
+  if (options.worldFile) out += " or " + WorldFilePath(out);
   return Failure("cannot write " + out + " (" + std::to_string(width) + " by " +
                  std::to_string(height) +
                  " pixels): its folder is missing or not writable, or memory ran short");

@@ -16,9 +16,10 @@ constexpr Command kCommands[] = {
     {"list", "[--no-header]", "print the catalogue, one record a line, under a header", true,
      RunList},
     {"info", "FILE.stb", "print a tile's corner and header, or why it is refused", false, RunInfo},
-    {"map", "X Y W H OUT.bmp [--metres] [--quiet]",
+    {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--quiet]",
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
-     "print the file's name, size in pixels and length, unless --quiet",
+     "--world-file also writes OUT.bpw, where the map lies in metres;\n"
+     "prints what it wrote (name, pixels, length) unless --quiet",
      true, RunMap},
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
-
-constexpr int32_t kTileMetres = 3251;  // nominal tile extent for kMosaicSize pixels
 
 // A record edge truncated toward zero, as the marking compares them. An edge
 // that is not finite or lies outside 32 bits has no such value.
@@ -57,48 +54,4 @@ int MapCanvasSize(int32_t w, int32_t h, int32_t* pnWidth, int32_t* pnHeight) {
   *pnWidth = static_cast<int32_t>(width);
   *pnHeight = static_cast<int32_t>(height);
   return 1;
-}
-
-namespace {
-
-int TileTransfer(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t y, int32_t w,
-                 int32_t h, float east, float south) {
-  return tile.CopyToMap(canvas, x, y, w, h, east, south);
-}
-
-}  // namespace
-
-int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                int32_t h) {
-  return GenerateMapWith(catalogue, pszPath, x, y, w, h, TileTransfer);
-}
-
-int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
-                    int32_t w, int32_t h, TransferFunction transfer) {
-  MarkTiles(catalogue, x, y, w, h);
-
-  platform::Block canvas;
-  uint32_t headerSize = 0;
-  uint32_t pixelSize = 0;
-  const STBRecord* records = catalogue.m_pSTBRecords;
-  for (int32_t i = 0; records && i < catalogue.m_nSTBCount; ++i) {
-    const STBRecord& record = records[i];
-    if (record.bSelected != 1) continue;
-    CSTBFile tile;
-    if (!tile.Load(record.szPath, 0)) continue;
-    if (!canvas) {
-      // The size limits are checked only here: a rectangle that meets no
-      // usable tile is reported as such, however large it is.
-      int32_t width = 0, height = 0;
-      if (!MapCanvasSize(w, h, &width, &height)) return 0;
-      if (!tile.CreateCanvas(width, height, &canvas, &headerSize, &pixelSize)) return 0;
-    }
-    if (!transfer(tile, canvas.get(), x, y, w, h, record.fRight, record.fBottom)) return 0;
-  }
-
-  if (!canvas) {
-    if (catalogue.Host()) catalogue.Host()->ShowMessage(IDS_NO_MAP);
-    return 0;
-  }
-  return WriteBitmapFile(pszPath, canvas.get(), headerSize, canvas.get() + headerSize, pixelSize);
 }

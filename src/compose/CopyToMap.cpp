@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
@@ -34,61 +35,95 @@ void GatherRow(const uint8_t* tileBits, uint32_t tileBytes, int32_t row, int32_t
   }
 }
 
-// ORs source pixels [dxBegin + shift, dxEnd + shift) of one picture row into
-// destination pixels [dxBegin, dxEnd) of one canvas row.
-void OrRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, int64_t shift) {
+// Puts `count` whole destination bytes from source bytes that start at the
+// same nibble (shifted false) or one nibble later (shifted true): ORed into
+// what the destination holds (kOr), or stored over it.
+template <bool kOr>
+void PutBytes(const uint8_t* s, uint8_t* d, int64_t count, bool shifted) {
+  if (!shifted) {
+    if (!kOr) {
+      std::memcpy(d, s, static_cast<size_t>(count));
+      return;
+    }
+    for (int64_t i = 0; i < count; ++i) d[i] = static_cast<uint8_t>(d[i] | s[i]);
+    return;
+  }
+  // Each destination byte takes the low nibble of one source byte and the
+  // high nibble of the next; the last of those is still inside the window.
+  // Eight bytes at a time: byte k of `here` is s[i + k], of `next` s[i + k + 1].
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t here, next, out = 0;
+    std::memcpy(&here, s + i, 8);
+    std::memcpy(&next, s + i + 1, 8);
+    if (kOr) std::memcpy(&out, d + i, 8);
+    // The masks drop the nibbles that the shifts carry into neighbouring
+    // bytes, whichever way round the bytes are stored.
+    out |= ((here << 4) & 0xF0F0F0F0F0F0F0F0u) | ((next >> 4) & 0x0F0F0F0F0F0F0F0Fu);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < count; ++i) {
+    const uint8_t v = static_cast<uint8_t>(static_cast<uint8_t>(s[i] << 4) | (s[i + 1] >> 4));
+    d[i] = kOr ? static_cast<uint8_t>(d[i] | v) : v;
+  }
+}
+
+// Puts source pixels [dxBegin + shift, dxEnd + shift) of one picture row
+// into destination pixels [dxBegin, dxEnd) of one canvas row, combining by
+// OR. With `fresh`, the row's bytes from *fresh on hold nothing yet (a reused
+// band buffer): they are stored rather than ORed, a gap before the window is
+// cleared, and *fresh moves past the window. The result is the one of ORing
+// into a row that was cleared first, without clearing it.
+void PutRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, int64_t shift,
+            int32_t* fresh) {
   auto nibble = [src](int64_t sx) {
     return static_cast<uint8_t>((sx % 2 == 0) ? src[sx / 2] >> 4 : src[sx / 2] & 15);
   };
   if (dxBegin >= dxEnd) return;
+  const int64_t firstByte = dxBegin / 2;
+  const int64_t endByte = (dxEnd - 1) / 2 + 1;
+  int64_t held = fresh ? *fresh : endByte;  // bytes before this one hold pixels or zero
+  if (held < firstByte) {
+    std::memset(dst + held, 0, static_cast<size_t>(firstByte - held));
+    held = firstByte;
+  }
+  auto put = [dst, held](int64_t at, uint8_t v) {
+    dst[at] = at < held ? static_cast<uint8_t>(dst[at] | v) : v;
+  };
   if (dxBegin % 2 != 0) {  // a leading low nibble
-    dst[dxBegin / 2] = static_cast<uint8_t>(dst[dxBegin / 2] | nibble(dxBegin + shift));
+    put(dxBegin / 2, nibble(dxBegin + shift));
     ++dxBegin;
   }
   if (dxBegin < dxEnd && dxEnd % 2 != 0) {  // a trailing high nibble
     --dxEnd;
-    dst[dxEnd / 2] = static_cast<uint8_t>(dst[dxEnd / 2] | (nibble(dxEnd + shift) << 4));
+    put(dxEnd / 2, static_cast<uint8_t>(nibble(dxEnd + shift) << 4));
   }
   // Now whole destination bytes: both nibbles of each come from the window.
-  const int64_t count = (dxEnd - dxBegin) / 2;
-  uint8_t* d = dst + dxBegin / 2;
+  const int64_t begin = dxBegin / 2;
+  const int64_t end = begin + (dxEnd - dxBegin) / 2;
   const int64_t sx = dxBegin + shift;
-  if (sx % 2 == 0) {
-    const uint8_t* s = src + sx / 2;
-    for (int64_t i = 0; i < count; ++i) d[i] = static_cast<uint8_t>(d[i] | s[i]);
-  } else {
-    // Each destination byte takes the low nibble of one source byte and the
-    // high nibble of the next; the last of those is still inside the window.
-    // Eight bytes at a time: byte k of `here` is s[i + k], of `next` s[i + k + 1].
-    const uint8_t* s = src + sx / 2;
-    int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-      uint64_t here, next, out;
-      std::memcpy(&here, s + i, 8);
-      std::memcpy(&next, s + i + 1, 8);
-      std::memcpy(&out, d + i, 8);
-      // The masks drop the nibbles that the shifts carry into neighbouring
-      // bytes, whichever way round the bytes are stored.
-      out |= ((here << 4) & 0xF0F0F0F0F0F0F0F0u) | ((next >> 4) & 0x0F0F0F0F0F0F0F0Fu);
-      std::memcpy(d + i, &out, 8);
-    }
-    for (; i < count; ++i) {
-      d[i] = static_cast<uint8_t>(d[i] | static_cast<uint8_t>(s[i] << 4) | (s[i + 1] >> 4));
-    }
-  }
+  const uint8_t* s = src + sx / 2;
+  const bool shifted = sx % 2 != 0;
+  const int64_t split = std::clamp(held, begin, end);
+  PutBytes<true>(s, dst + begin, split - begin, shifted);
+  PutBytes<false>(s + (split - begin), dst + split, end - split, shifted);
+  if (fresh) *fresh = static_cast<int32_t>(std::max(held, endByte));
 }
 
 }  // namespace
 
-int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
-                        float south) const {
-  if (!LoadedWhole()) return 0;
+int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
+                   int32_t h, float east, float south) {
+  if (!tile.m_pTileBits) return 0;
   TransferWindow win;
-  if (!ComputeTransferWindow(m_fLeft, m_fTop, east, south, canvas, x, y, w, h, &win)) return 1;
+  if (!ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, band.canvasW, band.canvasH, x,
+                             y, w, h, &win)) {
+    return 1;
+  }
   const auto [sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH] = win;
 
   // Source column sx lands on canvas column sx - shift; only columns on the
-  // canvas are written, and rows stop at the canvas's foot.
+  // canvas are written, and only rows on the band.
   const int64_t shift = sx0 - dx0;
   const int64_t dxBegin = std::max<int64_t>(dx0, 0);
   const int64_t dxEnd = std::min<int64_t>(dx0 + (sx1 - sx0), canvasW);
@@ -96,15 +131,36 @@ int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_
   const int32_t firstByte = static_cast<int32_t>((dxBegin + shift) / 2);
   const int32_t endByte = static_cast<int32_t>((dxEnd - 1 + shift) / 2 + 1);
 
-  uint8_t* dst = canvas + m_nInfoSize;
+  const int64_t bandEnd = std::min<int64_t>(int64_t{band.top} + band.rows, canvasH);
+  const int64_t dyBegin = std::max<int64_t>({dy0, band.top, 0});
+  const int64_t dyEnd = std::min<int64_t>(dy0 + (sy1 - sy0), bandEnd);
   const int64_t dstStride = RowStride(canvasW);
   alignas(64) uint8_t row[kRowBytes];
-  for (int64_t sy = sy0; sy < sy1; ++sy) {
-    const int64_t dy = dy0 + (sy - sy0);
-    if (dy >= canvasH) break;
-    if (dy < 0) continue;
-    GatherRow(m_pTileBits, m_nTileBytes, static_cast<int32_t>(sy), firstByte, endByte, row);
-    OrRow(row, dst + (canvasH - 1 - dy) * dstStride, dxBegin, dxEnd, shift);
+  for (int64_t dy = dyBegin; dy < dyEnd; ++dy) {
+    GatherRow(tile.m_pTileBits, tile.m_nTileBytes, static_cast<int32_t>(sy0 + (dy - dy0)),
+              firstByte, endByte, row);
+    // The band's last row (southernmost) is its first in memory.
+    const int64_t at = band.top + band.rows - 1 - dy;
+    PutRow(row, band.pixels + at * dstStride, dxBegin, dxEnd, shift,
+           band.fresh ? band.fresh + at : nullptr);
   }
   return 1;
+}
+
+int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
+                        float south) const {
+  if (!LoadedWhole()) return 0;
+  const int32_t canvasW = InfoWidth(canvas), canvasH = InfoHeight(canvas);
+  if (canvasW < 0 || canvasH < 0) return 1;
+  const CanvasBand whole{canvas + m_nInfoSize, nullptr, canvasW, canvasH, 0, canvasH};
+  return CopyTileToBand(*this, whole, x, y, w, h, east, south);
+}
+
+void FinishBand(const CanvasBand& band) {
+  if (!band.fresh) return;
+  const int64_t stride = RowStride(band.canvasW);
+  for (int32_t r = 0; r < band.rows; ++r) {
+    std::memset(band.pixels + r * stride + band.fresh[r], 0,
+                static_cast<size_t>(stride - band.fresh[r]));
+  }
 }

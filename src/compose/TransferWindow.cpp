@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
@@ -21,8 +20,8 @@ int64_t PixelOf(float q) {
 
 }  // namespace
 
-bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float south,
-                           const uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h,
+bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float south, int32_t canvasW,
+                           int32_t canvasH, int32_t x, int32_t y, int32_t w, int32_t h,
                            TransferWindow* out) {
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
@@ -34,8 +33,6 @@ bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float sout
   const float tileH = ty - south;
   // A tile whose extent is empty or not finite (a file replaced since the
   // scan, a corrupt catalogue) has no window; neither has an empty rectangle.
-  const int32_t canvasW = InfoWidth(canvas);
-  const int32_t canvasH = InfoHeight(canvas);
   if (!(tileW > 0.0f && std::isfinite(tileW) && tileH > 0.0f && std::isfinite(tileH)) || w <= 0 ||
       h <= 0 || canvasW < 0 || canvasH < 0) {
     return false;

@@ -12,11 +12,12 @@ struct TransferWindow {
 };
 
 // Computes the window in single precision (product before quotient, each
-// rounded to float) with the pixel rounding rule. Returns false when there is
-// nothing to copy: an empty or non-finite tile extent (a file replaced since
-// the scan, a corrupt catalogue), an empty rectangle, a canvas whose header
-// gives a negative size, or a window that is empty. The window never reaches
-// outside the picture.
-bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float south,
-                           const uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h,
+// rounded to float) with the pixel rounding rule, for a whole canvas of
+// canvasW × canvasH pixels: where a tile lands depends on the whole map's
+// size, never on the band being composed. Returns false when there is nothing
+// to copy: an empty or non-finite tile extent (a file replaced since the
+// scan, a corrupt catalogue), an empty rectangle, a negative canvas size, or
+// a window that is empty. The window never reaches outside the picture.
+bool ComputeTransferWindow(float tileLeft, float tileTop, float east, float south, int32_t canvasW,
+                           int32_t canvasH, int32_t x, int32_t y, int32_t w, int32_t h,
                            TransferWindow* out);

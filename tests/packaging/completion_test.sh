@@ -41,7 +41,7 @@ expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt tiles
 expect "tessary-cli help " scan list info map demo autoname help
 expect "tessary-cli list --" --no-header
-expect "tessary-cli map 304000 2786000 2 2 --" --metres --quiet
+expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet
 expect "tessary-cli map 304000 2786000 2 2 " map.bmp tiles
 expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles

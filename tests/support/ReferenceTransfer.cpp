@@ -3,6 +3,7 @@
 
 #include "compose/Compose.h"
 #include "compose/TransferWindow.h"
+#include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
 
 namespace testsupport {
@@ -12,8 +13,8 @@ int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t
   if (!tile.m_pTileBits) return 0;
   // The window arithmetic is shared; what is kept plain here is the copy.
   TransferWindow win;
-  const bool any = ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, canvas, x, y, w,
-                                         h, &win);
+  const bool any = ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, InfoWidth(canvas),
+                                         InfoHeight(canvas), x, y, w, h, &win);
   // The whole picture is built even when nothing of it will be copied.
   platform::Block mosaic;
   if (!tile.BuildMosaic(&mosaic)) return 0;
@@ -43,7 +44,31 @@ int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t
 
 int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
                          int32_t w, int32_t h) {
-  return GenerateMapWith(catalogue, pszPath, x, y, w, h, ReferenceCopyToMap);
+  MarkTiles(catalogue, x, y, w, h);
+
+  platform::Block canvas;
+  uint32_t headerSize = 0;
+  uint32_t pixelSize = 0;
+  const STBRecord* records = catalogue.m_pSTBRecords;
+  for (int32_t i = 0; records && i < catalogue.m_nSTBCount; ++i) {
+    const STBRecord& record = records[i];
+    if (record.bSelected != 1) continue;
+    CSTBFile tile;
+    if (!tile.Load(record.szPath, 0)) continue;
+    if (!canvas) {
+      int32_t width = 0, height = 0;
+      if (!MapCanvasSize(w, h, &width, &height)) return 0;
+      if (!tile.CreateCanvas(width, height, &canvas, &headerSize, &pixelSize)) return 0;
+    }
+    if (!ReferenceCopyToMap(tile, canvas.get(), x, y, w, h, record.fRight, record.fBottom))
+      return 0;
+  }
+
+  if (!canvas) {
+    if (catalogue.Host()) catalogue.Host()->ShowMessage(IDS_NO_MAP);
+    return 0;
+  }
+  return WriteBitmapFile(pszPath, canvas.get(), headerSize, canvas.get() + headerSize, pixelSize);
 }
 
 }  // namespace testsupport

@@ -13,7 +13,10 @@ namespace testsupport {
 int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t y, int32_t w,
                        int32_t h, float east, float south);
 
-// GenerateMap with the plain transfer, for side-by-side runs.
+// Map generation the plain way, for side-by-side runs: the whole canvas in
+// memory, every marked tile loaded in index order and moved with the plain
+// transfer, the file written at the end. Same results, messages and refusals
+// as GenerateMap asks of itself.
 int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
                          int32_t w, int32_t h);
 

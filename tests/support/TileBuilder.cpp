@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -92,6 +93,15 @@ std::vector<uint8_t> ReadBytes(const PathArg& path) {
   std::ifstream in(path.get(), std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FileNames(const PathArg& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.get())) {
+    names.push_back(ToUtf8(e.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string WriteTile(const PathArg& dir, const std::string& name, const TileParams& params) {

@@ -61,6 +61,9 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& params);
 std::string WriteTile(const PathArg& dir, const std::string& name, const TileParams& params);
 void WriteBytes(const PathArg& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const PathArg& path);
+// The names of what a folder holds, sorted: to show that a writer left no
+// temporary behind.
+std::vector<std::string> FileNames(const PathArg& dir);
 
 // Nibble of picture pixel (x, y) in a bottom-up 4-bit picture block whose
 // pixel rows start at `pixels`.

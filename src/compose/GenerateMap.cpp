@@ -1,0 +1,267 @@
+// Map generation in bands. The map's rows are split into bands of at most
+// one tile's height (compose/BandPlan.h); each band is composed from the
+// tiles whose windows meet it, then handed to a writer thread while the next
+// band is composed in a second buffer. The file goes to a temporary that
+// replaces the earlier map only when every band was written.
+//
+// The result is the whole-canvas result: where a tile lands is computed on
+// the whole canvas, pixels combine by OR whatever the order, and the header
+// and palette come from the first marked tile that loads, found before any
+// band is composed.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compose/BandPlan.h"
+#include "compose/BandWriter.h"
+#include "compose/Compose.h"
+#include "compose/Transfer.h"
+#include "compose/TransferWindow.h"
+#include "compose/WorldFile.h"
+#include "platform/File.h"
+#include "platform/Memory.h"
+#include "tiles/Bitmap.h"
+#include "tiles/BitmapInfo.h"
+
+namespace {
+
+constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
+
+struct MapGeometry {
+  int32_t x, y, w, h;
+  int32_t canvasW, canvasH;
+};
+
+struct MarkedTile {
+  const STBRecord* record;
+  RowSpan rows;   // canvas rows its window covers; empty when it gives nothing
+  bool fromFile;  // rows computed from the file's own corner, not the record's
+  bool failed;    // would not load: skipped from then on
+};
+
+// The canvas rows a tile with this north-west corner (and the record's east
+// and south edges, as the transfer takes them) puts pixels on.
+RowSpan WindowRows(float left, float top, const STBRecord& record, const MapGeometry& g) {
+  TransferWindow win;
+  if (!ComputeTransferWindow(left, top, record.fRight, record.fBottom, g.canvasW, g.canvasH, g.x,
+                             g.y, g.w, g.h, &win)) {
+    return {0, 0};
+  }
+  const int64_t columns =
+      std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), g.canvasW) - std::max<int64_t>(win.dx0, 0);
+  const int64_t begin = std::max<int64_t>(win.dy0, 0);
+  const int64_t end = std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), g.canvasH);
+  if (columns <= 0 || begin >= end) return {0, 0};
+  return {static_cast<int32_t>(begin), static_cast<int32_t>(end)};
+}
+
+bool Meets(const RowSpan& rows, const RowSpan& band) {
+  return rows.begin < rows.end && rows.begin < band.end && band.begin < rows.end;
+}
+
+// Metres per pixel of the tiles as they are copied: the first tile's extent
+// over its 1024 pixels, as the transfer measures it. The nominal scale when
+// that extent is empty or not finite.
+double PixelMetres(float extent) {
+  if (!(extent > 0.0f) || !std::isfinite(extent)) extent = static_cast<float>(kTileMetres);
+  return static_cast<double>(extent) / kMosaicSize;
+}
+
+class BandedMap {
+ public:
+  BandedMap(CTileCatalogue& catalogue, const MapOptions& options)
+      : catalogue_(catalogue), options_(options) {}
+
+  int Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
+
+ private:
+  // Loads marked tiles in index order until one loads; it gives the header
+  // and palette, and stays loaded until its last band is composed.
+  bool FindFirstTile();
+  bool BeginFiles(const char* pszPath);
+  bool ComposeAndWrite(size_t stride);
+  // ORs every tile that meets the band into it.
+  bool ComposeBand(const CanvasBand& band, const RowSpan& rows);
+
+  CTileCatalogue& catalogue_;
+  const MapOptions& options_;
+  MapGeometry geometry_{};
+  std::vector<MarkedTile> marked_;
+  std::unique_ptr<CSTBFile> first_;
+  size_t firstIndex_ = 0;
+  std::vector<RowSpan> bands_;
+  platform::FileReplacement map_;
+  platform::FileReplacement world_;
+};
+
+int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
+  MarkTiles(catalogue_, x, y, w, h);
+  const STBRecord* records = catalogue_.m_pSTBRecords;
+  for (int32_t i = 0; records && i < catalogue_.m_nSTBCount; ++i) {
+    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, false});
+  }
+  if (!FindFirstTile()) {
+    if (catalogue_.Host()) catalogue_.Host()->ShowMessage(IDS_NO_MAP);
+    return 0;
+  }
+  // The size limits are checked only now: a rectangle that meets no usable
+  // tile is reported as such, however large it is.
+  geometry_ = {x, y, w, h, 0, 0};
+  if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) return 0;
+
+  // Until a tile is read, its record's corner tells where it lands, and a
+  // tile that its record puts on no canvas pixel is never read (a file moved
+  // since the scan is then missing from the map, as the catalogue says).
+  std::vector<RowSpan> windows;
+  for (size_t i = 0; i < marked_.size(); ++i) {
+    MarkedTile& tile = marked_[i];
+    if (tile.failed) continue;
+    if (i == firstIndex_) {
+      tile.rows = WindowRows(first_->m_fLeft, first_->m_fTop, *tile.record, geometry_);
+      tile.fromFile = true;
+    } else {
+      tile.rows = WindowRows(tile.record->fLeft, tile.record->fTop, *tile.record, geometry_);
+    }
+    if (tile.rows.begin < tile.rows.end) windows.push_back(tile.rows);
+  }
+  const size_t stride = static_cast<size_t>(RowStride(geometry_.canvasW));
+  if (stride > 0) bands_ = PlanBands(windows, geometry_.canvasH, options_.bandRows);
+
+  if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return 0;
+  // The map first: when it cannot be put in place, the world file is
+  // abandoned with it.
+  if (!map_.Commit()) return 0;
+  if (options_.worldFile && !world_.Commit()) return 0;
+  return 1;
+}
+
+bool BandedMap::FindFirstTile() {
+  for (size_t i = 0; i < marked_.size(); ++i) {
+    auto tile = std::make_unique<CSTBFile>();
+    if (tile->Load(marked_[i].record->szPath, 0)) {
+      first_ = std::move(tile);
+      firstIndex_ = i;
+      return true;
+    }
+    marked_[i].failed = true;
+  }
+  return false;
+}
+
+bool BandedMap::BeginFiles(const char* pszPath) {
+  const MapGeometry& g = geometry_;
+  const uint64_t pixelSize =
+      static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
+  uint8_t fileHeader[kFileHeaderSize];
+  if (first_->m_nInfoSize != kInfoSize || !MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) {
+    return false;
+  }
+  uint8_t head[kFileHeaderSize + kInfoSize];
+  std::memcpy(head, fileHeader, kFileHeaderSize);
+  // The first tile's header and palette; only the size is the map's own.
+  std::memcpy(head + kFileHeaderSize, first_->m_pInfoHeader, kInfoSize);
+  SetInfoWidth(head + kFileHeaderSize, g.canvasW);
+  SetInfoHeight(head + kFileHeaderSize, g.canvasH);
+  if (!map_.Begin(pszPath) || !map_.Write(head, sizeof head)) return false;
+
+  if (!options_.worldFile) return true;
+  const STBRecord& record = *marked_[firstIndex_].record;
+  const WorldFile world = MapWorldFile(g.x, g.y, g.w, g.h, g.canvasW, g.canvasH,
+                                       PixelMetres(record.fRight - first_->m_fLeft),
+                                       PixelMetres(first_->m_fTop - record.fBottom));
+  const std::string text = WorldFileText(world);
+  return world_.Begin(WorldFilePath(pszPath).c_str()) && world_.Write(text.data(), text.size());
+}
+
+bool BandedMap::ComposeAndWrite(size_t stride) {
+  if (bands_.empty()) return true;
+  int32_t tallest = 0;
+  for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
+  // Two buffers when there is a band to compose while another is written.
+  // Large ones straight from the system on large pages: thousands of page
+  // faults fewer; small ones from the heap, where a sanitizer watches them.
+  // Neither is cleared: the transfer stores where a band has nothing yet.
+  const size_t bufferBytes = stride * static_cast<size_t>(tallest);
+  platform::Block buffers[2];
+  for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
+    buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
+                                             : platform::AllocateBlock(bufferBytes);
+    if (!buffers[k]) return false;
+  }
+  std::vector<int32_t> fresh(static_cast<size_t>(tallest));
+
+  // Declared after the buffers, so that it stops before they are freed.
+  BandWriter writer(&map_);
+  for (size_t k = 0; k < bands_.size(); ++k) {
+    const RowSpan& rows = bands_[k];
+    // A reused buffer holds the band before last, whose write has finished
+    // (Write saw to it).
+    uint8_t* pixels = buffers[k % 2].get();
+    const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
+    std::fill(fresh.begin(), fresh.end(), 0);
+    const CanvasBand band{pixels,     fresh.data(),         geometry_.canvasW, geometry_.canvasH,
+                          rows.begin, rows.end - rows.begin};
+    if (!ComposeBand(band, rows)) return false;
+    FinishBand(band);
+    // The last band has nothing to overlap with: it is written here, and a
+    // map of one band starts no thread.
+    if (k + 1 == bands_.size()) {
+      if (!writer.Finish() || !map_.Write(pixels, bytes)) return false;
+    } else if (!writer.Write(pixels, bytes)) {
+      return false;
+    }
+    if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
+  }
+  return true;
+}
+
+bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
+  const MapGeometry& g = geometry_;
+  for (size_t i = 0; i < marked_.size(); ++i) {
+    MarkedTile& tile = marked_[i];
+    if (tile.failed || !Meets(tile.rows, rows)) continue;
+    CSTBFile loaded;
+    const CSTBFile* source = first_.get();
+    if (i != firstIndex_ || !first_) {
+      if (!loaded.Load(tile.record->szPath, 0)) {
+        tile.failed = true;
+        continue;
+      }
+      source = &loaded;
+      if (!tile.fromFile) {
+        // A file replaced since the scan may land elsewhere than its record
+        // says; later bands go by the file. Rows it has in bands already
+        // written are lost: the catalogue no longer describes the library.
+        tile.rows = WindowRows(loaded.m_fLeft, loaded.m_fTop, *tile.record, g);
+        tile.fromFile = true;
+      }
+    }
+    if (!CopyTileToBand(*source, band, g.x, g.y, g.w, g.h, tile.record->fRight,
+                        tile.record->fBottom)) {
+      return false;
+    }
+  }
+  // Bands go north from here: the first tile is done once its window begins
+  // in this band, or at once when it has none.
+  const RowSpan& firstRows = marked_[firstIndex_].rows;
+  if (first_ && (firstRows.begin >= firstRows.end || firstRows.begin >= rows.begin)) {
+    first_.reset();
+  }
+  return true;
+}
+
+}  // namespace
+
+int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
+                int32_t h) {
+  return GenerateMapWith(catalogue, pszPath, x, y, w, h, MapOptions{});
+}
+
+int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
+                    int32_t h, const MapOptions& options) {
+  BandedMap map(catalogue, options);
+  return map.Generate(pszPath, x, y, w, h);
+}

@@ -1,0 +1,37 @@
+// The tile-to-map transfer into one horizontal band of the canvas. A map is
+// composed band by band, so that only a few of its rows are ever in memory;
+// where a tile lands is still worked out on the whole canvas.
+#pragma once
+
+#include <cstdint>
+
+#include "tiles/STBFile.h"
+
+// Canvas rows [top, top + rows), counted from the map's north edge, of a
+// canvasW × canvasH canvas. pixels holds them as the bitmap file does: the
+// band's southern row first, RowStride(canvasW) bytes each. The caller owns
+// the pixels.
+//
+// Without `fresh`, every byte holds what the band shows so far. With it, the
+// band need not be cleared first: fresh[r] (one per row, in the order of
+// pixels) says from which byte on row r holds nothing yet. The transfer
+// stores rather than ORs there and moves fresh[r] on; the caller clears each
+// row from fresh[r] on once the band is composed (FinishBand).
+struct CanvasBand {
+  uint8_t* pixels;
+  int32_t* fresh;
+  int32_t canvasW, canvasH;
+  int32_t top, rows;
+};
+
+// ORs the part of the tile that lies inside the map rectangle (west x, north
+// y, width w, height h, metres) and on the band's rows into the band, pixel
+// for pixel. east and south are the tile's catalogued east and south edges.
+// Returns 0 only for a tile that was not loaded whole; it allocates nothing.
+int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
+                   int32_t h, float east, float south);
+
+// Clears every row of a band with `fresh` from fresh[r] to its end, padding
+// included: the band then holds what ORing every tile into a cleared band
+// gives.
+void FinishBand(const CanvasBand& band);

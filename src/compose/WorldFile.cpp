@@ -1,0 +1,46 @@
+// docs/formats/worldfile.md
+#include "compose/WorldFile.h"
+
+#include <charconv>
+
+#include "platform/Path.h"
+
+std::string WorldFilePath(std::string_view mapPath) {
+  const platform::PathParts parts = platform::SplitPath(mapPath);
+  return parts.drive + parts.dir + parts.fname + ".bpw";
+}
+
+WorldFile MapWorldFile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t canvasW, int32_t canvasH,
+                       double pixelWidth, double pixelHeight) {
+  // Canvas column c holds, near the rectangle's west edge, the tile pixel
+  // whose centre is X + (c + 1/2) pixel widths, and near its east edge the
+  // one (W / pixelWidth - canvasW) pixels further east: the canvas has fewer
+  // columns than the rectangle has tile pixels. Half that drift each side.
+  const double driftX = w - canvasW * pixelWidth;
+  const double driftY = h - canvasH * pixelHeight;
+  return WorldFile{pixelWidth, pixelHeight, x + (pixelWidth + driftX) / 2,
+                   y - (pixelHeight + driftY) / 2};
+}
+
+namespace {
+
+void AppendLine(std::string* text, double value) {
+  char buffer[400];  // the longest fixed-point double, 1.8e308, needs 309 digits
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  text->append(buffer, result.ptr);
+  text->push_back('\n');
+}
+
+}  // namespace
+
+std::string WorldFileText(const WorldFile& world) {
+  std::string text;
+  AppendLine(&text, world.pixelWidth);
+  AppendLine(&text, 0.0);
+  AppendLine(&text, 0.0);
+  AppendLine(&text, -world.pixelHeight);
+  AppendLine(&text, world.centreX);
+  AppendLine(&text, world.centreY);
+  return text;
+}
