@@ -135,6 +135,7 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out_ + ": 629 × 629 px, 4-bit, 194 KiB\n");  // 198882 bytes
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
   fs::remove(out_);
@@ -142,8 +143,9 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
-  run = Cli({"--db", db_, "map", "305000", "2785500", "700", "1500", out_, "--metres"});
+  run = Cli({"--db", db_, "map", "--quiet", "305000", "2785500", "700", "1500", out_, "--metres"});
   ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(305000, 2785500, 700, 1500));
   EXPECT_EQ(testsupport::ReadBytes(db_), catalogue) << "map never writes the catalogue";
 }
@@ -157,7 +159,8 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
   EXPECT_EQ(run.err, "");
 
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 64u);
   EXPECT_EQ(names.front(), "M090140.stb");
@@ -231,6 +234,8 @@ TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
 TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
   Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_, "--world-file"});
   ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out,
+            out_ + ": 629 × 629 px, 4-bit, 194 KiB; world file " + dir_ / "out.bpw" + "\n");
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
   const auto world = testsupport::ReadBytes(dir_ / "out.bpw");
   EXPECT_EQ(std::string(world.begin(), world.end()),

@@ -44,8 +44,11 @@ inline std::string_view RecordPath(const STBRecord& record) {
   return std::string_view(record.szPath, n);
 }
 
-// The catalogue file beside the running executable: "<exe folder>STBDB.bin".
-// On failure *path is untouched.
+// The running copy's catalogue file, beside the executable or per user
+// (catalogue/Location.h), as the dialog and the commands open it: the
+// per-user folder is created when missing, so that the first scan can save
+// there (should that fail, the save reports it). On failure *path is
+// untouched.
 bool DefaultDatabasePath(std::string* path);
 
 // Owns the records. The dialog and the command line each hold one; every
