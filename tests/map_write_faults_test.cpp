@@ -14,7 +14,9 @@
 #include "platform/File.h"
 #include "support/CatalogueSupport.h"
 #include "support/ReferenceTransfer.h"
-#include "support/SmallDisk.h"
+#if !defined(_WIN32)
+#include "support/SmallDisk.h"  // a real full disk: a tmpfs mount, POSIX only
+#endif
 #include "support/TileBuilder.h"
 #include "tiles/BitmapInfo.h"
 
@@ -107,6 +109,7 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
   EXPECT_EQ(fs::file_size(map), 14u + 104 + 632 * 1259);
 }
 
+#if !defined(_WIN32)
 TEST_F(MapWriteFaultTest, AFullDiskPartWayLeavesTheEarlierMapWhole) {
   testsupport::SmallDisk disk(512 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
@@ -118,6 +121,8 @@ TEST_F(MapWriteFaultTest, AFullDiskPartWayLeavesTheEarlierMapWhole) {
   EXPECT_EQ(testsupport::ReadBytes(map), earlier);
   EXPECT_EQ(testsupport::FileNames(disk.dir().path()), std::vector<std::string>{"map.bmp"});
 }
+
+#endif
 
 // A tile deleted after the southern band was written: the rows written
 // before hold it, every row composed after lacks it, and the map is made.

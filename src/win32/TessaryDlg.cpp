@@ -1,0 +1,190 @@
+#include "win32/TessaryDlg.h"
+
+// After Win32.h (through TessaryDlg.h), which sets the wide names.
+#include <commdlg.h>
+
+#include <utility>
+#include <vector>
+
+#include "dialog/resource.h"
+#include "platform/Path.h"
+#include "win32/WideText.h"
+
+namespace {
+
+HICON LoadRose(HINSTANCE hInstance, int metricX, int metricY) {
+  // Shared: the system frees it with the module, so nobody destroys it.
+  return static_cast<HICON>(LoadImageW(hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                       GetSystemMetrics(metricX), GetSystemMetrics(metricY),
+                                       LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+}  // namespace
+
+CTessaryDlg::CTessaryDlg(HINSTANCE hInstance, std::string appName, ISettingsStore& settings,
+                         std::string databasePath)
+    : m_hInstance(hInstance),
+      m_strAppName(win32::Widen(appName)),
+      m_hIcon(LoadRose(hInstance, SM_CXICON, SM_CYICON)),
+      m_hSmallIcon(LoadRose(hInstance, SM_CXSMICON, SM_CYSMICON)),
+      m_commands(*this, settings, std::move(databasePath)) {}
+
+INT_PTR CTessaryDlg::DoModal() {
+  return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_TESSARY_DIALOG), nullptr, DialogProc,
+                         reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CTessaryDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CTessaryDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    self = reinterpret_cast<CTessaryDlg*>(lParam);
+    SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+    self->m_hWnd = hWnd;
+  }
+  // Messages that come before WM_INITDIALOG (the font, the frame) are the
+  // dialog manager's.
+  return self ? self->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR CTessaryDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_COMMAND:
+      // Buttons, Enter (IDOK) and Escape or the close box (IDCANCEL) all
+      // arrive as clicks; edits' notifications are left alone.
+      if (HIWORD(wParam) == BN_CLICKED) return m_commands.OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+      return FALSE;
+    case WM_HELP:
+      m_commands.OnHelp();
+      return TRUE;
+    case WM_PAINT:
+      return OnPaint() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON:
+      // One of the few messages whose dialog-procedure result is the answer.
+      return reinterpret_cast<INT_PTR>(m_hIcon);
+    default:
+      (void)lParam;
+      return FALSE;
+  }
+}
+
+BOOL CTessaryDlg::OnInitDialog() {
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+  m_commands.OnInitDialog();
+  CentreInWorkArea();
+  return TRUE;  // the focus goes to the first tab stop, IDOK
+}
+
+// The template puts the dialog at 0, 0; it opens centred in the work area of
+// the screen it is on instead.
+void CTessaryDlg::CentreInWorkArea() {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  RECT window;
+  if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
+      !GetWindowRect(m_hWnd, &window)) {
+    return;
+  }
+  const RECT& work = monitor.rcWork;
+  const int x = work.left + (work.right - work.left - (window.right - window.left)) / 2;
+  const int y = work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2;
+  SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Minimised, the window shows the rose centred in its client area; otherwise
+// the dialog manager paints as usual. True when the message was handled.
+bool CTessaryDlg::OnPaint() {
+  if (!IsIconic(m_hWnd)) return false;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  const int cxIcon = GetSystemMetrics(SM_CXICON);
+  const int cyIcon = GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  const int x = (client.right - client.left - cxIcon + 1) / 2;
+  const int y = (client.bottom - client.top - cyIcon + 1) / 2;
+  DrawIcon(dc, x, y, m_hIcon);
+  EndPaint(m_hWnd, &paint);
+  return true;
+}
+
+std::string CTessaryDlg::GetItemText(int nId) const {
+  const HWND item = GetDlgItem(m_hWnd, nId);
+  if (!item) return {};
+  // One more than the length for the terminator; a text that grew in
+  // between is cut, as any read of a moving field would be.
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  const UINT n = GetDlgItemTextW(m_hWnd, nId, text.data(), static_cast<int>(text.size()));
+  text.resize(n);
+  return win32::Narrow(text);
+}
+
+void CTessaryDlg::SetItemText(int nId, std::string_view text) {
+  SetDlgItemTextW(m_hWnd, nId, win32::Widen(text).c_str());
+  // Painted now, not when the running command returns: the tile count
+  // grows while a scan reads the folder.
+  if (const HWND item = GetDlgItem(m_hWnd, nId)) UpdateWindow(item);
+}
+
+bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* path) {
+  // "Label\0Pattern\0\0": the filter is a list of pairs ended by an empty one.
+  std::wstring filter = win32::Widen(request.filterLabel);
+  filter += L'\0';
+  filter += win32::Widen(request.filterPattern);
+  filter += L'\0';
+  const std::wstring defaultExtension = win32::Widen(request.defaultExtension);
+  // The output field names a file, not a folder: the chooser starts in that
+  // file's folder, as it would have to guess otherwise.
+  std::wstring startFolder = win32::Widen(request.startFolder);
+  const DWORD attributes = GetFileAttributesW(startFolder.c_str());
+  if (!startFolder.empty() &&
+      (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    startFolder = win32::Widen(platform::FolderText(request.startFolder));
+  }
+  // Room for any path the wide calls take, not only MAX_PATH.
+  std::vector<wchar_t> file(32768, L'\0');
+
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = filter.c_str();  // c_str() adds the final terminator
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
+  ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  const BOOL chosen = request.mode == FileChooserRequest::Mode::kOpen ? GetOpenFileNameW(&ofn)
+                                                                      : GetSaveFileNameW(&ofn);
+  if (!chosen) return false;
+  *path = win32::Narrow(file.data());
+  return true;
+}
+
+void CTessaryDlg::ShowMessage(int nId) {
+  // With no buffer, LoadStringW hands back the resource's own text, which
+  // is not terminated; n is its length.
+  const wchar_t* resource = nullptr;
+  const int n =
+      LoadStringW(m_hInstance, static_cast<UINT>(nId), reinterpret_cast<LPWSTR>(&resource), 0);
+  const std::wstring text = n > 0 ? std::wstring(resource, static_cast<size_t>(n)) : L"";
+  MessageBoxW(m_hWnd, text.c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void CTessaryDlg::ShowHelp(std::string_view text) {
+  MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void CTessaryDlg::BeginWaitCursor() {
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  if (m_nWaitDepth++ == 0) m_hPrevCursor = previous;
+}
+
+void CTessaryDlg::EndWaitCursor() {
+  if (m_nWaitDepth > 0 && --m_nWaitDepth == 0) SetCursor(m_hPrevCursor);
+}
+
+void CTessaryDlg::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }

@@ -1,0 +1,454 @@
+// tessary.exe driven from outside, as a user would: a copy of it in a fresh
+// folder with a tile library and a catalogue beside it, its fields set and
+// its keys pressed through window messages, its results read from the
+// screen, the registry and the disk. Needs a display (under Wine, the
+// virtual one that run_on_display.sh starts).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/Host.h"
+#include "dialog/TessaryCommands.h"
+#include "dialog/resource.h"
+#include "support/TileBuilder.h"
+#include "win32/WideText.h"
+#include "win32/Win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadBytes;
+
+constexpr DWORD kPatienceMs = 60000;  // Wine's first window in a fresh prefix is slow
+
+// The folder of this test program, where the build put tessary.exe and
+// tessary-cli.exe too.
+fs::path ProgramFolder() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return fs::path(path).parent_path();
+}
+
+// The text of a window of the other process. GetWindowTextW does not ask a
+// window of another process for it (an edit's text would read as empty), so
+// WM_GETTEXT is sent directly.
+std::wstring WindowText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kPatienceMs,
+                           &length)) {
+    return L"<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, kPatienceMs, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct WindowQuery {
+  DWORD processId;
+  const std::wstring* caption;  // null: any caption
+  HWND except;
+  HWND found = nullptr;
+};
+
+// A visible dialog-class window of the process other than `except` whose
+// caption is `caption` (any caption when null): the main dialog, a message
+// box or a file chooser.
+HWND FindDialogOf(DWORD processId, const std::wstring* caption, HWND except = nullptr) {
+  WindowQuery query{processId, caption, except};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* q = reinterpret_cast<WindowQuery*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != q->processId || window == q->except || !IsWindowVisible(window) ||
+            ClassOf(window) != L"#32770" || (q->caption && WindowText(window) != *q->caption)) {
+          return TRUE;
+        }
+        q->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND WaitForDialogOf(DWORD processId, const std::wstring* caption, HWND except = nullptr) {
+  for (DWORD waited = 0; waited < kPatienceMs; waited += 100) {
+    if (HWND window = FindDialogOf(processId, caption, except)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+HWND WaitForDialogOf(DWORD processId, const std::wstring& caption) {
+  return WaitForDialogOf(processId, &caption);
+}
+
+// The message box's text: its one static control with text (the other
+// holds the icon).
+std::wstring MessageBoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* out = reinterpret_cast<std::wstring*>(param);
+        if (ClassOf(child) != L"Static") return TRUE;
+        *out = WindowText(child);
+        return out->empty() ? TRUE : FALSE;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// A key pressed in control nId: posted, as the keyboard would, so the
+// dialog's own loop sees it and the sender never waits on a modal box.
+void PressKey(HWND dialog, int nId, WPARAM key) {
+  const HWND control = GetDlgItem(dialog, nId);
+  PostMessageW(control, WM_KEYDOWN, key, 1);
+  PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
+
+// Types a name into a file chooser's name field and presses its OK button.
+// The field is the edit inside the name box (control 1148).
+void ChooseInChooser(HWND chooser, const std::string& name) {
+  HWND field = nullptr;
+  EnumChildWindows(
+      chooser,
+      [](HWND child, LPARAM param) -> BOOL {
+        if (GetDlgCtrlID(child) != 1148 || ClassOf(child) != L"Edit") return TRUE;
+        *reinterpret_cast<HWND*>(param) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&field));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(win32::Widen(name).c_str()));
+}
+
+// Presses a message box's or chooser's OK button and waits until it has gone.
+void PressOk(HWND box) {
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (DWORD waited = 0; IsWindow(box) && waited < kPatienceMs; waited += 100) Sleep(100);
+}
+
+std::wstring ItemText(HWND dialog, int nId) { return WindowText(GetDlgItem(dialog, nId)); }
+
+void SetItem(HWND dialog, int nId, const std::string& text) {
+  SetDlgItemTextW(dialog, nId, win32::Widen(text).c_str());
+}
+
+struct RegValue {
+  DWORD type = REG_NONE;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> DwordBytes(int32_t n) {
+  const auto v = static_cast<uint32_t>(n);
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+std::vector<uint8_t> SzBytes(const std::string& text) {
+  const std::wstring wide = win32::Widen(text);
+  const auto* p = reinterpret_cast<const uint8_t*>(wide.c_str());
+  return std::vector<uint8_t>(p, p + (wide.size() + 1) * sizeof(wchar_t));
+}
+
+// Four tiles in two columns and two rows whose west half lies at negative X,
+// so the saved rectangle and its settings hold a negative number.
+constexpr float kWest = -4000.0f;
+constexpr float kNorth = 2786000.0f;
+
+void WriteLibrary(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (int column = 0; column < 2; ++column) {
+    for (int row = 0; row < 2; ++row) {
+      testsupport::TileParams tile;
+      tile.left = kWest + 3251.0f * static_cast<float>(column);
+      tile.top = kNorth - 3251.0f * static_cast<float>(row);
+      char name[16];
+      std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + column, 200 + row);
+      testsupport::WriteTile(folder, name, tile);
+    }
+  }
+}
+
+// A version-1 catalogue with no records: the dialog takes it as it is and
+// rescans the remembered folder.
+void WriteVersion1Catalogue(const fs::path& path) {
+  testsupport::WriteBytes(path, {1, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x01, 0, 0});
+}
+
+class DialogEndToEndTest : public ::testing::Test {
+ protected:
+  DialogEndToEndTest() {
+    // A name of its own for each test and run: the copy's profile name, and
+    // with it its registry key, follows the executable's name.
+    const std::string name = "tessary-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    exeName_ = win32::Widen(name);
+    exe_ = dir_.path() / (name + ".exe");
+    fs::copy_file(ProgramFolder() / "tessary.exe", exe_);
+    tiles_ = dir_.path() / "tiles";
+    WriteLibrary(tiles_);
+    WriteVersion1Catalogue(dir_.path() / "STBDB.bin");
+    sectionKey_ = L"Software\\Ostrel\\Vantry\\" + exeName_ + L".INI\\Dialog";
+  }
+  ~DialogEndToEndTest() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, kPatienceMs);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Ostrel\\Vantry\\" + exeName_ + L".INI").c_str());
+  }
+
+  // Paths as the dialog shows them: UTF-8, Windows separators.
+  static std::string Utf8(const fs::path& path) { return testsupport::ToUtf8(path); }
+  std::string TileFolder() const { return Utf8(tiles_) + "\\"; }
+
+  void Remember(const wchar_t* name, const std::string& text) {
+    const std::vector<uint8_t> bytes = SzBytes(text);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, sectionKey_.c_str(), name, REG_SZ, bytes.data(),
+                              static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+
+  RegValue Setting(const wchar_t* name) const {
+    RegValue value;
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, sectionKey_.c_str(), name, RRF_RT_ANY, &value.type, nullptr,
+                     &size) != ERROR_SUCCESS) {
+      return RegValue{};
+    }
+    value.bytes.resize(size);
+    RegGetValueW(HKEY_CURRENT_USER, sectionKey_.c_str(), name, RRF_RT_ANY, &value.type,
+                 value.bytes.data(), &size);
+    value.bytes.resize(size);
+    return value;
+  }
+
+  // Starts the copy and waits for its dialog.
+  HWND Start() {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    std::wstring commandLine = L"\"" + exe_.wstring() + L"\"";
+    if (!CreateProcessW(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir_.path().c_str(), &startup, &process_)) {
+      return nullptr;
+    }
+    return WaitForDialogOf(process_.dwProcessId, L"Tessary 1.06");
+  }
+
+  // The process's exit code once it ended, or -1 when it is still running.
+  long WaitForExit() {
+    if (WaitForSingleObject(process_.hProcess, kPatienceMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+
+  bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  // The map tessary-cli.exe makes from the same catalogue and rectangle.
+  std::vector<uint8_t> ReferenceMap(const std::string& x, const std::string& y) {
+    const fs::path out = dir_.path() / "reference.bmp";
+    std::wstring commandLine = L"\"" + (ProgramFolder() / "tessary-cli.exe").wstring() +
+                               L"\" --db \"" + (dir_.path() / "STBDB.bin").wstring() + L"\" map " +
+                               win32::Widen(x) + L" " + win32::Widen(y) + L" 2 2 \"" +
+                               out.wstring() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION cli = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &cli)) {
+      return {};
+    }
+    WaitForSingleObject(cli.hProcess, kPatienceMs);
+    CloseHandle(cli.hProcess);
+    CloseHandle(cli.hThread);
+    return fs::exists(out) ? ReadBytes(out) : std::vector<uint8_t>{};
+  }
+
+  testsupport::TempDir dir_;
+  std::wstring exeName_;
+  fs::path exe_;
+  fs::path tiles_;
+  std::wstring sectionKey_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+// A version-1 catalogue makes the opening rescan the remembered folder: the
+// count shows its four tiles, and the catalogue is written again as version
+// 2 with them. Escape then ends the dialog.
+TEST_F(DialogEndToEndTest, OpeningRescansTheRememberedFolderAfterAVersion1Catalogue) {
+  Remember(L"TopoDir", TileFolder());
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+
+  EXPECT_EQ(ItemText(dialog, IDC_STB_DIR), win32::Widen(TileFolder()));
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"4");
+  EXPECT_EQ(ItemText(dialog, IDC_DIR_LIST), win32::Widen(TileFolder() + " + "));
+  EXPECT_EQ(ItemText(dialog, IDC_X1), L"304000");
+  EXPECT_EQ(ItemText(dialog, IDC_HEIGHT), L"2");
+
+  const std::vector<uint8_t> catalogue = ReadBytes(dir_.path() / "STBDB.bin");
+  ASSERT_EQ(catalogue.size(), 12u + 4u * 288u);
+  EXPECT_EQ(std::vector<uint8_t>(catalogue.begin(), catalogue.begin() + 12),
+            (std::vector<uint8_t>{2, 0, 0, 0, 4, 0, 0, 0, 0x20, 0x01, 0, 0}));
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The choose-folder button opens the open-file chooser with the tile filter;
+// picking a tile catalogues its whole folder and remembers it. The
+// choose-file button's save chooser starts in the output file's folder and
+// adds ".bmp" to a name typed without it.
+TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"0");
+
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_DIR, BN_CLICKED), 0);
+  HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(ItemText(chooser, 1136), L"Topo Data Files (*.stb)");  // the type box
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1040)));        // no read-only box
+  ChooseInChooser(chooser, TileFolder() + "M101201.stb");
+  PressOk(chooser);
+
+  EXPECT_EQ(ItemText(dialog, IDC_STB_DIR), win32::Widen(TileFolder()));
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"4");
+  EXPECT_EQ(Setting(L"TopoDir").bytes, SzBytes(TileFolder()));
+  EXPECT_EQ(ReadBytes(dir_.path() / "STBDB.bin").size(), 12u + 4u * 288u);
+
+  // The output field names a file that does not exist yet; the chooser
+  // starts in its folder (1137, the "look in" box, shows the folder's name).
+  SetItem(dialog, IDC_TOPO_FILE, Utf8(dir_.path()) + "\\old.bmp");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_FILE, BN_CLICKED), 0);
+  chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(ItemText(chooser, 1136), L"Windows Bitmap Files (*.bmp)");
+  EXPECT_EQ(ItemText(chooser, 1137), dir_.path().filename().wstring());
+  ChooseInChooser(chooser, Utf8(dir_.path()) + "\\new");
+  PressOk(chooser);
+  EXPECT_EQ(ItemText(dialog, IDC_TOPO_FILE), win32::Widen(Utf8(dir_.path()) + "\\new.bmp"));
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// F1 shows the help text in a box of its own. The key comes as real input:
+// the system turns only a typed F1 into WM_HELP, not a posted one.
+TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  SetForegroundWindow(dialog);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(kHelpText));
+  PressOk(box);
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The save button shows message 2 and stays; Enter in the height field then
+// saves the map again, byte for byte as tessary-cli.exe makes it, stores the
+// five values with their registry types, and ends.
+TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
+  Remember(L"TopoDir", TileFolder());
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  // A Chinese file name, whatever the system's code page.
+  const std::string out = Utf8(dir_.path()) + "\\地形圖.bmp";
+  SetItem(dialog, IDC_X1, "-2000");
+  SetItem(dialog, IDC_Y1, "2785000");
+  SetItem(dialog, IDC_WIDTH, "2");
+  SetItem(dialog, IDC_HEIGHT, "2");
+  SetItem(dialog, IDC_TOPO_FILE, out);
+
+  // The save button first: message 2, and the dialog stays.
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_SAVED)));
+  PressOk(box);
+  EXPECT_TRUE(Running());
+
+  PressKey(dialog, IDC_HEIGHT, VK_RETURN);
+  ASSERT_EQ(WaitForExit(), 0);
+
+  ASSERT_TRUE(fs::exists(testsupport::FromUtf8(out)));
+  const std::vector<uint8_t> map = ReadBytes(out);
+  EXPECT_EQ(map, ReferenceMap("-2000", "2785000"));
+  EXPECT_EQ(map.size(), 118u + 629u * 316u);  // 629 x 629 pixels, rows of 316 bytes
+
+  struct Expected {
+    const wchar_t* name;
+    DWORD type;
+    std::vector<uint8_t> bytes;
+  };
+  const Expected expected[] = {
+      {L"TopoDir", REG_SZ, SzBytes(TileFolder())}, {L"TopoFile", REG_SZ, SzBytes(out)},
+      {L"X1", REG_DWORD, DwordBytes(-2000)},       {L"Y1", REG_DWORD, DwordBytes(2785000)},
+      {L"Width", REG_DWORD, DwordBytes(2)},        {L"Height", REG_DWORD, DwordBytes(2)},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(win32::Narrow(e.name));
+    const RegValue value = Setting(e.name);
+    EXPECT_EQ(value.type, e.type);
+    EXPECT_EQ(value.bytes, e.bytes);
+  }
+}
+
+// A rectangle that meets no tile: message 1 in a box captioned with the
+// executable's name, the dialog stays; Escape then ends it, and neither a
+// map nor a setting was written.
+TEST_F(DialogEndToEndTest, RectangleMeetingNoTileShowsMessage1AndEscapeEndsWithoutSettings) {
+  Remember(L"TopoDir", TileFolder());
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  const fs::path out = dir_.path() / "none.bmp";
+  SetItem(dialog, IDC_X1, "900000");
+  SetItem(dialog, IDC_TOPO_FILE, Utf8(out));
+
+  PressKey(dialog, IDC_X1, VK_RETURN);
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_NO_MAP)));
+  PressOk(box);
+
+  EXPECT_TRUE(Running());
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(fs::exists(out));
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+  for (const wchar_t* name : {L"TopoFile", L"X1", L"Y1", L"Width", L"Height"}) {
+    EXPECT_EQ(Setting(name).type, static_cast<DWORD>(REG_NONE)) << win32::Narrow(name);
+  }
+}
+
+}  // namespace
