@@ -16,12 +16,19 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the core needs.
-CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil)
+# What building and testing the core needs, with the checkers the tests run
+# on the desktop entry, the AppStream metainfo, the manual page and the
+# command line's completion.
+CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil
+               desktop-file-utils appstream groff-base bash-completion)
 
-# What the dialog needs: Qt 6 Widgets (with Qt Test) and the Ming-style
-# Traditional Chinese font the dialog falls back to.
-APP_PACKAGES=(qt6-base-dev fonts-arphic-uming)
+# What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
+# Traditional Chinese font the dialog falls back to, and Qt's own translations
+# so that its file choosers and buttons speak Traditional Chinese too.
+APP_PACKAGES=(qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
+
+# What building the Debian package needs beyond that: dpkg-shlibdeps.
+PACKAGING_PACKAGES=(dpkg-dev)
 
 # What the Windows cross-build needs: MinGW-w64 with the posix thread model,
 # its tools (windres), GoogleTest's sources to build for Windows, Wine to run

@@ -52,8 +52,11 @@ TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
 
   const Outcome list = Cli({"list"});
   EXPECT_EQ(list.exit, 0) << list.err;
-  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" +
-                          "1\t" + tiles + "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
+  EXPECT_EQ(list.out,
+            "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n"
+            "0\t" +
+                tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" + "1\t" + tiles +
+                "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
 
   scan = Cli({"scan", "--quiet", tiles});
   EXPECT_EQ(scan.exit, 0) << scan.err;
@@ -71,7 +74,7 @@ TEST_F(CliCatalogue, FolderSeparators) {
   WriteSparseTile(root_.path(), "tiles\\M001001.stb", 1.0f, 2.0f);
   Outcome scan = Cli({"scan", "tiles\\"});
   EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_EQ(Cli({"list"}).out,
+  EXPECT_EQ(Cli({"list", "--no-header"}).out,
             "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
 
   const std::string tiles = Tiles();
@@ -137,8 +140,10 @@ TEST_F(CliCatalogue, UsageErrors) {
 }
 
 TEST_F(CliCatalogue, ListReadsButNeverWrites) {
-  EXPECT_EQ(Cli({"list"}).exit, 0);
-  EXPECT_EQ(Cli({"list"}).out, "") << "no catalogue file: no lines";
+  const Outcome missing = Cli({"list"});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("no catalogue at " + db()), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(db()));
 
   // A version-1 catalogue whose second record's file has gone: listed as the
@@ -153,14 +158,14 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
   const std::vector<uint8_t> bytes = testsupport::DatabaseBytes(1, records);
   testsupport::WriteBytes(db(), bytes);
 
-  const Outcome list = Cli({"list"});
+  const Outcome list = Cli({"list", "--no-header"});
   EXPECT_EQ(list.exit, 0) << list.err;
   EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" +
                           std::string(260, 'M') + "\t5\t0\t0\t0\t0\t0\t0\n");
   EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
 
   testsupport::WriteBytes(db(), {9, 9, 9});
-  const Outcome refused = Cli({"list"});
+  const Outcome refused = Cli({"list", "--no-header"});
   EXPECT_EQ(refused.exit, 0);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("cannot be read as a catalogue"), std::string::npos);
@@ -205,18 +210,6 @@ TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {
   EXPECT_NE(Cli({"info", "absent.stb"}).err.find("absent.stb: unreadable"), std::string::npos);
   fs::create_directory(root_.path() / "dir.stb");
   EXPECT_NE(Cli({"info", "dir.stb"}).err.find("dir.stb: unreadable"), std::string::npos);
-}
-
-TEST_F(CliCatalogue, WithoutDbTheCatalogueLivesBesideTheExecutable) {
-  const fs::path copy = root_.path() / "bin" / "tessary-cli";
-  fs::create_directories(copy.parent_path());
-  fs::copy_file(TESSARY_CLI, copy);
-  const std::string tiles = Tiles();
-  WriteSparseTile(tiles, "M001001.stb", 1.0f, 2.0f);
-  const Outcome scan = RunProgram(copy.string(), {"scan", tiles}, root_.path());
-  EXPECT_EQ(scan.exit, 0) << scan.err;
-  EXPECT_TRUE(fs::exists(copy.parent_path() / "STBDB.bin"));
-  EXPECT_EQ(RunProgram(copy.string(), {"list"}, root_.path()).out.substr(0, 2), "0\t");
 }
 
 }  // namespace

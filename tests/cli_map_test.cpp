@@ -136,6 +136,7 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out_ + ": 629 × 629 px, 4-bit, 194 KiB\n");  // 198882 bytes
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
   fs::remove(out_);
@@ -143,8 +144,9 @@ TEST_F(MapCommand, ComposesTheRectangleInKilometresOrMetres) {
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(testsupport::ReadBytes(out_), expected);
 
-  run = Cli({"--db", db_, "map", "305000", "2785500", "700", "1500", out_, "--metres"});
+  run = Cli({"--db", db_, "map", "--quiet", "305000", "2785500", "700", "1500", out_, "--metres"});
   ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(305000, 2785500, 700, 1500));
   EXPECT_EQ(testsupport::ReadBytes(db_), catalogue) << "map never writes the catalogue";
 }
@@ -158,7 +160,8 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
   EXPECT_EQ(run.err, "");
 
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 64u);
   EXPECT_EQ(names.front(), "M090140.stb");
@@ -232,6 +235,8 @@ TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
 TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
   Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_, "--world-file"});
   ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out,
+            out_ + ": 629 × 629 px, 4-bit, 194 KiB; world file " + dir_ / "out.bpw" + "\n");
   EXPECT_EQ(testsupport::ReadBytes(out_), Expected(304000, 2786000, 2000, 2000));
   const auto world = testsupport::ReadBytes(dir_ / "out.bpw");
   EXPECT_EQ(std::string(world.begin(), world.end()),
@@ -299,11 +304,13 @@ TEST_F(MapCommand, NamesSkippedTilesAndTheUncoveredShare) {
   EXPECT_NE(run.err.find("% of the map has no tile; those pixels have colour 0\n"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out, "");
+  // Standard output carries only what was written.
+  EXPECT_EQ(run.out.rfind(out_ + ": 629 \u00d7 629 px", 0), 0u) << run.out;
 
   const Outcome quiet = Cli({"--db", db_, "map", "--quiet", "304000", "2786000", "2", "2", out_});
   ASSERT_EQ(quiet.exit, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(MapCommand, MalformedOperandsAreUsageErrors) {

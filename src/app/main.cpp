@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <string>
 
+#include "app/QtTranslations.h"
 #include "app/TessaryApp.h"
 #include "platform/File.h"
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
+  InstallQtTranslations(&qtApp, QtTranslationsFolder());  // else Qt's words stay English
   CTessaryApp app;
   std::string exePath;
   if (!platform::ExecutablePath(&exePath)) exePath = argv[0];

@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
-#include "platform/File.h"
+#include "catalogue/Location.h"
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 bool DefaultDatabasePath(std::string* path) {
-  std::string exe;
-  if (!platform::ExecutablePath(&exe)) return false;
-  *path = platform::FolderText(exe) + "STBDB.bin";
+  CatalogueLocation location;
+  if (!FindCatalogue(&location)) return false;
+  if (!location.portable) platform::CreateFolders(platform::FolderText(location.path));
+  *path = std::move(location.path);
   return true;
 }
 

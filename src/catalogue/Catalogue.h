@@ -64,8 +64,11 @@ inline constexpr int64_t kMaxSTBDBRecords = (int64_t{1} << 32) / int64_t{sizeof(
 int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header,
                         Reason* reason = nullptr);
 
-// The catalogue file beside the running executable: "<exe folder>STBDB.bin".
-// On failure *path is untouched.
+// The running copy's catalogue file, beside the executable or per user
+// (catalogue/Location.h), as the dialog and the commands open it: the
+// per-user folder is created when missing, so that the first scan can save
+// there (should that fail, the save reports it). On failure *path is
+// untouched.
 bool DefaultDatabasePath(std::string* path);
 
 // Owns the records. The dialog and the command line each hold one; every

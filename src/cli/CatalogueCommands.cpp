@@ -92,8 +92,7 @@ bool ScanFolder(const std::string& given, std::string* folder) {
 int RunScan(const Invocation& inv) {
   int exitCode = kExitOk;
   Invocation operands = inv;
-  const bool quiet = !inv.flags.empty() && inv.flags[0] == "--quiet";
-  if (quiet) operands.flags.erase(operands.flags.begin());
+  const bool quiet = TakeFlag(&operands, "--quiet");
   if (!OnlyOperands(operands, "scan", 1, "one FOLDER", &exitCode)) return exitCode;
   if (inv.args[0].empty()) return UsageError("scan needs a FOLDER that is not empty");
   std::string folder;
@@ -118,12 +117,20 @@ int RunScan(const Invocation& inv) {
   return kExitOk;
 }
 
-int RunList(const Invocation& inv) {
+int RunList(const Invocation& given) {
+  Invocation inv = given;
+  const bool header = !TakeFlag(&inv, "--no-header");
   int exitCode = kExitOk;
   if (!OnlyOperands(inv, "list", 0, "", &exitCode)) return exitCode;
+  // An empty list would hide a mistyped --db or a copy that never scanned.
+  std::string db;
+  if (DatabasePathFor(inv, &db) && platform::KindOf(db.c_str()) == platform::EntryKind::kMissing) {
+    return Failure("no catalogue at " + db + " (scan a folder into it first)");
+  }
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
   std::ostringstream out;
+  if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
   for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
     const STBRecord& r = catalogue->m_pSTBRecords[i];
     out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)

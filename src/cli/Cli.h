@@ -17,7 +17,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Invocation {
-  std::string db;                  // --db FILE, or empty for STBDB.bin beside the executable
+  std::string db;                  // --db FILE, or empty for this copy's own catalogue
   std::vector<std::string> args;   // the command's operands, in order
   std::vector<std::string> flags;  // the command's "--x" options, in order
 };
@@ -31,10 +31,12 @@ void PrintError(std::string_view text);
 int UsageError(const std::string& reason);
 // Prints "tessary-cli: <reason>" on standard error and returns kExitFailed.
 int Failure(const std::string& reason);
+// Removes every `flag` from inv->flags; true when there was one.
+bool TakeFlag(Invocation* inv, std::string_view flag);
 // Reads a whole decimal within 32 bits (an optional minus, digits, nothing
 // else). On failure *value is untouched.
 bool ParseInt32(const std::string& text, int32_t* value);
-// The --db file, or STBDB.bin beside the executable.
+// The --db file, or this copy's own catalogue (catalogue/Location.h).
 bool DatabasePathFor(const Invocation& inv, std::string* path);
 // The catalogue as the dialog finds it when it opens: loaded (a missing or
 // refused file leaves it empty) and checked against the disk. Never written.
@@ -44,6 +46,21 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTi
 
 // Runs the command line given as UTF-8 arguments, the program's name first.
 int Main(const std::vector<std::string>& argv);
+
+struct Command {
+  const char* name;
+  const char* operands;  // the synopsis after the name
+  const char* summary;   // what it does; lines after the first begin after '\n'
+  bool usesCatalogue;    // its usage then names the catalogue file in use
+  int (*run)(const Invocation&);
+};
+
+// The command of that name (scan, list, info, map, demo, autoname, help), or
+// nullptr.
+const Command* FindCommand(std::string_view name);
+// Prints the whole usage (command null) or one command's, with the
+// catalogue file in use. Returns the exit code.
+int PrintUsage(const Invocation& inv, const Command* command);
 
 // One function per command; each checks its own operands.
 int RunScan(const Invocation& inv);

@@ -10,6 +10,7 @@
 #include "compose/MapRequest.h"
 #include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
+#include "platform/File.h"
 
 namespace cli {
 namespace {
@@ -75,23 +76,31 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
   return true;
 }
 
+// "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
+// length as the file system has it, in KiB rounded to the nearest, and the
+// world file written beside it.
+bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool worldFile) {
+  std::string length = "? KiB";
+  platform::File file;
+  uint32_t bytes = 0;
+  if (platform::OpenForRead(path.c_str(), &file) && platform::FileLength32(file, &bytes)) {
+    length = std::to_string((uint64_t{bytes} + 512) / 1024) + " KiB";
+  }
+  std::string line = path + ": " + std::to_string(width) + " × " + std::to_string(height) +
+                     " px, 4-bit, " + length;
+  if (worldFile) line += "; world file " + WorldFilePath(path);
+  return Print(line + "\n");
+}
+
 }  // namespace
 
-int RunMap(const Invocation& inv) {
-  bool metres = false;
-  bool quiet = false;
+int RunMap(const Invocation& given) {
+  Invocation inv = given;
+  const bool metres = TakeFlag(&inv, "--metres");
+  const bool quiet = TakeFlag(&inv, "--quiet");
   MapOptions options;
-  for (const std::string& flag : inv.flags) {
-    if (flag == "--metres") {
-      metres = true;
-    } else if (flag == "--quiet") {
-      quiet = true;
-    } else if (flag == "--world-file") {
-      options.worldFile = true;
-    } else {
-      return UsageError("map: unknown option " + flag);
-    }
-  }
+  options.worldFile = TakeFlag(&inv, "--world-file");
+  if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
   int32_t v[4];
   std::string reason;
@@ -109,7 +118,11 @@ int RunMap(const Invocation& inv) {
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
   std::string out = inv.args[4];
-  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) return kExitOk;
+  int32_t width = 0, height = 0;
+  MapCanvasSize(w, h, &width, &height);  // for the summary: a written map has a size
+  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) {
+    return quiet || PrintWritten(out, width, height, options.worldFile) ? kExitOk : kExitFailed;
+  }
   // No tile: map generation has said so itself.
   if (why == Reason::kNoTile) return kExitFailed;
   if (options.worldFile) out += " or " + WorldFilePath(out);

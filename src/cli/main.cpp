@@ -2,6 +2,7 @@
 // argument is an option only when it starts with "--" (or is "-" followed by
 // something that is not a digit), and "--" ends the options.
 #include <string_view>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
@@ -10,38 +11,6 @@
 
 namespace cli {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tessary-cli [--db FILE] COMMAND ...\n"
-    "\n"
-    "  scan FOLDER [--quiet]        merge the folder's *.stb tiles into the catalogue; prints\n"
-    "                               \"N tiles catalogued (K new), M files passed over\"\n"
-    "  list                         print the catalogue, one record a line\n"
-    "  info FILE.stb                print a tile's corner and header, or why it is refused\n"
-    "  map X Y W H OUT.bmp [--metres] [--world-file] [--quiet]\n"
-    "                               compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
-    "                               --world-file also writes OUT.bpw, where the map lies in metres\n"
-    "                               skipped tiles and the share under no tile go to standard error;\n"
-    "                               --quiet leaves them out\n"
-    "  demo FOLDER                  write the demo tile library into FOLDER\n"
-    "  autoname X Y W H [PATH]      print the name the dialog's auto-name command builds\n"
-    "\n"
-    "  --db FILE     the catalogue file (default: STBDB.bin beside the executable)\n"
-    "  --help        this text\n"
-    "  --version     the version\n"
-    "  --            ends the options\n"
-    "\n"
-    "Exit status: 0 done, 1 the operation failed, 2 usage error.\n";
-
-struct Command {
-  const char* name;
-  int (*run)(const Invocation&);
-};
-
-constexpr Command kCommands[] = {
-    {"scan", RunScan}, {"list", RunList}, {"info", RunInfo},
-    {"map", RunMap},   {"demo", RunDemo}, {"autoname", RunAutoName},
-};
 
 bool IsOption(std::string_view arg) {
   if (arg.size() < 2 || arg[0] != '-') return false;
@@ -62,6 +31,12 @@ int UsageError(const std::string& reason) {
 int Failure(const std::string& reason) {
   PrintError("tessary-cli: " + reason + "\n");
   return kExitFailed;
+}
+
+bool TakeFlag(Invocation* inv, std::string_view flag) {
+  const size_t before = inv->flags.size();
+  std::erase(inv->flags, flag);
+  return inv->flags.size() != before;
 }
 
 bool ParseInt32(const std::string& text, int32_t* value) {
@@ -93,7 +68,9 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTi
                    int* exitCode) {
   std::string db;
   if (!DatabasePathFor(inv, &db)) {
-    *exitCode = Failure("cannot find the folder of the executable for STBDB.bin");
+    *exitCode = Failure(
+        "cannot tell where this copy keeps its catalogue: neither the program's folder nor the "
+        "user's data folder was found (use --db FILE)");
     return false;
   }
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
@@ -110,6 +87,11 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTi
 
 int Main(const std::vector<std::string>& argv) {
   const size_t argc = argv.size();
+  // The version stands alone: anything beside it is a mistake worth telling.
+  if (argc > 1 && argv[1] == "--version") {
+    if (argc > 2) return UsageError("--version takes no operand");
+    return Print("tessary-cli 1.06\n") ? kExitOk : kExitFailed;
+  }
   Invocation inv;
   const Command* command = nullptr;
   bool optionsEnded = false;
@@ -118,10 +100,10 @@ int Main(const std::vector<std::string>& argv) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && IsOption(arg)) {
-      if (arg == "--help") {
-        return Print(kUsage) ? kExitOk : kExitFailed;
-      } else if (arg == "--version") {
-        return Print("tessary-cli 1.06\n") ? kExitOk : kExitFailed;
+      if (arg == "-h" || arg == "--help") {
+        return PrintUsage(inv, command);
+      } else if (arg == "--version" && !command) {
+        return UsageError("--version takes no operand");
       } else if (arg == "--db" && !command) {
         if (i + 1 >= argc) return UsageError("--db needs a file");
         inv.db = argv[++i];
@@ -132,9 +114,7 @@ int Main(const std::vector<std::string>& argv) {
         return UsageError("unknown option " + arg);
       }
     } else if (!command) {
-      for (const Command& c : kCommands) {
-        if (arg == c.name) command = &c;
-      }
+      command = FindCommand(arg);
       if (!command) return UsageError("unknown command " + arg);
     } else {
       inv.args.push_back(arg);

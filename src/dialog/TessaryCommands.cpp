@@ -165,7 +165,10 @@ void CTessaryCommands::OnOK() {
 
 void CTessaryCommands::OnCancel() { m_view.EndDialog(IDCANCEL); }
 
-void CTessaryCommands::OnHelp() { m_view.ShowHelp(kHelpText); }
+void CTessaryCommands::OnHelp() {
+  // Which copy's catalogue this is: beside the program or per user.
+  m_view.ShowHelp(std::string(kHelpText) + "\n\n圖檔資料庫: " + m_pCatalogue->DatabasePath());
+}
 
 int32_t CTessaryCommands::GetItemInt(int nId) const {
   return platform::ReadDialogInt(m_view.GetItemText(nId));

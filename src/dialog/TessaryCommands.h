@@ -17,7 +17,8 @@
 // The section that holds every setting, and the value names.
 inline constexpr char kSettingsSection[] = "Dialog";
 
-// The text F1 shows; the tool ships no help file.
+// The text F1 shows, followed by the catalogue file in use; the tool ships
+// no help file.
 extern const char kHelpText[];
 
 class CTessaryCommands final : private TessaryHost {

@@ -34,4 +34,9 @@ bool MakeAbsolutePath(std::string_view path, std::string* out);
 // afterwards, whether it was made now or existed.
 bool CreateFolders(std::string_view path);
 
+// The folder where the user's programs keep their data. POSIX: $XDG_DATA_HOME when it is absolute,
+// else $HOME/.local/share (a relative or empty $HOME fails). Windows: %LOCALAPPDATA% when it is
+// absolute. On failure *out is untouched.
+bool UserDataFolder(std::string* out);
+
 }  // namespace platform

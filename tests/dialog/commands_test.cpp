@@ -487,12 +487,14 @@ TEST_F(CommandsTest, EachButtonRunsItsCommand) {
   EXPECT_FALSE(commands->OnCommand(0));
 }
 
-TEST_F(CommandsTest, HelpShowsTheHelpText) {
+TEST_F(CommandsTest, HelpShowsTheHelpTextAndTheCatalogueInUse) {
   Open();
   commands->OnHelp();
   ASSERT_EQ(view.helps.size(), 1u);
-  EXPECT_EQ(view.helps[0], kHelpText);
+  EXPECT_EQ(view.helps[0].rfind(kHelpText, 0), 0u);
   EXPECT_NE(view.helps[0].find("存檔並結束"), std::string::npos);
+  const std::string tail = "圖檔資料庫: " + Database();
+  EXPECT_EQ(view.helps[0].substr(view.helps[0].size() - tail.size()), tail);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ struct Outcome {
 };
 
 // Runs the program with the arguments in the folder `cwd`, with no input,
-// capturing both output streams.
+// capturing both output streams. The environment is this process's, with
+// each "NAME=value" of `env` added or replacing the variable of that name.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& cwd);
+                   const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
 
 }  // namespace testsupport

@@ -61,10 +61,36 @@ std::string TextOf(const std::filesystem::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// This process's environment with each "NAME=value" of env added or
+// replacing the variable of that name (names compare without case, as
+// Windows compares them), as a block for CreateProcessW.
+std::wstring EnvironmentBlock(const std::vector<std::string>& env) {
+  std::vector<std::wstring> given;
+  for (const std::string& e : env) given.push_back(Wide(e));
+  const auto sameName = [](const std::wstring& entry, const std::wstring& other) {
+    const size_t n = entry.find(L'=', 1);  // "=C:=C:\x" names a drive's folder
+    return n != std::wstring::npos && other.size() > n && other[n] == L'=' &&
+           CompareStringOrdinal(entry.c_str(), static_cast<int>(n), other.c_str(),
+                                static_cast<int>(n), TRUE) == CSTR_EQUAL;
+  };
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* e = strings; e && *e; e += wcslen(e) + 1) {
+    const std::wstring entry(e);
+    bool replaced = false;
+    for (const std::wstring& g : given) replaced = replaced || sameName(entry, g);
+    if (!replaced) block.append(entry).push_back(L'\0');
+  }
+  if (strings) FreeEnvironmentStringsW(strings);
+  for (const std::wstring& g : given) block.append(g).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
 }  // namespace
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& cwd) {
+                   const std::filesystem::path& cwd, const std::vector<std::string>& env) {
   // Fresh names for every run: the system may still be closing the files of
   // the run before, and re-creating a name whose deletion is pending fails.
   static std::atomic<unsigned> runs{0};
@@ -86,13 +112,15 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   PROCESS_INFORMATION process{};
   Outcome outcome;
   const std::wstring application = Wide(program);
+  std::wstring environment = EnvironmentBlock(env);
   // One start at a time, so that a child inherits its own three handles
   // and no other thread's; the runs themselves still overlap.
   static std::mutex starting;
   std::unique_lock<std::mutex> oneStart(starting);
   SetInherited({in, out, err}, true);
   const bool started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, cwd.c_str(), &startup, &process);
+                                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                      environment.data(), cwd.c_str(), &startup, &process);
   SetInherited({in, out, err}, false);
   oneStart.unlock();
   if (started) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/Host.h"
+#include "catalogue/Location.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
 #include "support/TileBuilder.h"
@@ -200,6 +201,8 @@ class DialogEndToEndTest : public ::testing::Test {
     exeName_ = win32::Widen(name);
     exe_ = dir_.path() / (name + ".exe");
     fs::copy_file(ProgramFolder() / "tessary.exe", exe_);
+    // A portable copy, so that its catalogue is the STBDB.bin beside it.
+    testsupport::WriteBytes(dir_.path() / kPortableMarker, {'x'});
     tiles_ = dir_.path() / "tiles";
     WriteLibrary(tiles_);
     WriteVersion1Catalogue(dir_.path() / "STBDB.bin");
@@ -367,7 +370,14 @@ TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
 
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), win32::Widen(kHelpText));
+  // The help text, then the catalogue in use: this copy's own.
+  const std::wstring text = MessageBoxText(box);
+  const std::wstring help = win32::Widen(kHelpText);
+  const std::wstring catalogue = (dir_.path() / "STBDB.bin").wstring();
+  EXPECT_EQ(text.substr(0, help.size()), help);
+  EXPECT_TRUE(text.size() > catalogue.size() &&
+              text.substr(text.size() - catalogue.size()) == catalogue)
+      << win32::Narrow(text);
   PressOk(box);
 
   PressKey(dialog, IDOK, VK_ESCAPE);

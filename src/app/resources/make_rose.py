@@ -3,9 +3,10 @@
 leaves, on a transparent background. Writes rose.png, 32 x 32 pixels, in a
 palette of at most 256 colours with transparency, and the same drawing as the
 Windows icon rose.ico: 32 x 32 and 16 x 16 images of 256 colours, each with
-its transparency mask.
+its transparency mask; and rose-256.png, the same drawing at 256 x 256 for
+the desktop's menus and software centres.
 
-    python3 make_rose.py [OUT.png [OUT.ico]]
+    python3 make_rose.py [OUT.png [OUT.ico [OUT-256.png]]]
 
 The bloom is drawn eight times larger and scaled down, so its edges are
 smooth; it is deterministic, so rerunning gives the same file."""
@@ -116,10 +117,12 @@ def write_ico(big, out, sizes=(32, 16)):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "rose.png"
     out_ico = sys.argv[2] if len(sys.argv) > 2 else "rose.ico"
+    out_large = sys.argv[3] if len(sys.argv) > 3 else "rose-256.png"
     img = draw()
-    small = img.resize((32, 32), Image.LANCZOS)
     # Palette with transparency: 255 colours plus the clear one.
-    small.quantize(colors=255, method=Image.FASTOCTREE).save(out, optimize=True)
+    for size, path in ((32, out), (SIZE, out_large)):
+        small = img.resize((size, size), Image.LANCZOS)
+        small.quantize(colors=255, method=Image.FASTOCTREE).save(path, optimize=True)
     write_ico(img, out_ico)
 
 

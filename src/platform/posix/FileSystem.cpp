@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace platform {
 
@@ -43,6 +44,21 @@ bool CreateFolders(std::string_view path) {
     if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }
   return KindOf(folder.c_str()) == EntryKind::kFolder;
+}
+
+bool UserDataFolder(std::string* out) {
+  // The desktop's base directories: a relative value is to be ignored.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && IsAbsolutePath(data)) {
+    *out = data;
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  if (!home || !IsAbsolutePath(home)) return false;
+  std::string folder = home;
+  if (folder.back() != '/') folder += '/';
+  *out = folder + ".local/share";
+  return true;
 }
 
 }  // namespace platform

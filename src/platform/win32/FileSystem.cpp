@@ -77,4 +77,24 @@ bool CreateFolders(std::string_view path) {
   return KindOf(text.c_str()) == EntryKind::kFolder;
 }
 
+bool UserDataFolder(std::string* out) {
+  // The per-user, per-machine folder, which roaming profiles do not copy:
+  // a catalogue names local paths.
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetEnvironmentVariableW(L"LOCALAPPDATA", wide.data(), static_cast<DWORD>(wide.size()));
+    if (n == 0) return false;
+    if (n < wide.size()) {
+      wide.resize(n);
+      break;
+    }
+    wide.resize(n);  // n is the size needed, terminator included
+  }
+  std::string folder;
+  if (!win32::Narrow(wide, &folder) || !IsAbsolutePath(folder)) return false;
+  *out = std::move(folder);
+  return true;
+}
+
 }  // namespace platform

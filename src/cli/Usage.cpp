@@ -1,0 +1,115 @@
+// The commands, their usage texts and the help command: one table, so that
+// `--help`, `help COMMAND` and `COMMAND --help` say the same things and the
+// dispatcher knows the same names.
+#include <string>
+
+#include "catalogue/Location.h"
+#include "cli/Cli.h"
+
+namespace cli {
+namespace {
+
+int RunHelp(const Invocation& inv);
+
+constexpr Command kCommands[] = {
+    {"scan", "FOLDER [--quiet]",
+     "merge the folder's *.stb tiles into the catalogue; prints\n"
+     "\"N tiles catalogued (K new), M files passed over\"; the files passed\n"
+     "over go to standard error unless --quiet",
+     true, RunScan},
+    {"list", "[--no-header]", "print the catalogue, one record a line, under a header", true,
+     RunList},
+    {"info", "FILE.stb", "print a tile's corner and header, or why it is refused", false, RunInfo},
+    {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--quiet]",
+     "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
+     "--world-file also writes OUT.bpw, where the map lies in metres;\n"
+     "prints what it wrote (name, pixels, length); skipped tiles and the\n"
+     "share under no tile go to standard error; --quiet leaves all that out",
+     true, RunMap},
+    {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
+    {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,
+     RunAutoName},
+    {"help", "[COMMAND]", "this text, or the usage of COMMAND", false, RunHelp},
+};
+
+constexpr size_t kSynopsisWidth = 29;  // the column where the summaries start
+
+// Where this invocation's catalogue is, and why there.
+std::string CatalogueLine(const Invocation& inv) {
+  if (!inv.db.empty()) return "Catalogue: " + inv.db + " (--db)\n";
+  CatalogueLocation location;
+  if (!FindCatalogue(&location)) {
+    return "Catalogue: unknown (neither the program's folder nor the user's data folder was "
+           "found); use --db FILE\n";
+  }
+  return "Catalogue: " + location.path +
+         (location.portable ? " (portable copy: beside the program)\n"
+                            : " (installed copy: per user)\n");
+}
+
+// The summary's later lines, indented to its column.
+std::string Indented(const char* summary, size_t column) {
+  std::string text;
+  for (const char* c = summary; *c; ++c) {
+    text += *c;
+    if (*c == '\n') text.append(column, ' ');
+  }
+  return text;
+}
+
+std::string UsageText(const Invocation& inv) {
+  std::string text =
+      "usage: tessary-cli [--db FILE] COMMAND [OPERAND...]\n"
+      "       tessary-cli help [COMMAND] | -h | --help | --version\n"
+      "\n";
+  for (const Command& c : kCommands) {
+    std::string synopsis("  ");
+    synopsis.append(c.name).append(" ").append(c.operands);
+    synopsis.append(synopsis.size() < kSynopsisWidth ? kSynopsisWidth - synopsis.size() : 0, ' ');
+    if (synopsis.size() > kSynopsisWidth) synopsis += "\n" + std::string(kSynopsisWidth, ' ');
+    text += synopsis + Indented(c.summary, kSynopsisWidth) + "\n";
+  }
+  text +=
+      "\n"
+      "  --db FILE     the catalogue file instead of this copy's own\n"
+      "  -h, --help    this text; after a command, that command's usage\n"
+      "  --version     the name and version\n"
+      "  --            ends the options\n"
+      "\n" +
+      CatalogueLine(inv) +
+      "\n"
+      "Exit status: 0 done, 1 the operation failed, 2 usage error.\n";
+  return text;
+}
+
+int RunHelp(const Invocation& inv) {
+  if (!inv.flags.empty()) return UsageError("help: unknown option " + inv.flags[0]);
+  if (inv.args.size() > 1) return UsageError("help takes at most one COMMAND");
+  if (inv.args.empty()) return PrintUsage(inv, nullptr);
+  const Command* command = FindCommand(inv.args[0]);
+  if (!command) return UsageError("unknown command " + inv.args[0]);
+  return PrintUsage(inv, command);
+}
+
+}  // namespace
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : kCommands) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+int PrintUsage(const Invocation& inv, const Command* command) {
+  std::string text;
+  if (!command) {
+    text = UsageText(inv);
+  } else {
+    text.append("usage: tessary-cli ").append(command->name).append(" ").append(command->operands);
+    text.append("\n\n").append(Indented(command->summary, 0)).append("\n");
+    if (command->usesCatalogue) text.append("\n").append(CatalogueLine(inv));
+  }
+  return Print(text) ? kExitOk : kExitFailed;
+}
+
+}  // namespace cli

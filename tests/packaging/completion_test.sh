@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Completes tessary-cli command lines as bash does on Tab, with the real
+# bash-completion helpers, and compares the offers with what each position
+# takes.
+#   completion_test.sh COMPLETION_FILE
+set -u
+. /usr/share/bash-completion/bash_completion
+. "$1"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" && mkdir tiles && touch M001001.stb map.bmp notes.txt
+
+failed=0
+# expect "COMMAND LINE" OFFER... : the offers for the last word of the line
+# (empty when the line ends in a blank), in any order.
+expect() {
+  local line=$1
+  shift
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _tessary_cli tessary-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got want
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  want=$(printf '%s\n' "$@" | sort | xargs)
+  if [[ $got != "$want" ]]; then
+    echo "FAIL '$line': offered [$got], expected [$want]"
+    failed=1
+  fi
+}
+
+expect "tessary-cli " scan list info map demo autoname help
+expect "tessary-cli --" --db --help --version
+expect "tessary-cli -" --db -h --help --version
+expect "tessary-cli a" autoname
+expect "tessary-cli --db x.bin l" list
+expect "tessary-cli --db " M001001.stb map.bmp notes.txt tiles
+expect "tessary-cli help " scan list info map demo autoname help
+expect "tessary-cli list --" --no-header
+expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet
+expect "tessary-cli map 304000 2786000 2 2 " map.bmp tiles
+expect "tessary-cli map 304000 " ""
+expect "tessary-cli info " M001001.stb tiles
+expect "tessary-cli scan " tiles
+expect "tessary-cli demo t" tiles
+
+if ((failed)); then exit 1; fi
+echo "completion: all offers as expected"
