@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Version.h"
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
 #include "platform/Console.h"
@@ -90,7 +91,7 @@ int Main(const std::vector<std::string>& argv) {
   // The version stands alone: anything beside it is a mistake worth telling.
   if (argc > 1 && argv[1] == "--version") {
     if (argc > 2) return UsageError("--version takes no operand");
-    return Print("tessary-cli 1.06\n") ? kExitOk : kExitFailed;
+    return Print("tessary-cli " TESSARY_VERSION "\n") ? kExitOk : kExitFailed;
   }
   Invocation inv;
   const Command* command = nullptr;
