@@ -55,8 +55,8 @@ TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
   EXPECT_EQ(list.out,
             "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n"
             "0\t" +
-                tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" + "1\t" + tiles +
-                "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
+                tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t-\t0\n" + "1\t" + tiles +
+                "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t-\t-\t0\n");
 
   scan = Cli({"scan", "--quiet", tiles});
   EXPECT_EQ(scan.exit, 0) << scan.err;
@@ -75,7 +75,7 @@ TEST_F(CliCatalogue, FolderSeparators) {
   Outcome scan = Cli({"scan", "tiles\\"});
   EXPECT_EQ(scan.exit, 0) << scan.err;
   EXPECT_EQ(Cli({"list", "--no-header"}).out,
-            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
+            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t-\t-\t0\n");
 
   const std::string tiles = Tiles();
   WriteSparseTile(tiles, "M005005.stb", 1.0f, 2.0f);
@@ -160,8 +160,8 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
 
   const Outcome list = Cli({"list", "--no-header"});
   EXPECT_EQ(list.exit, 0) << list.err;
-  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" +
-                          std::string(260, 'M') + "\t5\t0\t0\t0\t0\t0\t0\n");
+  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t-\t-\t0\n1\t" +
+                          std::string(260, 'M') + "\t5\t0\t0\t0\t-\t-\t0\n");
   EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
 
   testsupport::WriteBytes(db(), {9, 9, 9});

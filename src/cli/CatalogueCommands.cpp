@@ -129,13 +129,18 @@ int RunList(const Invocation& given) {
   }
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
+  // Index 0 in a neighbour field means none, though record 0 exists: "-".
+  const auto neighbour = [](int32_t index) {
+    return index == 0 ? std::string("-") : std::to_string(index);
+  };
   std::ostringstream out;
   if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
   for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
     const STBRecord& r = catalogue->m_pSTBRecords[i];
     out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)
-        << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t' << r.nRightIndex
-        << '\t' << r.nBelowIndex << '\t' << r.bSelected << '\n';
+        << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t'
+        << neighbour(r.nRightIndex) << '\t' << neighbour(r.nBelowIndex) << '\t' << r.bSelected
+        << '\n';
   }
   return Print(out.str()) ? kExitOk : Failure("cannot write the list");
 }
