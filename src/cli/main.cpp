@@ -65,15 +65,18 @@ bool DatabasePathFor(const Invocation& inv, std::string* path) {
   return DefaultDatabasePath(path);
 }
 
+bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCode) {
+  if (DatabasePathFor(inv, path)) return true;
+  *exitCode = Failure(
+      "cannot tell where this copy keeps its catalogue: neither the program's folder nor the "
+      "user's data folder was found (use --db FILE)");
+  return false;
+}
+
 bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
                    int* exitCode) {
   std::string db;
-  if (!DatabasePathFor(inv, &db)) {
-    *exitCode = Failure(
-        "cannot tell where this copy keeps its catalogue: neither the program's folder nor the "
-        "user's data folder was found (use --db FILE)");
-    return false;
-  }
+  if (!DatabasePathOrFailure(inv, &db, exitCode)) return false;
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
   int oldVersion = 0;
   if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
