@@ -1,5 +1,6 @@
 // Several processes scanning into one STBDB.bin at once, and maps generated
-// meanwhile: whatever the interleaving, the catalogue on disk always loads.
+// meanwhile: whatever the interleaving, the catalogue on disk always loads,
+// and no scan's records are lost to another's write.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,9 +67,13 @@ TEST(ConcurrentProcesses, TheCatalogueOnDiskAlwaysLoads) {
   CTileCatalogue catalogue(nullptr, db);
   int old = 0;
   ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), &old), 1);
-  EXPECT_GE(catalogue.m_nSTBCount, 12);
+  EXPECT_EQ(catalogue.m_nSTBCount, 24) << "both folders, whichever scan ran last";
+  // The lock file stays: it is harmless, and removing it could let a third
+  // writer lock a new file while a second still waits on the old one.
   for (const auto& e : fs::directory_iterator(root.path())) {
-    EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".bin") << "no temporary left: " << e.path();
+    if (e.is_directory()) continue;
+    EXPECT_TRUE(e.path().filename() == "STBDB.bin" || e.path().filename() == "STBDB.bin.lock")
+        << "no temporary left: " << e.path();
   }
 }
 
