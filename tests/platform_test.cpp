@@ -164,7 +164,7 @@ TEST(FileLock, OpenSaysWhyNoLockFileCanBeThere) {
     Reason reason;
   } cases[] = {
       {dir / "missing/STBDB.bin.lock", Reason::kFolderMissing},
-      {dir.folder(), Reason::kNotRegularFile},
+      {testsupport::ToUtf8(dir.path()), Reason::kNotRegularFile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

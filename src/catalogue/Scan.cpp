@@ -232,6 +232,8 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, Reason* reason) {
   // scans added since this catalogue was loaded.
   CWriterLock lock;
   if (!lock.Take(m_strDatabasePath, m_writerWait, m_pHost, reason)) return 0;
+  // Where no catalogue file loads (missing, or not one) the records held
+  // here stand in for it.
   CTileCatalogue onDisk(m_pHost, m_strDatabasePath);
   if (onDisk.LoadDatabase(m_strDatabasePath.c_str(), nullptr)) {
     // Its records of vanished files go, as they would have at the start.
@@ -240,8 +242,6 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, Reason* reason) {
     std::swap(m_pSTBRecords, onDisk.m_pSTBRecords);
     std::swap(m_nSTBCount, onDisk.m_nSTBCount);
   } else if (!MergeListed(*this, folder, *list, heads)) {
-    // No catalogue on disk (missing, or not one): the records held here
-    // stand in for it.
     return Fail(reason, Reason::kOutOfMemory);
   }
   LinkNeighbours();

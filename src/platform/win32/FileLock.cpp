@@ -56,7 +56,11 @@ bool FileLock::Open(const char* path, Reason* reason) {
     file = OpenLockFile(wide, GENERIC_READ, OPEN_EXISTING);
   }
   if (!file.IsOpen()) {
-    if (reason) *reason = OpenReason(error);
+    // A folder of that name refuses access like a folder we may not write in.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (reason) *reason = folder ? Reason::kNotRegularFile : OpenReason(error);
     return false;
   }
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; a device does.
