@@ -97,8 +97,11 @@ TEST(ConcurrentProcesses, OverlappingScansKeepEveryRecord) {
   constexpr int kRounds = 10;
 #endif
   std::set<std::string> expected;
+  std::vector<std::string> folders;
   for (int f = 0; f < kFolders; ++f) {
-    const std::string folder = root / ("f" + std::to_string(f));
+    char leaf[16];
+    std::snprintf(leaf, sizeof leaf, "f%d", f);
+    const std::string folder = folders.emplace_back(root / leaf);
     fs::create_directory(testsupport::FromUtf8(folder));
     for (int t = 0; t < kTiles; ++t) {
       char name[32];
@@ -116,7 +119,7 @@ TEST(ConcurrentProcesses, OverlappingScansKeepEveryRecord) {
     for (int f = 0; f < kFolders; ++f) {
       scans.emplace_back([&, f] {
         outcomes[static_cast<size_t>(f)] = testsupport::RunProgram(
-            TESSARY_CLI, {"--db", db, "scan", root / ("f" + std::to_string(f))}, root.path());
+            TESSARY_CLI, {"--db", db, "scan", folders[static_cast<size_t>(f)]}, root.path());
       });
     }
     for (auto& scan : scans) scan.join();

@@ -541,7 +541,9 @@ TEST_F(CommandsTest, TheDialogAndTheCommandLineScanningAtOnceLoseNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::string folders[2];
     for (int side = 0; side < 2; ++side) {
-      folders[side] = MakeFolder("r" + std::to_string(round) + "s" + std::to_string(side));
+      char leaf[32];
+      std::snprintf(leaf, sizeof leaf, "r%ds%d", round, side);
+      folders[side] = MakeFolder(leaf);
       for (int t = 0; t < kTiles; ++t) {
         char name[32];
         std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + t, 100 + 2 * round + side);
