@@ -223,7 +223,8 @@ int RunConvert(const Invocation& given) {
   if (grid) {
     if (from == System::kUnset) {
       return UsageError("convert: '" + text +
-                        "' is a grid pair in metres: say which with --from twd97 or --from twd67");
+                        "' is no latitude/longitude (beyond ±90° or ±180°); for a grid pair in "
+                        "metres say which with --from twd97 or --from twd67");
     }
     const Datum datum = from == System::kTwd67 ? Datum::kTwd67 : Datum::kTwd97;
     status = geo::ToLatLon({written.first, written.second}, datum, zone, &latLon);
@@ -243,6 +244,11 @@ int RunConvert(const Invocation& given) {
   }
   const bool fromLatLon = !grid;
 
+  // Latitude/longitude to latitude/longitude needs no grid: any point will do.
+  if (fromLatLon && to == System::kWgs84) {
+    return Print(Fixed(latLon.latitude, 8) + " " + Fixed(latLon.longitude, 8) + "\n") ? kExitOk
+                                                                                      : kExitFailed;
+  }
   geo::GridPoint twd97{}, twd67{};
   status = geo::ToGrid(latLon, Datum::kTwd97, zone, &twd97);
   if (!status.ok()) return Failure("convert: " + text + ": " + GeoText(status));
