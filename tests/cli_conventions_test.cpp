@@ -65,7 +65,7 @@ TEST(CliConventions, ArgumentsExitsAndOutputs) {
       {{"autoname", "1", "2", "3", "4", "p.bmp", "extra"}, 2, nullptr, kError},
       {{"autoname", "1", "2", "3", "4", "--quiet"}, 2, nullptr, kError},
       {{"convert", "--help"}, 0, "usage: tessary-cli convert [--from S]", nullptr},
-      {{"list", "--zone", "121"}, 2, nullptr, "tessary-cli: list: unknown option --zone"},
+      {{"list", "--zone", "121"}, 2, nullptr, "tessary-cli: list takes no option --zone"},
       {{"map", "--datum"}, 2, nullptr, "tessary-cli: --datum needs a value"},
       // A minus before a digit is a number, not an option.
       {{"autoname", "-5000", "2786000", "2", "2"}, 0, "-052K27862K\n", nullptr},

@@ -11,10 +11,10 @@
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
-#include "demo/DemoLibrary.h"
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
 #include "support/CatalogueSupport.h"
+#include "support/DemoTiles.h"
 #include "support/Program.h"
 #include "support/TileBuilder.h"
 
@@ -117,20 +117,7 @@ TEST(ConvertCommand, RefusesWithReasons) {
 // Four demo tiles around 304000 2786000, catalogued.
 class PlaceMap : public ::testing::Test {
  protected:
-  PlaceMap() {
-    for (int column : {93, 94}) {
-      for (int row : {143, 144}) {
-        std::vector<uint8_t> bytes;
-        demo::BuildTile(column, row, &bytes);
-        const std::string path = dir_ / demo::TileName(column, row);
-        testsupport::WriteBytes(path, bytes);
-        STBRecord r = testsupport::MakeRecord(path, static_cast<float>(demo::ColumnLeft(column)),
-                                              static_cast<float>(demo::RowTop(row)));
-        r.fRight = static_cast<float>(demo::ColumnLeft(column + 1));
-        r.fBottom = static_cast<float>(demo::RowTop(row + 1));
-        records_.push_back(r);
-      }
-    }
+  PlaceMap() : records_(testsupport::WriteDemoTiles(dir_)) {
     testsupport::WriteBytes(db_, testsupport::DatabaseBytes(2, records_));
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Text.h"
 
 namespace geo {
 namespace {
@@ -203,24 +204,16 @@ class GpxReader::Parser {
       *out = static_cast<char32_t>(b);
       return true;
     }
-    size_t length;
-    char32_t value, least;
-    if ((b & 0xE0) == 0xC0) {
-      length = 2, value = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      length = 3, value = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      length = 4, value = b & 0x07, least = 0x10000;
-    } else {
+    // The lead byte says how many continuation bytes follow; the decoder
+    // judges the whole.
+    char bytes[4] = {static_cast<char>(b)};
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    size_t n = 1;
+    while (n < length && (Peek() & 0xC0) == 0x80) bytes[n++] = static_cast<char>(Get());
+    char32_t value = 0;
+    if (platform::DecodeUtf8(std::string_view(bytes, n), 0, &value) != n || !IsXmlChar(value)) {
       return Fail(GeoReason::kXmlCharacter);
     }
-    for (size_t k = 1; k < length; ++k) {
-      const int c = Peek();
-      if (c < 0 || (c & 0xC0) != 0x80) return Fail(GeoReason::kXmlCharacter);
-      Get();
-      value = (value << 6) | static_cast<char32_t>(c & 0x3F);
-    }
-    if (value < least || !IsXmlChar(value)) return Fail(GeoReason::kXmlCharacter);
     *out = value;
     return true;
   }

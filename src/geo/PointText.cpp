@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace geo {
 namespace {
 
@@ -17,37 +19,6 @@ struct Glyph {
   char c;
   uint32_t column;
 };
-
-// The next code point of well-formed UTF-8 at text[i]; its length, or 0
-// for a byte that does not begin one (stray continuation, overlong form,
-// surrogate, beyond U+10FFFF, cut short).
-size_t DecodeUtf8(std::string_view text, size_t i, char32_t* cp) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) {
-    *cp = b;
-    return 1;
-  }
-  size_t length;
-  char32_t value, least;
-  if ((b & 0xE0) == 0xC0) {
-    length = 2, value = b & 0x1F, least = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    length = 3, value = b & 0x0F, least = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    length = 4, value = b & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *cp = value;
-  return length;
-}
 
 // What a character means here, or 0 for one that means nothing.
 char Normalise(char32_t cp) {
@@ -247,7 +218,7 @@ GeoStatus ParsePoint(std::string_view text, WrittenPoint* out) {
   uint32_t column = 1;
   for (size_t i = 0; i < text.size(); ++column) {
     char32_t cp = 0;
-    const size_t length = DecodeUtf8(text, i, &cp);
+    const size_t length = platform::DecodeUtf8(text, i, &cp);
     const char c = length ? Normalise(cp) : 0;
     if (!c) return At(GeoReason::kPointUnreadable, column);
     // Two minute marks are a second mark, as people type '' for ".
