@@ -102,11 +102,7 @@ class MapCommand : public CliTest {
 
   // The same map composed in this process, for comparison.
   std::vector<uint8_t> Expected(int32_t x, int32_t y, int32_t w, int32_t h) {
-    CTileCatalogue catalogue(nullptr, "");
-    testsupport::SetRecords(catalogue, records_);
-    const std::string path = dir_ / "expected.bmp";
-    EXPECT_EQ(GenerateMap(catalogue, path.c_str(), x, y, w, h), 1);
-    return testsupport::ReadBytes(path);
+    return testsupport::ComposedMap(records_, dir_ / "expected.bmp", x, y, w, h);
   }
 
   std::vector<STBRecord> records_;

@@ -1,5 +1,6 @@
 #include "support/DemoTiles.h"
 
+#include "compose/Compose.h"
 #include "demo/DemoLibrary.h"
 #include "support/CatalogueSupport.h"
 
@@ -21,6 +22,14 @@ std::vector<STBRecord> WriteDemoTiles(const TempDir& dir) {
     }
   }
   return records;
+}
+
+std::vector<uint8_t> ComposedMap(const std::vector<STBRecord>& records, const std::string& path,
+                                 int32_t x, int32_t y, int32_t w, int32_t h) {
+  CTileCatalogue catalogue(nullptr, "");
+  SetRecords(catalogue, records);
+  if (GenerateMap(catalogue, path.c_str(), x, y, w, h) != 1) return {};
+  return ReadBytes(path);
 }
 
 }  // namespace testsupport
