@@ -123,25 +123,18 @@ class Reader {
   }
 
   // Minutes after degrees, or seconds after minutes: blanks, a number and
-  // the mark. Leaves the place as it was, and *found false, when what
-  // follows is not that (it may be the next coordinate).
-  GeoStatus Part(char mark, double* value, bool* fraction, uint32_t* column, bool* found) {
+  // the mark. False, the place left as it was, when what follows is not
+  // that (it may be the next coordinate).
+  bool Part(char mark, double* value, bool* fraction, uint32_t* column) {
     const size_t start = Position();
-    *found = false;
     SkipBlanks();
-    if (!IsDigit(Peek()) && Peek() != '.') {
-      Rewind(start);
-      return {};
-    }
     *column = Column();
-    GeoStatus status = Number(value, fraction);
-    if (!status.ok() || Peek() != mark) {
-      Rewind(start);
-      return {};
+    if ((IsDigit(Peek()) || Peek() == '.') && Number(value, fraction).ok() && Peek() == mark) {
+      Skip();
+      return true;
     }
-    Skip();
-    *found = true;
-    return {};
+    Rewind(start);
+    return false;
   }
 
   GeoStatus ReadCoordinate(Coordinate* c) {
@@ -164,17 +157,15 @@ class Reader {
       Skip();
       c->marked = true;
       double minutes = 0.0;
-      bool found = false, minuteFraction = false;
+      bool minuteFraction = false;
       uint32_t column = 0;
-      status = Part(kMinute, &minutes, &minuteFraction, &column, &found);
-      if (found) {
+      if (Part(kMinute, &minutes, &minuteFraction, &column)) {
         if (fraction) return At(GeoReason::kPointFraction, column);
         if (minutes >= 60.0) return At(GeoReason::kPointMinutes, column);
         c->value += minutes / 60.0;
         double seconds = 0.0;
         bool secondFraction = false;
-        status = Part(kSecond, &seconds, &secondFraction, &column, &found);
-        if (found) {
+        if (Part(kSecond, &seconds, &secondFraction, &column)) {
           if (minuteFraction) return At(GeoReason::kPointFraction, column);
           if (seconds >= 60.0) return At(GeoReason::kPointSeconds, column);
           c->value += seconds / 3600.0;
