@@ -18,9 +18,10 @@ ensure_packages() {
 
 # What building and testing the core needs, with the checkers the tests run
 # on the desktop entry, the AppStream metainfo, the manual page and the
-# command line's completion.
+# command line's completion, and PROJ, the reference the grid's tests hold
+# the projection to (the programs do not use it).
 CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil
-               desktop-file-utils appstream groff-base bash-completion)
+               desktop-file-utils appstream groff-base bash-completion libproj-dev)
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations
