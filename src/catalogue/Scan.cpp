@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/RecordIndex.h"
@@ -79,9 +80,9 @@ bool FullPathOf(const std::string& folder, const std::string& name, std::string*
 
 }  // namespace
 
-int CTileCatalogue::ScanDirectory(const char* pszFolder) {
+int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
   BusyScope busy(m_pHost);
-  m_bLastScanSaved = false;
+  ScanReport done;
   const std::string folder = pszFolder ? pszFolder : "";
 
   std::unique_ptr<CSortedFileList> list(new (std::nothrow) CSortedFileList);
@@ -127,7 +128,7 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
   for (int32_t i = 0; i < listed; ++i) {
     list->GetAt(i, &name);
     if (!FullPathOf(folder, name, &fullPath)) {
-      if (m_pHost) m_pHost->PassOver(folder + name, Reason::kPathTooLong);
+      done.passedOver.push_back({folder + name, Reason::kPathTooLong});
       continue;
     }
     const int32_t match = known.First(fullPath, name);
@@ -150,7 +151,7 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     if (m_nSTBCount == room) continue;
     CSTBFile tile;
     if (!tile.Load(fullPath.c_str(), 1)) {
-      if (m_pHost) m_pHost->PassOver(fullPath, tile.LastReason());
+      done.passedOver.push_back({fullPath, tile.LastReason()});
       continue;
     }
     STBRecord& record = m_pSTBRecords[m_nSTBCount];
@@ -159,10 +160,19 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     record.fTop = tile.m_fTop;
     known.Insert(m_nSTBCount);
     ++m_nSTBCount;
+    ++done.added;
     if (m_pHost) m_pHost->ShowCount(m_nSTBCount);
   }
 
   LinkNeighbours();
-  m_bLastScanSaved = SaveDatabase(m_strDatabasePath.c_str()) == 1;
+  if (m_bFileInTheWay && m_bSetAsideOnSave) {
+    SetAsideUnreadable(&done.setAside, &done.saveReason);
+  }
+  if (done.saveReason == Reason::kNone &&
+      !SaveDatabase(m_strDatabasePath.c_str(), &done.saveReason) &&
+      done.saveReason == Reason::kNone) {
+    done.saveReason = Reason::kWriteFailed;
+  }
+  if (report) *report = std::move(done);
   return 1;
 }

@@ -18,37 +18,23 @@
 namespace cli {
 namespace {
 
-// Shows a scan's growing count on standard error, and only on a terminal,
-// and, unless quiet, each file it passes over and why: standard output
-// carries the final count line alone.
+// Shows a scan's growing count on standard error, and only on a terminal:
+// standard output carries the final count line alone.
 class ProgressHost : public TessaryHost {
  public:
-  explicit ProgressHost(bool quiet) : quiet_(quiet) {}
   void ShowCount(int32_t count) override {
     if (!interactive_) return;
     PrintError("\rscanning: " + std::to_string(count) + " tiles");
     shown_ = true;
   }
-  void EndBusy() override { EndLine(); }
-  void PassOver(std::string_view path, Reason reason) override {
-    ++passedOver_;
-    if (quiet_) return;
-    EndLine();
-    PrintError("tessary-cli: passed over " + std::string(path) + ": " +
-               std::string(ReasonText(reason)) + "\n");
-  }
-  int32_t PassedOver() const { return passedOver_; }
-
- private:
-  void EndLine() {
+  void EndBusy() override {
     if (shown_) PrintError("\n");
     shown_ = false;
   }
 
-  bool quiet_;
+ private:
   bool interactive_ = platform::IsTerminal(platform::Stream::kErr);
   bool shown_ = false;
-  int32_t passedOver_ = 0;
 };
 
 // "1 tile", "2 tiles".
@@ -98,21 +84,31 @@ int RunScan(const Invocation& inv) {
   std::string folder;
   if (!ScanFolder(inv.args[0], &folder)) return Failure("cannot find the current folder");
 
-  ProgressHost host(quiet);
+  ProgressHost host;
   std::unique_ptr<CTileCatalogue> catalogue;
-  if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
+  // A file that is not a catalogue is refused here, before anything could
+  // write over it.
+  if (!OpenCatalogue(inv, &host, true, &catalogue, &exitCode)) return exitCode;
   const int32_t before = catalogue->m_nSTBCount;
-  const int scanned = catalogue->ScanDirectory(folder.c_str());
+  ScanReport report;
+  const int scanned = catalogue->ScanDirectory(folder.c_str(), &report);
+  if (!quiet) {
+    for (const PassedOverFile& file : report.passedOver) {
+      PrintError("tessary-cli: passed over " + file.path + ": " +
+                 std::string(ReasonText(file.reason)) + "\n");
+    }
+  }
   // The line scripts read: the count first, then what changed.
   Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
         std::to_string(catalogue->m_nSTBCount - before) + " new), " +
-        Count(host.PassedOver(), "file", "files") + " passed over\n");
+        Count(static_cast<int32_t>(report.passedOver.size()), "file", "files") + " passed over\n");
   if (!scanned) {
     return Failure("nothing scanned in " + folder +
                    ": no *.stb entry, the folder cannot be read, or its path is too long");
   }
-  if (!catalogue->LastScanSaved()) {
-    return Failure("the catalogue could not be saved to " + catalogue->DatabasePath());
+  if (report.saveReason != Reason::kNone) {
+    return Failure("the catalogue could not be saved to " + catalogue->DatabasePath() + ": " +
+                   std::string(ReasonText(report.saveReason)));
   }
   return kExitOk;
 }
@@ -123,12 +119,8 @@ int RunList(const Invocation& given) {
   int exitCode = kExitOk;
   if (!OnlyOperands(inv, "list", 0, "", &exitCode)) return exitCode;
   // An empty list would hide a mistyped --db or a copy that never scanned.
-  std::string db;
-  if (DatabasePathFor(inv, &db) && platform::KindOf(db.c_str()) == platform::EntryKind::kMissing) {
-    return Failure("no catalogue at " + db + " (scan a folder into it first)");
-  }
   std::unique_ptr<CTileCatalogue> catalogue;
-  if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
+  if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
   std::ostringstream out;
   if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
   for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {

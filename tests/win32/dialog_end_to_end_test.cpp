@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 #include "catalogue/Location.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
@@ -384,7 +384,7 @@ TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// The save button shows message 2 and stays; Enter in the height field then
+// The save button shows message 2 with the path and stays; Enter in the height field then
 // saves the map again, byte for byte as tessary-cli.exe makes it, stores the
 // five values with their registry types, and ends.
 TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
@@ -399,11 +399,12 @@ TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
   SetItem(dialog, IDC_HEIGHT, "2");
   SetItem(dialog, IDC_TOPO_FILE, out);
 
-  // The save button first: message 2, and the dialog stays.
+  // The save button first: message 2 and the path written, and the dialog
+  // stays.
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_SAVED)));
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(std::string(MessageText(IDS_SAVED)) + "\n" + out));
   PressOk(box);
   EXPECT_TRUE(Running());
 
