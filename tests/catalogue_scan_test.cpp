@@ -181,26 +181,35 @@ TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved({}));
 }
 
-TEST_F(ScanDirectory, NothingListedChangesNothing) {
+// A folder that gives nothing to scan says why, and changes nothing.
+TEST_F(ScanDirectory, NothingListedChangesNothingAndSaysWhy) {
   const std::string empty = Folder("empty");
   testsupport::WriteBytes(empty + "readme.txt", {1});
   const std::string tooLong = root_.folder() + std::string(250, 'x') + "/";
-  std::vector<std::string> folders = {empty, root_.folder() + "missing/", tooLong};
+  std::vector<std::pair<std::string, Reason>> folders = {
+      {empty, Reason::kScanNoTileFiles},
+      {root_.folder() + "missing/", Reason::kScanFolderMissing},
+      {empty + "readme.txt/", Reason::kScanNotAFolder},
+      {tooLong, Reason::kPathTooLong},
+  };
 #if !defined(_WIN32)
   const std::string loop = root_.folder() + "loop";
   fs::create_symlink("loop", loop);
-  folders.push_back(loop + "/");
+  folders.emplace_back(loop + "/", Reason::kScanFolderMissing);  // it leads nowhere
 #endif
 
   CTileCatalogue catalogue(&host_, db());
   SetRecords(catalogue, {MakeRecord("/kept/M001001.stb", 1.0f, 2.0f)});
   const std::vector<STBRecord> before = Records(catalogue);
-  for (const std::string& folder : folders) {
+  for (const auto& [folder, reason] : folders) {
+    SCOPED_TRACE(folder);
     host_.events.clear();
-    EXPECT_EQ(catalogue.ScanDirectory(folder.c_str()), 0) << folder;
-    EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"})) << folder;
-    EXPECT_EQ(testsupport::FirstDifference(Records(catalogue), before), "") << folder;
-    EXPECT_FALSE(fs::exists(db())) << folder;
+    ScanReport report;
+    EXPECT_EQ(catalogue.ScanDirectory(folder.c_str(), &report), 0);
+    EXPECT_EQ(report.reason, reason);
+    EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"}));
+    EXPECT_EQ(testsupport::FirstDifference(Records(catalogue), before), "");
+    EXPECT_FALSE(fs::exists(db()));
   }
 }
 

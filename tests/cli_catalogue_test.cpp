@@ -88,13 +88,22 @@ TEST_F(CliCatalogue, FolderSeparators) {
 
 TEST_F(CliCatalogue, ScanFailures) {
   Tiles();
-  Outcome none = Cli({"scan", "tiles"});
-  EXPECT_EQ(none.exit, 1);
-  EXPECT_EQ(none.out, "0 tiles catalogued (0 new), 0 files passed over\n");
-  EXPECT_NE(none.err.find("nothing scanned"), std::string::npos) << none.err;
-  EXPECT_FALSE(fs::exists(db()));
-
-  EXPECT_EQ(Cli({"scan", "missing"}).exit, 1);
+  testsupport::WriteBytes(root_ / "file", {1});
+  // Each folder that gives nothing to scan says why, with no count line.
+  const std::pair<const char*, const char*> cases[] = {
+      {"tiles", "no *.stb file in it"},
+      {"missing", "no such folder"},
+      {"file", "not a folder"},
+  };
+  for (const auto& [folder, why] : cases) {
+    const Outcome none = Cli({"scan", folder});
+    EXPECT_EQ(none.exit, 1) << folder;
+    EXPECT_EQ(none.out, "") << folder;
+    EXPECT_EQ(none.err, "tessary-cli: cannot scan " + root_.folder() + folder +
+                            platform::kNativeSeparator + ": " + why +
+                            "; the catalogue is unchanged\n");
+    EXPECT_FALSE(fs::exists(db()));
+  }
 
   WriteSparseTile(root_.folder() + "tiles", "M001001.stb", 1.0f, 2.0f);
   const Outcome unsaved =

@@ -68,6 +68,10 @@ struct PassedOverFile {
 
 // What one folder scan did, for its caller to tell.
 struct ScanReport {
+  // Why nothing was scanned (the scan returned 0): the folder missing, not a
+  // folder, not readable, without *.stb entries, a pattern too long, or
+  // memory; kNone after a scan that ran.
+  Reason reason = Reason::kNone;
   std::vector<PassedOverFile> passedOver;  // in the folder's sorted order
   int32_t added = 0;                       // records appended
   // kNone when the merged catalogue was saved; else why it was not.
@@ -76,6 +80,9 @@ struct ScanReport {
   // empty when none was (SetAsideOnSave).
   std::string setAside;
 };
+
+// Why a scan of folder (ending in a separator) listed nothing.
+Reason WhyNothingListed(const std::string& folder);
 
 // Reads the header at the start of bytes (fields past their end read as 0)
 // and checks its version and record size; the count is checked when room is
@@ -129,7 +136,8 @@ class CTileCatalogue {
   // and saves to the database path. Returns 1 when something was listed and
   // the merge ran to its end, whether or not the save succeeded; 0 when
   // nothing was listed or memory was short, with the catalogue unchanged.
-  // On 1, *report (may be null) receives the files passed over (a head that does
+  // On 0, report->reason says why. On 1, *report (may be null) receives the
+  // files passed over (a head that does
   // not load, a full path that would not fit szPath), the records added and
   // why the save failed, if it did.
   int ScanDirectory(const char* pszFolder, ScanReport* report = nullptr);

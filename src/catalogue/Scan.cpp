@@ -78,6 +78,14 @@ bool FullPathOf(const std::string& folder, const std::string& name, std::string*
   return true;
 }
 
+int NothingScanned(ScanReport* report, Reason reason) {
+  if (report) {
+    *report = ScanReport();
+    report->reason = reason;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
@@ -86,14 +94,18 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
   const std::string folder = pszFolder ? pszFolder : "";
 
   std::unique_ptr<CSortedFileList> list(new (std::nothrow) CSortedFileList);
-  if (!list || !list->Find((folder + "*.stb").c_str())) return 0;
+  if (!list || !list->Find((folder + "*.stb").c_str())) {
+    return NothingScanned(report, list ? WhyNothingListed(folder) : Reason::kOutOfMemory);
+  }
   const int32_t listed = list->GetCount();
 
   // Every listed name may append one record or move one, so the index needs
   // room for two insertions per name.
   KnownNames known;
   const bool hasRecords = m_pSTBRecords && m_nSTBCount > 0;
-  if (!known.Build(m_pSTBRecords, hasRecords ? m_nSTBCount : 0, 2 * listed)) return 0;
+  if (!known.Build(m_pSTBRecords, hasRecords ? m_nSTBCount : 0, 2 * listed)) {
+    return NothingScanned(report, Reason::kOutOfMemory);
+  }
 
   std::string name, fullPath;
   int32_t room = 0;
@@ -110,7 +122,7 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
       // than bytes; on failure the old array stands untouched.
       auto* grown = static_cast<STBRecord*>(
           std::realloc(m_pSTBRecords, static_cast<size_t>(room) * sizeof(STBRecord)));
-      if (!grown) return 0;
+      if (!grown) return NothingScanned(report, Reason::kOutOfMemory);
       std::memset(grown + m_nSTBCount, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
       m_pSTBRecords = grown;
       known.Rebase(m_pSTBRecords);
@@ -120,7 +132,7 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
     std::free(m_pSTBRecords);
     m_pSTBRecords =
         static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
-    if (!m_pSTBRecords) return 0;
+    if (!m_pSTBRecords) return NothingScanned(report, Reason::kOutOfMemory);
     room = listed;
     known.Rebase(m_pSTBRecords);
   }
@@ -150,8 +162,9 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
     // than being written past the array.
     if (m_nSTBCount == room) continue;
     CSTBFile tile;
-    if (!tile.Load(fullPath.c_str(), 1)) {
-      done.passedOver.push_back({fullPath, tile.LastReason()});
+    Reason why = Reason::kNone;
+    if (!tile.Load(fullPath.c_str(), 1, &why)) {
+      done.passedOver.push_back({fullPath, why});
       continue;
     }
     STBRecord& record = m_pSTBRecords[m_nSTBCount];

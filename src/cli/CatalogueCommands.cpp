@@ -91,7 +91,10 @@ int RunScan(const Invocation& inv) {
   if (!OpenCatalogue(inv, &host, true, &catalogue, &exitCode)) return exitCode;
   const int32_t before = catalogue->m_nSTBCount;
   ScanReport report;
-  const int scanned = catalogue->ScanDirectory(folder.c_str(), &report);
+  if (!catalogue->ScanDirectory(folder.c_str(), &report)) {
+    return Failure("cannot scan " + folder + ": " + std::string(ReasonText(report.reason)) +
+                   "; the catalogue is unchanged");
+  }
   if (!quiet) {
     for (const PassedOverFile& file : report.passedOver) {
       PrintError("tessary-cli: passed over " + file.path + ": " +
@@ -102,10 +105,6 @@ int RunScan(const Invocation& inv) {
   Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
         std::to_string(catalogue->m_nSTBCount - before) + " new), " +
         Count(static_cast<int32_t>(report.passedOver.size()), "file", "files") + " passed over\n");
-  if (!scanned) {
-    return Failure("nothing scanned in " + folder +
-                   ": no *.stb entry, the folder cannot be read, or its path is too long");
-  }
   if (report.saveReason != Reason::kNone) {
     return Failure("the catalogue could not be saved to " + catalogue->DatabasePath() + ": " +
                    std::string(ReasonText(report.saveReason)));
@@ -137,11 +136,10 @@ int RunInfo(const Invocation& inv) {
   if (!OnlyOperands(inv, "info", 1, "one FILE.stb", &exitCode)) return exitCode;
   const char* path = inv.args[0].c_str();
   CSTBFile tile;
-  if (!tile.Load(path, 1))
-    return Failure(inv.args[0] + ": " + std::string(ReasonText(tile.LastReason())));
+  Reason why = Reason::kNone;
+  if (!tile.Load(path, 1, &why)) return Failure(inv.args[0] + ": " + std::string(ReasonText(why)));
   platform::Block head;
   uint32_t length = 0;
-  Reason why = Reason::kNone;
   if (!ReadFileHead(path, &head, kSTBTileOffset, &length, &why)) {
     return Failure(inv.args[0] + ": " + std::string(ReasonText(why)));
   }

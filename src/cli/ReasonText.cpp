@@ -52,6 +52,14 @@ std::string_view ReasonText(Reason reason) {
       return "the catalogue lists no tile (scan a folder first)";
     case Reason::kCatalogueInTheWay:
       return "a file that is not a catalogue lies there; not written over";
+    case Reason::kScanFolderMissing:
+      return "no such folder";
+    case Reason::kScanNotAFolder:
+      return "not a folder";
+    case Reason::kScanFolderUnreadable:
+      return "permission denied: the folder cannot be read";
+    case Reason::kScanNoTileFiles:
+      return "no *.stb file in it";
     case Reason::kPathTooLong:
       return "path too long (over 259 bytes)";
     case Reason::kKilometresTooLarge:

@@ -216,8 +216,9 @@ void BandedMap::PlanTiles() {
     // The head alone: 96 bytes tell where the tile lands. One that does not
     // load even so would not load whole either.
     CSTBFile head;
-    if (!head.Load(tile.record->szPath, 1)) {
-      PassOver(tile, head.LastReason());
+    Reason why = Reason::kNone;
+    if (!head.Load(tile.record->szPath, 1, &why)) {
+      PassOver(tile, why);
       continue;
     }
     tile.rows = WindowRows(head.m_fLeft, head.m_fTop, *tile.record, geometry_);
@@ -227,12 +228,13 @@ void BandedMap::PlanTiles() {
 bool BandedMap::FindFirstTile() {
   for (size_t i = 0; i < marked_.size(); ++i) {
     auto tile = std::make_unique<CSTBFile>();
-    if (tile->Load(marked_[i].record->szPath, 0)) {
+    Reason why = Reason::kNone;
+    if (tile->Load(marked_[i].record->szPath, 0, &why)) {
       first_ = std::move(tile);
       firstIndex_ = i;
       return true;
     }
-    PassOver(marked_[i], tile->LastReason());
+    PassOver(marked_[i], why);
   }
   return false;
 }
@@ -315,8 +317,9 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     CSTBFile loaded;
     const CSTBFile* source = first_.get();
     if (i != firstIndex_ || !first_) {
-      if (!loaded.Load(tile.record->szPath, 0)) {
-        PassOver(tile, loaded.LastReason());
+      Reason why = Reason::kNone;
+      if (!loaded.Load(tile.record->szPath, 0, &why)) {
+        PassOver(tile, why);
         continue;
       }
       source = &loaded;

@@ -84,6 +84,14 @@ std::string FileReasonText(Reason reason) {
       return "圖檔資料庫裡沒有圖檔, 請先按「選擇目錄...」加入地形圖檔目錄.";
     case Reason::kCatalogueInTheWay:
       return "該位置有一個無法讀取的檔案, 未覆蓋.";
+    case Reason::kScanFolderMissing:
+      return "目錄不存在.";
+    case Reason::kScanNotAFolder:
+      return "不是目錄.";
+    case Reason::kScanFolderUnreadable:
+      return "沒有權限讀取這個目錄.";
+    case Reason::kScanNoTileFiles:
+      return "目錄裡沒有 .stb 地形圖檔.";
     case Reason::kPathTooLong:
       return "路徑超過 259 個位元組.";
     case Reason::kKilometresTooLarge:
@@ -159,7 +167,11 @@ std::string SavedText(const MapReport& report, std::string_view path) {
   return text;
 }
 
-std::string ScanText(const ScanReport& report, std::string_view database) {
+std::string ScanText(const ScanReport& report, std::string_view folder,
+                     std::string_view database) {
+  if (report.reason != Reason::kNone) {
+    return "沒有加入任何地形圖檔: " + FileReasonText(report.reason) + "\n" + std::string(folder);
+  }
   std::string text;
   if (!report.setAside.empty()) {
     text += "原本的圖檔資料庫無法讀取, 已改名保留為:\n" + report.setAside + "\n";

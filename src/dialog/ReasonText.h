@@ -32,10 +32,11 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
 // the tiles skipped and the share of the map under none, when there are any.
 std::string SavedText(const MapReport& report, std::string_view path);
 
-// The box after a folder scan, or empty when there is nothing to tell: where
-// an unreadable catalogue was moved, the files passed over, and a catalogue
-// that could not be saved.
-std::string ScanText(const ScanReport& report, std::string_view database);
+// The box after a scan of folder, or empty when there is nothing to tell:
+// why nothing was scanned; else where an unreadable catalogue was moved, the
+// files passed over, and a catalogue that could not be saved.
+std::string ScanText(const ScanReport& report, std::string_view folder,
+                     std::string_view database);
 
 // The box at opening when the catalogue file is there but does not load.
 std::string UnreadableCatalogueText(Reason reason, std::string_view database);

@@ -51,8 +51,10 @@ void CTessaryCommands::OnInitDialog() {
   // A version-1 catalogue is brought up to date from the remembered folder,
   // whatever it holds, even nothing.
   ScanReport report;
+  // What it passed over is told; a folder with nothing to scan is not, for
+  // the user chose no folder now.
   if (nOldVersion == 1 && m_pCatalogue->ScanDirectory(topoDir.c_str(), &report)) {
-    const std::string told = ScanText(report, m_pCatalogue->DatabasePath());
+    const std::string told = ScanText(report, topoDir, m_pCatalogue->DatabasePath());
     if (!told.empty()) m_view.ShowText(told);
   }
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
@@ -103,9 +105,10 @@ void CTessaryCommands::OnChooseFolder() {
   if (!FolderOfChosenFile(chosen, &folder)) return;
   m_view.SetItemText(IDC_STB_DIR, folder);
   ScanReport report;
-  if (!m_pCatalogue->ScanDirectory(folder.c_str(), &report)) return;
-  const std::string told = ScanText(report, m_pCatalogue->DatabasePath());
+  const int scanned = m_pCatalogue->ScanDirectory(folder.c_str(), &report);
+  const std::string told = ScanText(report, folder, m_pCatalogue->DatabasePath());
   if (!told.empty()) m_view.ShowText(told);
+  if (!scanned) return;
   m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
   m_pCatalogue->UpdateDirectoryList();

@@ -25,6 +25,10 @@ EntryKind KindOf(const char* path);
 // missing.
 bool SameFile(const char* a, const char* b);
 
+// Whether the folder's entries may be listed: it exists, is a folder and
+// the system lets us read it. An empty folder text is the current folder.
+bool CanListFolder(const char* folder);
+
 // Gives the file at `from` the new name `to`, which must not exist yet: an
 // existing `to` is never replaced, and the call then fails.
 bool RenameToNew(const char* from, const char* to);

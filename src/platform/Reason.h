@@ -6,9 +6,11 @@
 // it returned 0 travels back on one path only, the value the caller gets. A
 // short operation takes a Reason* (may be null), written only on failure; a
 // long one (a folder scan, a map) hands back a report that holds its Reason,
-// kNone when it succeeded, and what it passed over on the way. Nothing in
-// the core shows a message: the front ends read these values and decide. The
-// core calls a front end only for progress (TessaryHost).
+// kNone when it succeeded, and what it passed over on the way. The one
+// object written piece by piece, platform::FileReplacement, is a stream: a
+// failed step spoils it until Commit, and its LastReason tells why. Nothing
+// in the core shows a message: the front ends read these values and decide.
+// The core calls a front end only for progress (TessaryHost).
 //
 // Values are grouped by the layer whose rule gives them; a lower layer's
 // reason is passed up unchanged (a tile that cannot be opened says so, not
@@ -51,7 +53,11 @@ enum class Reason : uint8_t {
   kCatalogueMissing,     // no catalogue file: no folder was ever scanned into it
   kCatalogueEmpty,       // a catalogue that lists no tile
 
-  // Folder scan (catalogue/Scan): what enters the catalogue.
+  // Folder scan (catalogue/Scan): the folder, and what enters the catalogue.
+  kScanFolderMissing,     // the folder to scan does not exist
+  kScanNotAFolder,        // it names a file, not a folder
+  kScanFolderUnreadable,  // the system does not let us list it
+  kScanNoTileFiles,       // it holds no *.stb entry
   kPathTooLong,  // folder and name together exceed the 259 bytes of a record's path
   kCatalogueInTheWay,  // a file that does not load as a catalogue holds its place: not written over
 

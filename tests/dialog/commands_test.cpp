@@ -257,7 +257,7 @@ TEST_F(CommandsTest, ChooseFolderStartsInTheShownFolderCutToAPath) {
   EXPECT_EQ(Field(IDC_STB_DIR), longFolder);  // cancelled: unchanged
 }
 
-TEST_F(CommandsTest, ChooseFolderWithoutTilesChangesOnlyTheFolderField) {
+TEST_F(CommandsTest, ChooseFolderWithoutTilesSaysSoAndChangesOnlyTheFolderField) {
   OpenReady("unused.bmp");
   const std::string empty = MakeFolder("empty");
   view.answers = {empty + "x.stb"};
@@ -266,6 +266,7 @@ TEST_F(CommandsTest, ChooseFolderWithoutTilesChangesOnlyTheFolderField) {
   EXPECT_EQ(Field(IDC_STB_DIR), empty);
   EXPECT_EQ(Field(IDC_STB_COUNT), "3");
   EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
+  EXPECT_EQ(view.Shown(), Strings{"text 沒有加入任何地形圖檔: 目錄裡沒有 .stb 地形圖檔.\n" + empty});
   EXPECT_TRUE(settings.writes.empty());
   EXPECT_EQ(settings.texts["Dialog/TopoDir"], tiles);
 }

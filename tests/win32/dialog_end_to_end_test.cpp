@@ -356,6 +356,30 @@ TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// A damaged tile in the chosen folder: one box names it with its reason,
+// and the good tiles are catalogued.
+TEST_F(DialogEndToEndTest, ChoosingAFolderNamesTheFilesPassedOver) {
+  testsupport::WriteBytes(tiles_ / "M109209.stb", {1, 2, 3});
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_DIR, BN_CLICKED), 0);
+  const HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  ChooseInChooser(chooser, TileFolder() + "M101201.stb");
+  PressOk(chooser);
+
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box),
+            win32::Widen("以下檔案沒有加入圖檔資料庫:\n" + TileFolder() +
+                         "M109209.stb: 不是 STB 地形圖檔 (短於 524400 位元組)."));
+  PressOk(box);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"4");
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 // F1 shows the help text in a box of its own. The key comes as real input:
 // the system turns only a typed F1 into WM_HELP, not a posted one.
 TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {

@@ -1,6 +1,7 @@
 // The POSIX half of platform/FileSystem.h.
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ bool SameFile(const char* a, const char* b) {
   struct stat sa, sb;
   if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CanListFolder(const char* folder) {
+  DIR* dir = ::opendir(*folder ? folder : ".");
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
 }
 
 bool RenameToNew(const char* from, const char* to) {

@@ -55,6 +55,21 @@ bool SameFile(const char* a, const char* b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+bool CanListFolder(const char* folder) {
+  std::wstring wide;
+  if (!win32::Widen(folder, &wide) || win32::IsDeviceNamespace(wide)) return false;
+  if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/' && wide.back() != L':') {
+    wide += L'\\';
+  }
+  wide += L'*';
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  ::FindClose(find);
+  return true;
+}
+
 bool RenameToNew(const char* from, const char* to) {
   std::wstring wideFrom, wideTo;
   if (!win32::Widen(from, &wideFrom) || !win32::Widen(to, &wideTo)) return false;
