@@ -6,8 +6,9 @@ include(GNUInstallDirs)
 
 # The build folder is a portable copy: the marker beside the programs keeps
 # the catalogue there (catalogue/Location.h). An installed copy has none.
+# Its text names the per-user folder, under the maker's key.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/portable.txt
-               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/portable.txt COPYONLY)
+               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/portable.txt @ONLY)
 
 # On Windows each program installs itself at the top of the folder, as
 # users expect there (tessary_windows_program in the top-level file).
@@ -23,18 +24,44 @@ else()
 endif()
 # Only the zip carries the marker: it is a portable copy, while the same
 # files installed by `cmake --install` are not.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/portable.txt DESTINATION ${_bindir}
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/portable.txt DESTINATION ${_bindir}
         COMPONENT portable EXCLUDE_FROM_ALL)
 
 set(TESSARY_APP_ID com.ostrel.tessary)
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
-# The metainfo names the version of this build.
+set(_generated ${PROJECT_BINARY_DIR}/packaging)
+# The metainfo names the version of this build; the manual pages the
+# version and the settings' key.
 configure_file(${_packaging}/tessary.metainfo.xml.in
-               ${PROJECT_BINARY_DIR}/packaging/${TESSARY_APP_ID}.metainfo.xml @ONLY)
+               ${_generated}/${TESSARY_APP_ID}.metainfo.xml @ONLY)
+foreach(_page tessary.1 tessary-cli.1)
+  configure_file(${_packaging}/${_page}.in ${_generated}/${_page} @ONLY)
+endforeach()
 
 if(UNIX AND NOT APPLE)
+  # The changelog is the package's history, so its newest entry is written
+  # by hand; a version raised without one stops here.
+  file(STRINGS ${_packaging}/changelog _newest LIMIT_COUNT 1)
+  if(NOT _newest MATCHES "^tessary \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog: the newest entry (${_newest}) is not version "
+                        "${PROJECT_VERSION}; add an entry for it")
+  endif()
+  # The manual pages and the changelog are installed compressed, as
+  # Debian's policy wants (gzip -n: no name or time inside, so the package
+  # is reproducible).
+  configure_file(${_packaging}/changelog ${_generated}/changelog COPYONLY)
+  set(_compressed)
+  foreach(_name tessary.1 tessary-cli.1 changelog)
+    set(_path ${_generated}/${_name})
+    add_custom_command(OUTPUT ${_path}.gz COMMAND gzip -9nkf ${_path} DEPENDS ${_path}
+                       VERBATIM)
+    list(APPEND _compressed ${_path}.gz)
+  endforeach()
+  # scripts/package builds it beside the two programs.
+  add_custom_target(compressed_docs ALL DEPENDS ${_compressed})
+
   install(FILES ${_packaging}/tessary.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/${TESSARY_APP_ID}.metainfo.xml
+  install(FILES ${_generated}/${TESSARY_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The rose that the dialog shows, and the same drawing at 256 pixels for
   # menus and software centres (src/app/resources/make_rose.py draws both).
@@ -42,7 +69,12 @@ if(UNIX AND NOT APPLE)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME tessary.png)
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/rose-256.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME tessary.png)
-  install(FILES ${_packaging}/tessary-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${_generated}/tessary.1.gz ${_generated}/tessary-cli.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Not CMAKE_INSTALL_DOCDIR: that is named after the project, and Debian
+  # wants the package's name.
+  install(FILES ${_packaging}/copyright ${_generated}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessary)
   install(FILES ${_packaging}/tessary-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tessary-cli)
 endif()
@@ -55,26 +87,34 @@ if(TESSARY_TESTS)
   add_test(NAME metainfo_validates
            COMMAND appstreamcli validate --no-net --pedantic
                    ${PROJECT_BINARY_DIR}/packaging/${TESSARY_APP_ID}.metainfo.xml)
-  add_test(NAME manual_page_formats
-           COMMAND groff -man -ww -z -Tutf8 ${_packaging}/tessary-cli.1)
+  # -k: the dialog's page shows its Chinese labels.
+  foreach(_page tessary tessary-cli)
+    add_test(NAME manual_page_formats_${_page}
+             COMMAND groff -k -man -ww -z -Tutf8 ${_generated}/${_page}.1)
+    set_tests_properties(manual_page_formats_${_page}
+                         PROPERTIES FAIL_REGULAR_EXPRESSION "warning|error")
+  endforeach()
   add_test(NAME completion_offers
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/completion_test.sh
                    ${_packaging}/tessary-cli.bash-completion)
   # A desktop entry's hints (a possible extra category) pass; warnings,
   # errors and any remark of the metainfo validator do not.
-  set_tests_properties(desktop_entry_validates metainfo_validates manual_page_formats
+  set_tests_properties(desktop_entry_validates metainfo_validates
                        PROPERTIES FAIL_REGULAR_EXPRESSION "warning|error|(^|
 )[EWIP]: ")
 endif()
 
 set(CPACK_PACKAGE_NAME tessary)
-set(CPACK_PACKAGE_VENDOR Ostrel)
+set(CPACK_PACKAGE_VENDOR ${TESSARY_COMPANY})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut topographic maps out of a library of STB tiles")
+# Debian shows each line of the description indented by one space, and
+# wants them within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A dialog (tessary, in Traditional Chinese) and a command-line tool (tessary-cli)\n\
-that catalogue folders of STB tile files and compose 4-bit bitmaps of any\n\
-rectangle on the tiles' projected grid, at the tiles' own scale.")
+    "A dialog (tessary, in Traditional Chinese) and a command-line tool\n\
+(tessary-cli) that catalogue folders of STB tile files and compose 4-bit\n\
+bitmaps of any rectangle on the tiles' projected grid, at the tiles' own\n\
+scale.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 if(WIN32)

@@ -27,8 +27,9 @@ CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev 
 # so that its file choosers and buttons speak Traditional Chinese too.
 APP_PACKAGES=(qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
 
-# What building the Debian package needs beyond that: dpkg-shlibdeps.
-PACKAGING_PACKAGES=(dpkg-dev)
+# What building the Debian package needs beyond that: dpkg-shlibdeps, and
+# lintian, which must accept the package.
+PACKAGING_PACKAGES=(dpkg-dev lintian)
 
 # What the Windows cross-build needs: MinGW-w64 with the posix thread model,
 # its tools (windres), GoogleTest's sources to build for Windows, Wine to run

@@ -55,8 +55,8 @@ TEST_F(CliCatalogue, ScanPrintsTheCountAndListPrintsEachRecord) {
   EXPECT_EQ(list.out,
             "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n"
             "0\t" +
-                tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t0\t0\n" + "1\t" + tiles +
-                "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t0\t0\t0\n");
+                tiles + "M001001.stb\t302749.5\t2787000\t0.1\t2783749\t1\t-\t0\n" + "1\t" + tiles +
+                "M002001.stb\t0.1\t1e+10\t3251.1\t9999996928\t-\t-\t0\n");
 
   scan = Cli({"scan", "--quiet", tiles});
   EXPECT_EQ(scan.exit, 0) << scan.err;
@@ -75,7 +75,7 @@ TEST_F(CliCatalogue, FolderSeparators) {
   Outcome scan = Cli({"scan", "tiles\\"});
   EXPECT_EQ(scan.exit, 0) << scan.err;
   EXPECT_EQ(Cli({"list", "--no-header"}).out,
-            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t0\t0\t0\n");
+            "0\t" + root_.folder() + "tiles\\M001001.stb\t1\t2\t3252\t-3249\t-\t-\t0\n");
 
   const std::string tiles = Tiles();
   WriteSparseTile(tiles, "M005005.stb", 1.0f, 2.0f);
@@ -143,6 +143,10 @@ TEST_F(CliCatalogue, UsageErrors) {
       {{"scan", "a", "b"}, 2},
       {{"scan", "--x", "a"}, 2},
       {{"list", "extra"}, 2},
+      {{"forget"}, 2},
+      {{"forget", ""}, 2},
+      {{"forget", "a", "b"}, 2},
+      {{"forget", "--x", "a"}, 2},
       {{"info"}, 2},
       {{"--bogus", "list"}, 2},
       {{"frobnicate"}, 2},
@@ -188,8 +192,8 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
 
   const Outcome list = Cli({"list", "--no-header"});
   EXPECT_EQ(list.exit, 0) << list.err;
-  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t0\t0\t0\n1\t" +
-                          std::string(260, 'M') + "\t5\t0\t0\t0\t0\t0\t0\n");
+  EXPECT_EQ(list.out, "0\t" + tiles + "M001001.stb\t1\t2\t0\t0\t-\t-\t0\n1\t" +
+                          std::string(260, 'M') + "\t5\t0\t0\t0\t-\t-\t0\n");
   EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
 
   testsupport::WriteBytes(db(), {9, 9, 9});
@@ -197,6 +201,60 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
   EXPECT_EQ(refused.exit, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("cannot be read as a catalogue"), std::string::npos);
+}
+
+TEST_F(CliCatalogue, ForgetUndoesAScanAndSaysHowMany) {
+  const std::string tiles = Tiles();
+  WriteSparseTile(tiles, "M001001.stb", 0.0f, 3251.0f);
+  fs::create_directories(root_.path() / "old");
+  WriteSparseTile(root_.path() / "old", "M002001.stb", 3251.0f, 3251.0f);
+  WriteSparseTile(root_.path() / "old", "M001002.stb", 0.0f, 0.0f);
+  ASSERT_EQ(Cli({"scan", "tiles"}).exit, 0);
+  ASSERT_EQ(Cli({"scan", "old"}).exit, 0);
+
+  // Named as scan was given it: relative, without its separator.
+  const Outcome forget = Cli({"forget", "old"});
+  EXPECT_EQ(forget.exit, 0) << forget.err;
+  EXPECT_EQ(forget.out, "2 tiles forgotten, 1 kept\n");
+  EXPECT_EQ(forget.err, "");
+  EXPECT_EQ(Cli({"list", "--no-header"}).out,
+            "0\t" + tiles + "M001001.stb\t0\t3251\t3251\t0\t-\t-\t0\n")
+      << "the neighbours that went are no longer linked";
+
+  const std::vector<uint8_t> before = testsupport::ReadBytes(db());
+  const Outcome again = Cli({"forget", "old"});
+  EXPECT_EQ(again.exit, 0) << again.err;
+  EXPECT_EQ(again.out, "0 tiles forgotten, 1 kept\n");
+  EXPECT_EQ(testsupport::ReadBytes(db()), before);
+}
+
+TEST_F(CliCatalogue, ForgetFailsWithTheReasonAndLeavesTheFile) {
+  const Outcome missing = Cli({"forget", "tiles"});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.err, "tessary-cli: no catalogue at " + db() + ", so nothing to forget\n");
+  EXPECT_FALSE(fs::exists(db()));
+
+  const std::vector<uint8_t> text = {'n', 'o', 't', 'e', 's', '\n'};
+  testsupport::WriteBytes(db(), text);
+  const Outcome refused = Cli({"forget", "tiles"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "tessary-cli: " + db() +
+                             ": not a catalogue (cut inside its 12-byte header); left as it is\n");
+  EXPECT_EQ(testsupport::ReadBytes(db()), text);
+
+  const std::vector<uint8_t> one =
+      testsupport::DatabaseBytes(2, {MakeRecord(Tiles() + "M001001.stb")});
+  testsupport::WriteBytes(db(), one);
+  fs::permissions(db(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const Outcome unsaved = Cli({"forget", "tiles"});
+  fs::permissions(db(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(unsaved.exit, 1);
+  EXPECT_EQ(unsaved.out, "");
+  EXPECT_EQ(unsaved.err, "tessary-cli: nothing forgotten: the catalogue " + db() +
+                             " could not be saved (read-only; left as it is)\n");
+  EXPECT_EQ(testsupport::ReadBytes(db()), one);
 }
 
 TEST_F(CliCatalogue, InfoPrintsTheHeadOrWhyTheTileIsRefused) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "support/Program.h"
 #include "support/TileBuilder.h"
 
@@ -44,7 +45,7 @@ TEST(CliConventions, ArgumentsExitsAndOutputs) {
       {{"scan", "-h"}, 0, "usage: tessary-cli scan FOLDER", nullptr},
       {{"help", "frobnicate"}, 2, nullptr, "tessary-cli: unknown command frobnicate"},
       {{"help", "map", "list"}, 2, nullptr, kError},
-      {{"--version"}, 0, "tessary-cli 1.06\n", nullptr},
+      {{"--version"}, 0, "tessary-cli " TESSARY_VERSION "\n", nullptr},
       {{"--version", "extra"}, 2, nullptr, "tessary-cli: --version takes no operand"},
       {{"--version", "list"}, 2, nullptr, kError},
       {{"list", "--version"}, 2, nullptr, kError},

@@ -30,6 +30,6 @@ class CTessaryApp {
   QString m_strExeName;
   QString m_strAppName;
   QString m_strProfileName;
-  QString m_strRegistryKey;  // "Ostrel\Vantry" once InitInstance has begun
+  QString m_strRegistryKey;  // kRegistryKey once InitInstance has begun
   QWidget* m_pMainWnd = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "catalogue/Location.h"
 
+#include "Version.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -7,7 +8,8 @@
 CatalogueLocation CatalogueLocationFor(std::string_view exeFolder, bool portable,
                                        std::string_view userData) {
   if (portable) return {platform::JoinPath(exeFolder, kCatalogueFileName), true};
-  const std::string folder = platform::JoinPath(platform::JoinPath(userData, "Ostrel"), "Vantry");
+  const std::string folder =
+      platform::JoinPath(platform::JoinPath(userData, TESSARY_COMPANY), TESSARY_PRODUCT_KEY);
   return {platform::JoinPath(folder, kCatalogueFileName), false};
 }
 

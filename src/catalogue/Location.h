@@ -4,8 +4,9 @@
 // marker file kPortableMarker beside its executable and keeps the catalogue
 // there, so the whole copy moves as one folder. An installed copy (the
 // Debian package, `cmake --install`, a Windows installation) has no marker
-// and keeps the catalogue per user, in <user data folder>/Ostrel/Vantry/:
-// $XDG_DATA_HOME or ~/.local/share on POSIX, %LOCALAPPDATA% on Windows. The
+// and keeps the catalogue per user, in <user data folder>/<company>/<product>/
+// (the maker's key, Version.h): $XDG_DATA_HOME or ~/.local/share on POSIX,
+// %LOCALAPPDATA% on Windows. The
 // rule looks only at the marker, never at whether the folder is writable, so
 // root running an installed copy still gets a catalogue of its own. The
 // dialog and tessary-cli of one copy lie in one folder and so always agree.

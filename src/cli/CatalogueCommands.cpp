@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/Forget.h"
 #include "cli/Cli.h"
 #include "cli/ReasonText.h"
 #include "platform/Console.h"
@@ -120,15 +121,48 @@ int RunList(const Invocation& given) {
   // An empty list would hide a mistyped --db or a copy that never scanned.
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
+  // Index 0 in a neighbour field means none, though record 0 exists: "-".
+  const auto neighbour = [](int32_t index) {
+    return index == 0 ? std::string("-") : std::to_string(index);
+  };
   std::ostringstream out;
   if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
   for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
     const STBRecord& r = catalogue->m_pSTBRecords[i];
     out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)
-        << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t' << r.nRightIndex
-        << '\t' << r.nBelowIndex << '\t' << r.bSelected << '\n';
+        << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t'
+        << neighbour(r.nRightIndex) << '\t' << neighbour(r.nBelowIndex) << '\t' << r.bSelected
+        << '\n';
   }
   return Print(out.str()) ? kExitOk : Failure("cannot write the list");
+}
+
+int RunForget(const Invocation& inv) {
+  int exitCode = kExitOk;
+  if (!OnlyOperands(inv, "forget", 1, "one FOLDER", &exitCode)) return exitCode;
+  if (inv.args[0].empty()) return UsageError("forget needs a FOLDER that is not empty");
+  // The folder as scan stores it, so that `forget X` undoes `scan X`.
+  std::string folder;
+  if (!ScanFolder(inv.args[0], &folder)) return Failure("cannot find the current folder");
+  std::string db;
+  if (!DatabasePathOrFailure(inv, &db, &exitCode)) return exitCode;
+  if (platform::KindOf(db.c_str()) == platform::EntryKind::kMissing) {
+    return Failure("no catalogue at " + db + ", so nothing to forget");
+  }
+  const ForgetOutcome outcome = ForgetFolderInFile(db, folder);
+  switch (outcome.step) {
+    case ForgetOutcome::Step::kLoad:
+      return Failure(db + ": " + std::string(ReasonText(outcome.reason)) + "; left as it is");
+    case ForgetOutcome::Step::kSave:
+      return Failure("nothing forgotten: the catalogue " + db + " could not be saved (" +
+                     std::string(ReasonText(outcome.reason)) + ")");
+    case ForgetOutcome::Step::kDone:
+      break;
+  }
+  return Print(Count(outcome.forgotten, "tile", "tiles") + " forgotten, " +
+               std::to_string(outcome.kept) + " kept\n")
+             ? kExitOk
+             : kExitFailed;
 }
 
 int RunInfo(const Invocation& inv) {

@@ -38,6 +38,8 @@ bool TakeFlag(Invocation* inv, std::string_view flag);
 bool ParseInt32(const std::string& text, int32_t* value);
 // The --db file, or this copy's own catalogue (catalogue/Location.h).
 bool DatabasePathFor(const Invocation& inv, std::string* path);
+// DatabasePathFor, with the reason printed on failure and *exitCode set.
+bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCode);
 // The catalogue as the dialog finds it when it opens: loaded and checked
 // against the disk. Never written. A file that is there and does not load is
 // refused, and so, unless missingIsEmpty (a scan starts a new catalogue), is
@@ -57,8 +59,8 @@ struct Command {
   int (*run)(const Invocation&);
 };
 
-// The command of that name (scan, list, info, map, demo, autoname, help), or
-// nullptr.
+// The command of that name (scan, list, forget, info, map, demo, autoname,
+// help), or nullptr.
 const Command* FindCommand(std::string_view name);
 // Prints the whole usage (command null) or one command's, with the
 // catalogue file in use. Returns the exit code.
@@ -67,6 +69,7 @@ int PrintUsage(const Invocation& inv, const Command* command);
 // One function per command; each checks its own operands.
 int RunScan(const Invocation& inv);
 int RunList(const Invocation& inv);
+int RunForget(const Invocation& inv);
 int RunInfo(const Invocation& inv);
 int RunMap(const Invocation& inv);
 int RunDemo(const Invocation& inv);

@@ -19,6 +19,10 @@ constexpr Command kCommands[] = {
      true, RunScan},
     {"list", "[--no-header]", "print the catalogue, one record a line, under a header", true,
      RunList},
+    {"forget", "FOLDER",
+     "drop the tiles of FOLDER and of its subfolders from the catalogue;\n"
+     "prints \"N tiles forgotten, K kept\"",
+     true, RunForget},
     {"info", "FILE.stb", "print a tile's corner and header, or why it is refused", false, RunInfo},
     {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--quiet]",
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Version.h"
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
 #include "cli/ReasonText.h"
@@ -65,15 +66,18 @@ bool DatabasePathFor(const Invocation& inv, std::string* path) {
   return DefaultDatabasePath(path);
 }
 
+bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCode) {
+  if (DatabasePathFor(inv, path)) return true;
+  *exitCode = Failure(
+      "cannot tell where this copy keeps its catalogue: neither the program's folder nor the "
+      "user's data folder was found (use --db FILE)");
+  return false;
+}
+
 bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty,
                    std::unique_ptr<CTileCatalogue>* out, int* exitCode) {
   std::string db;
-  if (!DatabasePathFor(inv, &db)) {
-    *exitCode = Failure(
-        "cannot tell where this copy keeps its catalogue: neither the program's folder nor the "
-        "user's data folder was found (use --db FILE)");
-    return false;
-  }
+  if (!DatabasePathOrFailure(inv, &db, exitCode)) return false;
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
   int oldVersion = 0;
   Reason why = Reason::kNone;
@@ -98,7 +102,7 @@ int Main(const std::vector<std::string>& argv) {
   // The version stands alone: anything beside it is a mistake worth telling.
   if (argc > 1 && argv[1] == "--version") {
     if (argc > 2) return UsageError("--version takes no operand");
-    return Print("tessary-cli 1.06\n") ? kExitOk : kExitFailed;
+    return Print("tessary-cli " TESSARY_VERSION "\n") ? kExitOk : kExitFailed;
   }
   Invocation inv;
   const Command* command = nullptr;

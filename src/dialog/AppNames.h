@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "Version.h"
+
 // The company and product level of the settings key, above the profile name.
-inline constexpr char kRegistryKey[] = "Ostrel\\Vantry";
+inline constexpr char kRegistryKey[] = TESSARY_COMPANY "\\" TESSARY_PRODUCT_KEY;
 
 struct AppNames {
   std::string exeName;      // the executable's file name without folder and extension

@@ -1,11 +1,12 @@
 #include "dialog/DialogTemplate.h"
 
+#include "Version.h"
 #include "dialog/resource.h"
 
 using enum ControlKind;
 
 const DialogTemplate kTessaryDialog = {
-    "Tessary 1.06",
+    TESSARY_CAPTION,
     262,
     185,
     "新細明體",

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Version.h"
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
@@ -15,7 +16,7 @@
 #include "platform/Text.h"
 
 const char kHelpText[] =
-    "Tessary 1.06 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔.\n"
+    "Tessary " TESSARY_VERSION " 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔.\n"
     "\n"
     "1. 按「選擇目錄...」, 在地形圖檔目錄中點選任一個 .stb 檔: "
     "該目錄的圖檔都會加入圖檔資料庫.\n"

@@ -1,5 +1,5 @@
 // The settings in the current user's registry, as the earlier Windows tool
-// kept them: HKEY_CURRENT_USER\Software\Ostrel\Vantry\<profile name>\<section>,
+// kept them: HKEY_CURRENT_USER\Software\<kRegistryKey>\<profile name>\<section>,
 // texts as REG_SZ, numbers as REG_DWORD.
 #pragma once
 

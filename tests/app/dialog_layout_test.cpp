@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "Version.h"
 #include "dialog/resource.h"
 
 namespace {
@@ -77,7 +78,7 @@ class DialogLayoutTest : public QObject {
 
   void windowHasTheCaptionFixedSizeAndNoMinMaxBox() {
     CTessaryDlg& dlg = m_bench->Open();
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Tessary 1.06"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral(TESSARY_CAPTION));
     const QSize size = ToPixels(dlg.font(), 0, 0, 262, 185).size();
     QCOMPARE(dlg.size(), size);
     QCOMPARE(dlg.minimumSize(), size);

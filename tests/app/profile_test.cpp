@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "Version.h"
 #include "app/TessaryApp.h"
 #include "platform/File.h"
 #include "support/SmallDisk.h"
@@ -196,7 +197,7 @@ class ProfileTest : public QObject {
     });
     QCOMPARE(app.InitInstance(), false);
     QVERIFY(mainWindowIsModal);
-    QCOMPARE(caption, QStringLiteral("Tessary 1.06"));
+    QCOMPARE(caption, QStringLiteral(TESSARY_CAPTION));
     QCOMPARE(app.m_pMainWnd, nullptr);
     QVERIFY(!QFile::exists(m_config.path() + "/Ostrel/Vantry/first-run.INI"));
   }

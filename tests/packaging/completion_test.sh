@@ -33,13 +33,13 @@ expect() {
   fi
 }
 
-expect "tessary-cli " scan list info map demo autoname help
+expect "tessary-cli " scan list forget info map demo autoname help
 expect "tessary-cli --" --db --help --version
 expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt tiles
-expect "tessary-cli help " scan list info map demo autoname help
+expect "tessary-cli help " scan list forget info map demo autoname help
 expect "tessary-cli list --" --no-header
 expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet
 expect "tessary-cli map 304000 2786000 2 2 " map.bmp tiles
@@ -47,6 +47,7 @@ expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
 expect "tessary-cli scan " tiles
 expect "tessary-cli demo t" tiles
+expect "tessary-cli forget " tiles
 
 if ((failed)); then exit 1; fi
 echo "completion: all offers as expected"

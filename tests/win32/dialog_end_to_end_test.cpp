@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "dialog/Messages.h"
 #include "catalogue/Location.h"
 #include "dialog/TessaryCommands.h"
@@ -254,7 +255,7 @@ class DialogEndToEndTest : public ::testing::Test {
                         dir_.path().c_str(), &startup, &process_)) {
       return nullptr;
     }
-    return WaitForDialogOf(process_.dwProcessId, L"Tessary 1.06");
+    return WaitForDialogOf(process_.dwProcessId, L"" TESSARY_CAPTION);
   }
 
   // The process's exit code once it ended, or -1 when it is still running.

@@ -175,8 +175,8 @@ TEST_F(ResourceScriptTest, DialogHeaderMatchesTheTemplate) {
   EXPECT_EQ(symbols_.at("IDD_TESSARY_DIALOG"), 102);
   EXPECT_EQ(script_[at], "IDD_TESSARY_DIALOG DIALOGEX 0, 0, " + std::to_string(kTessaryDialog.cx) +
                              ", " + std::to_string(kTessaryDialog.cy));
-  EXPECT_EQ(script_[Find("CAPTION", at)],
-            "CAPTION \"" + std::string(kTessaryDialog.pszCaption) + "\"");
+  // The caption, like the version resource, comes from the build's Version.h.
+  EXPECT_EQ(script_[Find("CAPTION", at)], "CAPTION TESSARY_CAPTION");
   EXPECT_EQ(script_[Find("FONT", at)], "FONT " + std::to_string(kTessaryDialog.nPointSize) +
                                            ", \"" + kTessaryDialog.pszFace + "\", 400, 0, 0x0");
   EXPECT_EQ(script_[Find("STYLE", at)],
@@ -216,23 +216,6 @@ TEST_F(ResourceScriptTest, StringTableHoldsTheTwoMessageTexts) {
   }
   EXPECT_EQ(symbols_.at("IDS_NO_MAP"), IDS_NO_MAP);
   EXPECT_EQ(symbols_.at("IDS_SAVED"), IDS_SAVED);
-}
-
-// The version resource says the version the caption shows.
-TEST_F(ResourceScriptTest, VersionResourceMatchesTheCaption) {
-  const std::string caption = kTessaryDialog.pszCaption;
-  const std::string version = caption.substr(caption.rfind(' ') + 1);  // "1.06"
-  const size_t at = Find("VS_VERSION_INFO VERSIONINFO");
-  ASSERT_LT(at, script_.size());
-  for (const char* name : {"FileVersion", "ProductVersion"}) {
-    SCOPED_TRACE(name);
-    const size_t line = Find(std::string("VALUE \"") + name + "\"", at);
-    ASSERT_LT(line, script_.size());
-    EXPECT_EQ(Unquote(Fields(script_[line]).at(1)), version);
-  }
-  const std::string dotted = version.substr(0, version.find('.')) + ", " +
-                             std::to_string(std::stoi(version.substr(version.find('.') + 1)));
-  EXPECT_EQ(script_[Find("FILEVERSION", at)], "FILEVERSION " + dotted + ", 0, 0");
 }
 
 }  // namespace

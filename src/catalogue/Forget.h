@@ -1,0 +1,33 @@
+// Taking a folder's tiles out of the catalogue again: the only way a folder
+// once scanned leaves it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Reason.h"
+
+class CTileCatalogue;
+
+// Drops every record whose folder text is `folder` or begins with it (a
+// subfolder), compared byte for byte with case, as the chain of folders
+// compares folder texts; `folder` ends in a separator. The rest keep their
+// order and are linked afresh, their extents as a scan of them alone would
+// give. Returns how many records went; never fails.
+int32_t ForgetFolder(CTileCatalogue* catalogue, std::string_view folder);
+
+// What ForgetFolderInFile did, or the step where it stopped.
+struct ForgetOutcome {
+  enum class Step { kDone, kLoad, kSave };
+  Step step = Step::kDone;
+  Reason reason = Reason::kNone;  // why the step failed
+  int32_t forgotten = 0;          // records dropped (and saved, when kDone)
+  int32_t kept = 0;               // records left in the catalogue
+};
+
+// The whole change of the catalogue file at databasePath, as one step:
+// loaded, every record under `folder` dropped (ForgetFolder), saved. A file
+// that does not load as a catalogue (missing, unreadable, something else) is
+// never written over: kLoad. Nothing dropped, nothing written.
+ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder);
