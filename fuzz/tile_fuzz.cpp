@@ -47,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(head96, file.data(), std::min<size_t>(file.size(), sizeof head96));
 
   CSTBFile head;
-  const int headOk = head.LoadBytes(head96, length, 1);
+  Reason headWhy = Reason::kNone, wholeWhy = Reason::kNone;
+  const int headOk = head.LoadBytes(head96, length, 1, &headWhy);
   CSTBFile tile;
-  const int wholeOk = tile.LoadBytes(file, length, 0);
+  const int wholeOk = tile.LoadBytes(file, length, 0, &wholeWhy);
   // Both loads apply the same rules to the same bytes, so they agree on the
   // result and on the rule that refused.
-  if (headOk != wholeOk || head.LastReason() != tile.LastReason()) __builtin_trap();
-  if ((tile.LastReason() == Reason::kNone) != (wholeOk == 1)) __builtin_trap();
+  if (headOk != wholeOk || headWhy != wholeWhy) __builtin_trap();
+  if ((wholeWhy == Reason::kNone) != (wholeOk == 1)) __builtin_trap();
   if (!wholeOk) return 0;
   if (std::memcmp(&head.m_fLeft, &tile.m_fLeft, 4) != 0) __builtin_trap();
 

@@ -124,7 +124,7 @@ TEST(ForgetFolderInFile, SavesOnlyAChangeAndNeverWritesOverWhatIsNoCatalogue) {
   }
   const ForgetOutcome missing = ForgetFolderInFile(dir / "none.bin", "/t/a/");
   EXPECT_EQ(missing.step, ForgetOutcome::Step::kLoad);
-  EXPECT_EQ(missing.reason, Reason::kFileUnreadable);
+  EXPECT_EQ(missing.reason, Reason::kCatalogueMissing);
   EXPECT_FALSE(std::filesystem::exists(dir / "none.bin"));
 }
 

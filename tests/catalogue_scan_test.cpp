@@ -46,6 +46,13 @@ class ScanDirectory : public ::testing::Test {
   RecordingHost host_;
 };
 
+// The report's passed-over files as pairs, to compare with a table.
+std::vector<std::pair<std::string, Reason>> PassedOver(const ScanReport& report) {
+  std::vector<std::pair<std::string, Reason>> pairs;
+  for (const PassedOverFile& file : report.passedOver) pairs.emplace_back(file.path, file.reason);
+  return pairs;
+}
+
 TEST_F(ScanDirectory, FirstScanAppendsInSortedOrderLinksAndSaves) {
   const std::string tiles = Folder("tiles");
   WriteSparseTile(tiles, "M002001.stb", 3251.0f, 6502.0f);
@@ -53,8 +60,10 @@ TEST_F(ScanDirectory, FirstScanAppendsInSortedOrderLinksAndSaves) {
   WriteSparseTile(tiles, "M001001.stb", 0.0f, 6502.0f);
 
   CTileCatalogue catalogue(&host_, db());
-  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
-  EXPECT_TRUE(catalogue.LastScanSaved());
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str(), &report), 1);
+  EXPECT_EQ(report.saveReason, Reason::kNone);
+  EXPECT_EQ(report.added, 3);
   EXPECT_EQ(Paths(catalogue),
             (std::vector<std::string>{tiles + "M001001.stb", tiles + "m001002.STB",
                                       tiles + "M002001.stb"}));
@@ -140,7 +149,8 @@ TEST_F(ScanDirectory, BadEntriesArePassedOverAndNamedWithTheirReasons) {
   testsupport::WriteTile(tiles, "M001009.stb", wide);
 
   CTileCatalogue catalogue(&host_, db());
-  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str(), &report), 1);
   EXPECT_EQ(Paths(catalogue), (std::vector<std::string>{tiles + "M001001.stb",
                                                         tiles + "\xe5\x9c\xb0\xe5\x9c\x96.stb"}));
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved(Records(catalogue)));
@@ -157,7 +167,7 @@ TEST_F(ScanDirectory, BadEntriesArePassedOverAndNamedWithTheirReasons) {
   passed.emplace_back(tiles + "M001007.stb", Reason::kFileEmpty);
   passed.emplace_back(tiles + "M001008.stb", Reason::kTileTooLong);
   passed.emplace_back(tiles + "M001009.stb", Reason::kTileWidth);
-  EXPECT_EQ(host_.passedOver, passed);
+  EXPECT_EQ(PassedOver(report), passed);
 }
 
 TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
@@ -171,26 +181,35 @@ TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved({}));
 }
 
-TEST_F(ScanDirectory, NothingListedChangesNothing) {
+// A folder that gives nothing to scan says why, and changes nothing.
+TEST_F(ScanDirectory, NothingListedChangesNothingAndSaysWhy) {
   const std::string empty = Folder("empty");
   testsupport::WriteBytes(empty + "readme.txt", {1});
   const std::string tooLong = root_.folder() + std::string(250, 'x') + "/";
-  std::vector<std::string> folders = {empty, root_.folder() + "missing/", tooLong};
+  std::vector<std::pair<std::string, Reason>> folders = {
+      {empty, Reason::kScanNoTileFiles},
+      {root_.folder() + "missing/", Reason::kScanFolderMissing},
+      {empty + "readme.txt/", Reason::kScanNotAFolder},
+      {tooLong, Reason::kPathTooLong},
+  };
 #if !defined(_WIN32)
   const std::string loop = root_.folder() + "loop";
   fs::create_symlink("loop", loop);
-  folders.push_back(loop + "/");
+  folders.emplace_back(loop + "/", Reason::kScanFolderMissing);  // it leads nowhere
 #endif
 
   CTileCatalogue catalogue(&host_, db());
   SetRecords(catalogue, {MakeRecord("/kept/M001001.stb", 1.0f, 2.0f)});
   const std::vector<STBRecord> before = Records(catalogue);
-  for (const std::string& folder : folders) {
+  for (const auto& [folder, reason] : folders) {
+    SCOPED_TRACE(folder);
     host_.events.clear();
-    EXPECT_EQ(catalogue.ScanDirectory(folder.c_str()), 0) << folder;
-    EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"})) << folder;
-    EXPECT_EQ(testsupport::FirstDifference(Records(catalogue), before), "") << folder;
-    EXPECT_FALSE(fs::exists(db())) << folder;
+    ScanReport report;
+    EXPECT_EQ(catalogue.ScanDirectory(folder.c_str(), &report), 0);
+    EXPECT_EQ(report.reason, reason);
+    EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"}));
+    EXPECT_EQ(testsupport::FirstDifference(Records(catalogue), before), "");
+    EXPECT_FALSE(fs::exists(db()));
   }
 }
 
@@ -217,13 +236,14 @@ TEST_F(ScanDirectory, AFullPathThatWouldNotFitIsPassedOver) {
 
   CTileCatalogue catalogue(&host_, db());
   SetRecords(catalogue, {MakeRecord("/elsewhere/M001001.stb", 9.0f, 9.0f)});
-  ASSERT_EQ(catalogue.ScanDirectory(deep.c_str()), 1);
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(deep.c_str(), &report), 1);
   EXPECT_EQ(Paths(catalogue),
             (std::vector<std::string>{"/elsewhere/M001001.stb", deep + "abcde.stb"}))
       << "the known record keeps a path that fits";
   const std::vector<std::pair<std::string, Reason>> passed = {
       {deep + "abcdef.stb", Reason::kPathTooLong}, {deep + "M001001.stb", Reason::kPathTooLong}};
-  EXPECT_EQ(host_.passedOver, passed);
+  EXPECT_EQ(PassedOver(report), passed);
 }
 
 #if !defined(_WIN32)
@@ -262,10 +282,65 @@ TEST_F(ScanDirectory, AFailedSaveStillReturnsOneWithTheMergeDone) {
   const std::string tiles = Folder("tiles");
   WriteSparseTile(tiles, "M001001.stb", 1.0f, 1.0f);
   CTileCatalogue catalogue(&host_, root_ / "missing/STBDB.bin");
-  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
-  EXPECT_FALSE(catalogue.LastScanSaved());
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str(), &report), 1);
+  EXPECT_EQ(report.saveReason, Reason::kFolderMissing);
   ASSERT_EQ(catalogue.m_nSTBCount, 1);
   EXPECT_EQ(Records(catalogue)[0].fRight, 3252.0f) << "linked all the same";
+}
+
+// A file at the catalogue's path that does not load as a catalogue is never
+// written over: a scan leaves it and saves nothing, unless its owner asked
+// for it to be renamed aside first, to the first free ".unreadable" name.
+TEST_F(ScanDirectory, AFileThatIsNotACatalogueIsNeverWrittenOver) {
+  const std::string tiles = Folder("tiles");
+  WriteSparseTile(tiles, "M001001.stb", 1.0f, 1.0f);
+  const std::string text = "my notes, not a catalogue";
+  const std::vector<uint8_t> notes(text.begin(), text.end());
+  const struct {
+    const char* what;
+    bool setAside;
+    std::vector<std::string> taken;  // names beside it that are already there
+    Reason saveReason;
+    std::string movedTo;  // "" when nothing moved
+  } cases[] = {
+      {"left alone", false, {}, Reason::kCatalogueInTheWay, ""},
+      {"set aside", true, {}, Reason::kNone, "STBDB.bin.unreadable"},
+      {"set aside, the first name taken", true, {"STBDB.bin.unreadable"}, Reason::kNone,
+       "STBDB.bin.unreadable.2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir place;
+    const std::string database = place / "STBDB.bin";
+    testsupport::WriteBytes(database, notes);
+    for (const std::string& name : c.taken) testsupport::WriteBytes(place / name, {1});
+    CTileCatalogue catalogue(nullptr, database);
+    Reason why = Reason::kNone;
+    ASSERT_EQ(catalogue.LoadDatabase(database.c_str(), nullptr, &why), 0);
+    EXPECT_EQ(why, Reason::kCatalogueVersion);
+    EXPECT_TRUE(catalogue.UnreadableFileInTheWay());
+    catalogue.SetAsideOnSave(c.setAside);
+    ScanReport report;
+    ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str(), &report), 1);
+    EXPECT_EQ(report.saveReason, c.saveReason);
+    if (c.movedTo.empty()) {
+      EXPECT_EQ(testsupport::ReadBytes(database), notes);
+      EXPECT_TRUE(report.setAside.empty());
+    } else {
+      EXPECT_EQ(report.setAside, place / c.movedTo);
+      EXPECT_EQ(testsupport::ReadBytes(place / c.movedTo), notes);
+      EXPECT_EQ(testsupport::ReadBytes(database), Saved(Records(catalogue)));
+      EXPECT_FALSE(catalogue.UnreadableFileInTheWay());
+    }
+  }
+  // No file at all is nothing in the way: the first scan saves.
+  TempDir fresh;
+  CTileCatalogue catalogue(nullptr, fresh / "STBDB.bin");
+  Reason why = Reason::kNone;
+  EXPECT_EQ(catalogue.LoadDatabase((fresh / "STBDB.bin").c_str(), nullptr, &why), 0);
+  EXPECT_EQ(why, Reason::kCatalogueMissing);
+  EXPECT_FALSE(catalogue.UnreadableFileInTheWay());
 }
 
 // Folders of tiles whose names crowd a small grid, in both letter cases and
@@ -328,14 +403,15 @@ TEST_F(ScanDirectory, MatchesTheQuadraticMergeOnShuffledCatalogues) {
       fs::remove(oursDb);
       fs::remove(refDb);
       bool refSaved = false;
-      ASSERT_EQ(ours.ScanDirectory(folder.c_str()),
+      ScanReport report;
+      ASSERT_EQ(ours.ScanDirectory(folder.c_str(), &report),
                 testsupport::ReferenceScanDirectory(reference, folder.c_str(), &refSaved));
       ASSERT_EQ(testsupport::FirstDifference(Records(ours), Records(reference)), "");
       ASSERT_EQ(oursHost.events, refHost.events);
       ASSERT_EQ(fs::exists(oursDb), fs::exists(refDb));
       if (fs::exists(oursDb)) {
         ASSERT_EQ(testsupport::ReadBytes(oursDb), testsupport::ReadBytes(refDb));
-        ASSERT_EQ(ours.LastScanSaved(), refSaved);
+        ASSERT_EQ(report.saveReason == Reason::kNone, refSaved);
       }
     }
   }

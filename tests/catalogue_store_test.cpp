@@ -130,7 +130,7 @@ TEST(LoadDatabase, RefusesEveryBadHeader) {
   Reason reason = Reason::kNone;
   EXPECT_EQ(catalogue.LoadDatabase((dir / "absent.bin").c_str(), &flag, &reason), 0);
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(reason, Reason::kFileUnreadable);
+  EXPECT_EQ(reason, Reason::kCatalogueMissing);
   fs::create_directory(dir.path() / "folder.bin");
   EXPECT_EQ(catalogue.LoadDatabase((dir / "folder.bin").c_str(), &flag), 0);
   EXPECT_EQ(catalogue.m_nSTBCount, 0);

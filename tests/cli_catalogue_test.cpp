@@ -88,20 +88,48 @@ TEST_F(CliCatalogue, FolderSeparators) {
 
 TEST_F(CliCatalogue, ScanFailures) {
   Tiles();
-  Outcome none = Cli({"scan", "tiles"});
-  EXPECT_EQ(none.exit, 1);
-  EXPECT_EQ(none.out, "0 tiles catalogued (0 new), 0 files passed over\n");
-  EXPECT_NE(none.err.find("nothing scanned"), std::string::npos) << none.err;
-  EXPECT_FALSE(fs::exists(db()));
-
-  EXPECT_EQ(Cli({"scan", "missing"}).exit, 1);
+  testsupport::WriteBytes(root_ / "file", {1});
+  // Each folder that gives nothing to scan says why, with no count line.
+  const std::pair<const char*, const char*> cases[] = {
+      {"tiles", "no *.stb file in it"},
+      {"missing", "no such folder"},
+      {"file", "not a folder"},
+  };
+  for (const auto& [folder, why] : cases) {
+    const Outcome none = Cli({"scan", folder});
+    EXPECT_EQ(none.exit, 1) << folder;
+    EXPECT_EQ(none.out, "") << folder;
+    EXPECT_EQ(none.err, "tessary-cli: cannot scan " + root_.folder() + folder +
+                            platform::kNativeSeparator + ": " + why +
+                            "; the catalogue is unchanged\n");
+    EXPECT_FALSE(fs::exists(db()));
+  }
 
   WriteSparseTile(root_.folder() + "tiles", "M001001.stb", 1.0f, 2.0f);
   const Outcome unsaved =
       RunProgram(TESSARY_CLI, {"--db", root_ / "no/such/STBDB.bin", "scan", "tiles"}, root_.path());
   EXPECT_EQ(unsaved.exit, 1);
   EXPECT_EQ(unsaved.out, "1 tile catalogued (1 new), 0 files passed over\n");
-  EXPECT_NE(unsaved.err.find("could not be saved"), std::string::npos) << unsaved.err;
+  EXPECT_NE(unsaved.err.find("could not be saved to " + root_ / "no/such/STBDB.bin" +
+                             ": its folder does not exist"),
+            std::string::npos)
+      << unsaved.err;
+
+  // A --db file that is not a catalogue (a note, a tile) is never written
+  // over: the scan stops before it starts, and says why.
+  const std::vector<uint8_t> note = {'n', 'o', 't', 'e'};
+  const std::vector<uint8_t> tile = testsupport::BuildTileBytes({});
+  for (const auto& bytes : {note, tile}) {
+    testsupport::WriteBytes(db(), bytes);
+    const Outcome refused = Cli({"scan", "tiles"});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(db() + " cannot be read as a catalogue: not a catalogue"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("it was left as it is"), std::string::npos) << refused.err;
+    EXPECT_EQ(testsupport::ReadBytes(db()), bytes);
+  }
 }
 
 TEST_F(CliCatalogue, UsageErrors) {
@@ -170,7 +198,7 @@ TEST_F(CliCatalogue, ListReadsButNeverWrites) {
 
   testsupport::WriteBytes(db(), {9, 9, 9});
   const Outcome refused = Cli({"list", "--no-header"});
-  EXPECT_EQ(refused.exit, 0);
+  EXPECT_EQ(refused.exit, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("cannot be read as a catalogue"), std::string::npos);
 }

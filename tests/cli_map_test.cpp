@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,34 +182,87 @@ TEST_F(MapCommand, AVersionOneCatalogueIsUsedAsLoaded) {
   EXPECT_EQ(testsupport::ReadBytes(db_), catalogue);
 }
 
-TEST_F(MapCommand, NoTileGivesTheNoMapText) {
-  const std::string noMap = std::string(MessageText(IDS_NO_MAP)) + "\n";
-  const std::string missing = dir_ / "none.bin";
-  const std::vector<std::string> cases[] = {
-      {"--db", db_, "map", "304000", "2786000", "-2", "2", out_},
-      {"--db", db_, "map", "304000", "2786000", "2", "0", out_},
-      {"--db", db_, "map", "400000", "2786000", "2", "2", out_},
-      {"--db", db_, "map", "--", "-304000", "-2786000", "2", "2", out_},
-      {"--db", db_, "map", "0", "0", "2147483", "2147483", out_},  // far off, however large
-      {"--db", missing, "map", "304000", "2786000", "2", "2", out_},
+// Every map that cannot be made says which case it is, in English, and
+// writes nothing; neither the catalogue nor a tile is ever replaced.
+TEST_F(MapCommand, EachMapNotMadeSaysWhy) {
+  const std::string missing = dir_ / "none.bin", empty = dir_ / "empty.bin",
+                    notes = dir_ / "notes.bin", broken = dir_ / "broken.bin";
+  testsupport::WriteBytes(empty, testsupport::DatabaseBytes(2, {}));
+  testsupport::WriteBytes(notes, {'n', 'o', 't', 'e', 's'});
+  // Its four tiles are there, and none is a tile any more.
+  std::vector<STBRecord> damaged = records_;
+  for (STBRecord& r : damaged) {
+    std::strcat(r.szPath, ".damaged");
+    testsupport::WriteBytes(r.szPath, {1, 2, 3});
+  }
+  testsupport::WriteBytes(broken, testsupport::DatabaseBytes(2, damaged));
+  const std::string tile = records_[0].szPath;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+    std::string out;
+  } cases[] = {
+      {{"--db", db_, "map", "304000", "2786000", "-2", "2"}, "W and H must be greater than 0", out_},
+      {{"--db", db_, "map", "304000", "2786000", "2", "0"}, "W and H must be greater than 0", out_},
+      {{"--db", db_, "map", "400000", "2786000", "2", "2"},
+       "no catalogued tile covers the rectangle; check the coordinates", out_},
+      {{"--db", db_, "map", "--", "-304000", "-2786000", "2", "2"}, "no catalogued tile", out_},
+      {{"--db", db_, "map", "0", "0", "2147483", "2147483"}, "no catalogued tile", out_},
+      {{"--db", missing, "map", "304000", "2786000", "2", "2"},
+       "no catalogue at " + missing + " (scan a folder into it first)", out_},
+      {{"--db", empty, "map", "304000", "2786000", "2", "2"},
+       "the catalogue " + empty + " lists no tile (scan a folder into it first)", out_},
+      {{"--db", notes, "map", "304000", "2786000", "2", "2"},
+       notes + " cannot be read as a catalogue: not a catalogue", out_},
+      {{"--db", broken, "map", "304000", "2786000", "2", "2"},
+       "none of the 4 catalogued tiles the rectangle meets could be read", out_},
+      {{"--db", db_, "map", "304000", "2786000", "2", "2"},
+       "will not write the map over " + db_ + ": it is the catalogue in use", db_},
+      {{"--db", db_, "map", "304000", "2786000", "2", "2"},
+       "will not write the map over " + tile + ": it is a tile of the library", tile},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const bool existed = fs::exists(c.out);
+    const std::vector<uint8_t> before = existed ? testsupport::ReadBytes(c.out) : std::vector<uint8_t>{};
+    std::vector<std::string> args = c.args;
+    args.push_back(c.out);
     const Outcome run = Cli(args);
-    EXPECT_EQ(run.exit, 1) << args[5] << " " << args[6];
-    EXPECT_EQ(run.err, noMap);
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err.rfind("tessary-cli: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(fs::exists(out_));
+    EXPECT_EQ(fs::exists(c.out), existed);
+    if (existed) {
+      EXPECT_EQ(testsupport::ReadBytes(c.out), before);
+    }
   }
   EXPECT_FALSE(fs::exists(missing)) << "map never writes the catalogue";
+  EXPECT_EQ(testsupport::ReadBytes(notes), (std::vector<uint8_t>{'n', 'o', 't', 'e', 's'}));
 }
 
 TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
-  // 2098 km is 2098000 m, past the widest map (2097151 m).
-  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2098", "2", out_});
-  EXPECT_EQ(run.exit, 1);
-  EXPECT_NE(run.err.find("size limits"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(out_));
+  // Each refusal names the size that would pass for this request.
+  const struct {
+    const char* w;
+    const char* h;
+    std::string limit;
+  } cases[] = {
+      // 2098 km is 2098000 m, past the widest map (2097151 m).
+      {"2098", "2", "2000 m high, it may be at most 2097 km (2097151 m) wide"},
+      {"300", "300", "300 km (300000 m) wide, it may be at most 288 km (288599 m) high"},
+      {"3000", "3000", "no map may be more than 2097 km (2097151 m) wide or high"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", c.w, c.h, out_});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("beyond the size limits of a bitmap; " + c.limit), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(out_));
+  }
+  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
 
+  fs::remove(out_);
   run = Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2097151", "4", out_});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(fs::file_size(out_), 14u + 104 + 330280);
@@ -313,6 +367,11 @@ TEST_F(MapCommand, MalformedOperandsAreUsageErrors) {
     EXPECT_NE(run.err, "");
     EXPECT_FALSE(fs::exists(dir_ / out_));
   }
+  // A fraction of a kilometre points to --metres.
+  const Outcome fraction = Cli({"map", "304000", "2786000", "2.5", "2", out_});
+  EXPECT_EQ(fraction.err,
+            "tessary-cli: map: W must be whole kilometres, not '2.5': give W and H in metres with "
+            "--metres (try --help)\n");
 }
 
 }  // namespace

@@ -28,8 +28,6 @@ using testsupport::TileParams;
 constexpr int32_t kX = 304000;
 constexpr int32_t kY = 2786000;
 
-const std::vector<std::string> kNoMapShown = {"message " + std::to_string(IDS_NO_MAP)};
-
 // A catalogue whose records are filled by hand, as neighbour linking would.
 class ComposeTest : public ::testing::Test {
  protected:
@@ -49,8 +47,10 @@ class ComposeTest : public ::testing::Test {
     const std::string path = testsupport::WriteTile(dir_.path(), name, params);
     return Add(path, params.left, params.top, params.left + 3251, params.top - 3251);
   }
+  // 1 when the map was written; report_ holds what happened.
   int Generate(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
+    report_ = GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
+    return report_.Written() ? 1 : 0;
   }
   int Selected(size_t i) const { return catalogue_.m_pSTBRecords[i].bSelected; }
 
@@ -59,6 +59,7 @@ class ComposeTest : public ::testing::Test {
   CTileCatalogue catalogue_;
   std::vector<STBRecord> records_;
   std::string out_ = dir_ / "map.bmp";
+  MapReport report_;
 };
 
 // The output file, read back.
@@ -241,20 +242,27 @@ TEST_F(WorkedExample, ATileThatFailsToLoadLeavesIndexZeroAndTheNextGivesThePalet
   }
 }
 
-TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
+// Each way a rectangle yields no map has its own reason, and nothing is
+// written.
+TEST_F(WorkedExample, NoUsableTileSaysWhichCaseAndWritesNothing) {
   struct Case {
     const char* what;
     std::function<void()> setup;
     int32_t x, y, w, h;
+    Reason reason;
+    size_t skipped;
   };
   const Case cases[] = {
-      {"empty catalogue", [] {}, kX, kY, 2000, 2000},
+      {"empty catalogue", [] {}, kX, kY, 2000, 2000, Reason::kCatalogueEmpty, 0},
       {"no record meets the rectangle", [this] { AddTile("M100100.stb", a_); }, kX + 5000, kY, 2000,
-       2000},
-      {"zero width", [this] { AddTile("M100100.stb", a_); }, kX, kY, 0, 2000},
-      {"negative width", [this] { AddTile("M100100.stb", a_); }, kX, kY, -2000, 2000},
+       2000, Reason::kNoTile, 0},
+      {"zero width", [this] { AddTile("M100100.stb", a_); }, kX, kY, 0, 2000, Reason::kMapNoArea,
+       0},
+      {"negative height", [this] { AddTile("M100100.stb", a_); }, kX, kY, 2000, -2000,
+       Reason::kMapNoArea, 0},
+      {"zero size, empty catalogue", [] {}, kX, kY, 0, 0, Reason::kMapNoArea, 0},
       {"the only marked tile has gone", [this] { fs::remove(AddTile("M100100.stb", a_).szPath); },
-       kX, kY, 2000, 2000},
+       kX, kY, 2000, 2000, Reason::kNoTileReadable, 1},
       {"every marked tile is refused",
        [this] {
          TileParams shortA = a_, wrongB = b_;
@@ -263,18 +271,19 @@ TEST_F(WorkedExample, NoUsableTileReportsNoMapAndWritesNothing) {
          AddTile("M100100.stb", shortA);
          AddTile("M101100.stb", wrongB);
        },
-       kX, kY, 2000, 2000},
+       kX, kY, 2000, 2000, Reason::kNoTileReadable, 2},
       {"a huge rectangle far from every tile", [this] { AddTile("M100100.stb", a_); }, INT32_MIN,
-       -1000000, INT32_MAX, INT32_MAX},
+       -1000000, INT32_MAX, INT32_MAX, Reason::kNoTile, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     records_.clear();
     testsupport::SetRecords(catalogue_, records_);
-    host_.events.clear();
     c.setup();
-    EXPECT_EQ(Generate(c.x, c.y, c.w, c.h), 0) << c.what;
-    EXPECT_EQ(host_.events, kNoMapShown) << c.what;
-    EXPECT_FALSE(fs::exists(out_)) << c.what;
+    EXPECT_EQ(Generate(c.x, c.y, c.w, c.h), 0);
+    EXPECT_EQ(report_.reason, c.reason);
+    EXPECT_EQ(report_.skipped.size(), c.skipped);
+    EXPECT_FALSE(fs::exists(out_));
   }
 }
 
@@ -287,7 +296,7 @@ TEST_F(WorkedExample, SecondRequestUsesOnlyTheTilesItMeets) {
   EXPECT_EQ(map.Pixel(0, 0), b_.pixel(78, 315) & 15);  // (249 m × 1024 / 3251 = 78.4)
 
   ASSERT_EQ(Generate(kX + 5000, kY, 1000, 1000), 0);
-  EXPECT_EQ(host_.events, kNoMapShown);
+  EXPECT_EQ(report_.reason, Reason::kNoTile);
   EXPECT_EQ(Selected(1), 0);
 }
 
@@ -304,7 +313,7 @@ TEST_F(WorkedExample, SizeLimitsRefuseBeforeAnyPixelWithoutMessage) {
   };
   for (const Case& c : refused) {
     EXPECT_EQ(Generate(kX, kY, c.w, c.h), 0) << c.w << " × " << c.h;
-    EXPECT_TRUE(host_.events.empty());
+    EXPECT_EQ(report_.reason, Reason::kMapTooLarge);
     EXPECT_FALSE(fs::exists(out_));
   }
   // The widest map there can be, one pixel high.
@@ -366,18 +375,14 @@ TEST_F(WorkedExample, EachRefusedMapGivesItsReasonAndKeepsWhatWasThere) {
         break;
     }
     const fs::file_type before = fs::status(out_).type();
-    host_.events.clear();
-    Reason reason = Reason::kNone;
-    EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), c.x, kY, c.w, c.h, &reason), 0);
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(Generate(c.x, kY, c.w, c.h), 0);
+    EXPECT_EQ(report_.reason, c.reason);
     EXPECT_EQ(fs::status(out_).type(), before);
     if (c.target == Target::kEarlierFile || c.target == Target::kReadOnlyFile) {
       const std::vector<uint8_t> bytes = testsupport::ReadBytes(out_);
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), earlier);
     }
-    // Only a map that meets no tile shows the message.
-    EXPECT_EQ(host_.events.size(), c.reason == Reason::kNoTile ? 1u : 0u);
-    EXPECT_TRUE(host_.uncovered.empty());
+    EXPECT_EQ(report_.bytesWritten, 0u);
     EXPECT_EQ(fs::directory_iterator(outDir.path()) == fs::directory_iterator(),
               c.target == Target::kNothing)
         << "nothing left behind";
@@ -388,11 +393,9 @@ TEST_F(WorkedExample, EachRefusedMapGivesItsReasonAndKeepsWhatWasThere) {
 // not load is not named.
 TEST_F(WorkedExample, NoPixelIsRefusedBeforeAnyTileIsRead) {
   Add(dir_ / "gone.stb", kX - 2000.0f, kY + 1000.0f, kX + 1251.0f, kY - 2251.0f);
-  Reason reason = Reason::kNone;
-  EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), kX, kY, 3, 3, &reason), 0);
-  EXPECT_EQ(reason, Reason::kMapNoPixel);
-  EXPECT_TRUE(host_.passedOver.empty());
-  EXPECT_TRUE(host_.events.empty());
+  EXPECT_EQ(Generate(kX, kY, 3, 3), 0);
+  EXPECT_EQ(report_.reason, Reason::kMapNoPixel);
+  EXPECT_TRUE(report_.skipped.empty());
 }
 
 // A full disk while the map is written: the earlier map stays whole and no
@@ -401,10 +404,9 @@ TEST_F(WorkedExample, AFullDiskKeepsTheEarlierMap) {
   AddTile("M100100.stb", a_);
   testsupport::WriteBytes(out_, {1, 2, 3});
   platform::testing::SetFaultPlan({.failWrite = 2});
-  Reason reason = Reason::kNone;
-  EXPECT_EQ(GenerateMap(catalogue_, out_.c_str(), kX, kY, 2000, 2000, &reason), 0);
+  EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
   platform::testing::ClearFaultPlan();
-  EXPECT_EQ(reason, Reason::kDiskFull);
+  EXPECT_EQ(report_.reason, Reason::kDiskFull);
   EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
 }
@@ -418,22 +420,65 @@ TEST_F(WorkedExample, SkippedTilesAreNamedAndTheUncoveredShareTold) {
   const STBRecord& b = AddTile("M101100.stb", broken);
   const std::string bPath(RecordPath(b));
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
-  EXPECT_EQ(host_.passedOver,
-            (std::vector<std::pair<std::string, Reason>>{{bPath, Reason::kTileTooShort}}));
+  ASSERT_EQ(report_.skipped.size(), 1u);
+  EXPECT_EQ(report_.skipped[0].path, bPath);
+  EXPECT_EQ(report_.skipped[0].reason, Reason::kTileTooShort);
+  EXPECT_EQ(report_.width, 629);
+  EXPECT_EQ(report_.height, 629);
+  EXPECT_EQ(report_.bytesWritten, fs::file_size(out_));
   // A covers X to X + 1251 of the 2000 m: 393 of the 629 columns, as the
   // transfer rounds them; B's 236 columns stay colour 0.
-  ASSERT_EQ(host_.uncovered.size(), 1u);
-  EXPECT_EQ(host_.uncovered[0].second, 629u * 629u);
-  EXPECT_EQ(host_.uncovered[0].first % 629u, 0u);
-  EXPECT_NEAR(static_cast<double>(host_.uncovered[0].first) / (629.0 * 629.0), 749.0 / 2000.0, 0.01);
+  EXPECT_EQ(report_.uncoveredPixels % 629u, 0u);
+  EXPECT_NEAR(static_cast<double>(report_.uncoveredPixels) / (629.0 * 629.0), 749.0 / 2000.0,
+              0.01);
 
   // With both tiles, nothing is uncovered.
-  host_.uncovered.clear();
   records_.clear();
   AddTile("M100100.stb", a_);
   AddTile("M101100.stb", b_);
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
-  EXPECT_EQ(host_.uncovered, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 629u * 629u}}));
+  EXPECT_TRUE(report_.skipped.empty());
+  EXPECT_EQ(report_.uncoveredPixels, 0u);
+}
+
+// A map or its world file never takes the place of what the library needs:
+// the catalogue in use, a catalogued tile (even one that no longer reads as
+// a tile), or any file that reads as a tile. Each is kept whole.
+TEST_F(WorkedExample, AMapNeverReplacesTheCatalogueOrATile) {
+  const std::string database = dir_ / "STBDB.bin";
+  CTileCatalogue withFile(&host_, database);
+  const std::string tileA = testsupport::WriteTile(dir_.path(), "M100100.stb", a_);
+  const std::string listed = dir_ / "listed.stb";
+  testsupport::WriteBytes(listed, {'n', 'o', 't'});
+  const std::string loose = testsupport::WriteTile(dir_.path(), "loose.bmp", b_);
+  const std::string looseWorld = testsupport::WriteTile(dir_.path(), "world.bpw", b_);
+  testsupport::WriteBytes(database, {'d', 'b'});
+  STBRecord a = testsupport::MakeRecord(tileA, a_.left, a_.top);
+  a.fRight = a_.left + 3251;
+  a.fBottom = a_.top - 3251;
+  testsupport::SetRecords(withFile, {a, testsupport::MakeRecord(listed, 0, 0)});
+  const struct {
+    std::string out;
+    bool worldFile;
+    Reason reason;
+  } cases[] = {
+      {database, false, Reason::kOutputNamesCatalogue},
+      {tileA, false, Reason::kOutputNamesTile},
+      {listed, false, Reason::kOutputNamesTile},
+      {loose, false, Reason::kOutputNamesTile},
+      {dir_ / "world.bmp", true, Reason::kOutputNamesTile},  // its world file is a tile
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const auto before = testsupport::ReadBytes(c.out);
+    MapOptions options;
+    options.worldFile = c.worldFile;
+    const MapReport report = GenerateMap(withFile, c.out.c_str(), kX, kY, 2000, 2000, options);
+    EXPECT_EQ(report.reason, c.reason);
+    EXPECT_EQ(testsupport::ReadBytes(c.out), before);
+    EXPECT_EQ(testsupport::ReadBytes(looseWorld), testsupport::BuildTileBytes(b_));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "world.bmp"));
 }
 
 TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {
@@ -444,9 +489,9 @@ TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {
   EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
 }
 
-TEST_F(WorkedExample, NoHostShowsNothing) {
+TEST_F(WorkedExample, NoHostIsNeeded) {
   CTileCatalogue quiet(nullptr, "");
-  EXPECT_EQ(GenerateMap(quiet, out_.c_str(), kX, kY, 2000, 2000), 0);
+  EXPECT_EQ(GenerateMap(quiet, out_.c_str(), kX, kY, 2000, 2000).reason, Reason::kCatalogueEmpty);
   EXPECT_FALSE(fs::exists(out_));
 }
 

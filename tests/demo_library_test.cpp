@@ -125,7 +125,7 @@ TEST_F(DemoMiddle, TheDefaultMapReadsAsATopographicMap) {
   CTileCatalogue catalogue(nullptr, "");
   testsupport::SetRecords(catalogue, records);
   const std::string out = *dir_ / "default.bmp";
-  ASSERT_EQ(GenerateMap(catalogue, out.c_str(), 304000, 2786000, 2000, 2000), 1);
+  ASSERT_TRUE(GenerateMap(catalogue, out.c_str(), 304000, 2786000, 2000, 2000).Written());
   const std::vector<uint8_t> file = testsupport::ReadBytes(out);
   ASSERT_EQ(file.size(), 14u + 104 + 316 * 629);
   auto pixel = [&](int x, int y) { return testsupport::PixelAt(&file[118], 629, 629, x, y); };

@@ -78,7 +78,8 @@ class BandedMapTest : public ::testing::Test {
       std::filesystem::remove(banded_);
       MapOptions options;
       options.bandRows = rows;
-      ASSERT_EQ(GenerateMapWith(catalogue_, banded_.c_str(), x, y, w, h, options), expected)
+      ASSERT_EQ(GenerateMap(catalogue_, banded_.c_str(), x, y, w, h, options).Written() ? 1 : 0,
+                expected)
           << x << ", " << y << ", " << w << " x " << h << " in bands of " << rows;
       if (!expected) continue;
       const auto bytes = testsupport::ReadBytes(banded_);
@@ -145,6 +146,38 @@ TEST_F(BandedMapTest, EdgeShapesMatchTheWholeCanvas) {
     if (c.h < 4000) bandRows.push_back(2);
     Compare(x, y, c.w, c.h, bandRows);
     Compare(x - 1, y + 1, c.w, c.h, {kMosaicSize, 97});
+  }
+}
+
+// A tile file replaced after the scan by one with another corner: its
+// record still says where the old tile lay, while the whole-canvas procedure
+// places the tile by its own header. The banded map must place it there too,
+// rows at band edges included.
+TEST_F(BandedMapTest, ATileReplacedSinceTheScanLandsWhereItsFileSays) {
+  const struct {
+    const char* what;
+    float east, north;  // how far the new file's corner lies from the record's
+  } shifts[] = {
+      {"south and east", 700.5f, -1900.25f},
+      {"north and west", -450.0f, 1300.75f},
+      {"a few rows south", 0.0f, -7.0f},
+  };
+  for (const auto& shift : shifts) {
+    SCOPED_TRACE(shift.what);
+    std::vector<STBRecord> records = *records_;
+    STBRecord& stale = records[5];
+    TileParams replaced;
+    replaced.left = stale.fLeft + shift.east;
+    replaced.top = stale.fTop + shift.north;
+    replaced.pixel = [](int x, int y) { return (x * 7 + y * 3 + 1) & 15; };
+    const std::string path = testsupport::WriteTile(out_.path(), "replaced.stb", replaced);
+    std::snprintf(stale.szPath, sizeof stale.szPath, "%s", path.c_str());
+    testsupport::SetRecords(catalogue_, records);
+    const int32_t x = static_cast<int32_t>(stale.fLeft) - 1500;
+    const int32_t y = static_cast<int32_t>(stale.fTop) + 1200;
+    Compare(x, y, 6000, 6500, {kMosaicSize, 333, 97});
+    Compare(static_cast<int32_t>(kWest) - 200, static_cast<int32_t>(kNorth) + 300,
+            3 * 3251 + 400, 4 * 3251 + 600, {kMosaicSize, 501});
   }
 }
 

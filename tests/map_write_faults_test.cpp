@@ -62,7 +62,7 @@ class MapWriteFaultTest : public ::testing::Test {
   ~MapWriteFaultTest() override { platform::testing::ClearFaultPlan(); }
 
   int Generate(const std::string& out) {
-    return GenerateMapWith(catalogue_, out.c_str(), kX, kY, kSize, kSize, options_);
+    return GenerateMap(catalogue_, out.c_str(), kX, kY, kSize, kSize, options_).Written() ? 1 : 0;
   }
 
   TempDir tiles_, out_;
@@ -118,9 +118,8 @@ TEST_F(MapWriteFaultTest, AFullDiskPartWayLeavesTheEarlierMapWhole) {
   testsupport::WriteBytes(map, earlier);
   // 796 KiB of map: the disk fills in the fifth or sixth band of ten, and
   // the reason says so.
-  Reason reason = Reason::kNone;
-  EXPECT_EQ(GenerateMapWith(catalogue_, map.c_str(), kX, kY, kSize, kSize, options_, &reason), 0);
-  EXPECT_EQ(reason, Reason::kDiskFull);
+  EXPECT_EQ(GenerateMap(catalogue_, map.c_str(), kX, kY, kSize, kSize, options_).reason,
+            Reason::kDiskFull);
   EXPECT_EQ(testsupport::ReadBytes(map), earlier);
   EXPECT_EQ(testsupport::FileNames(disk.dir().path()), std::vector<std::string>{"map.bmp"});
 }

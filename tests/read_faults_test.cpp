@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::TileParams;
 
-class CountingHost : public TessaryHost {
- public:
-  void ShowMessage(int id) override { messages.push_back(id); }
-  std::vector<int> messages;
-};
-
 // Three tiles in a row, west to east, each a single colour (1, 2, 4), scanned
 // into a catalogue; the map covers the middle 2 km of each.
 class ReadFaultTest : public ::testing::Test {
@@ -47,7 +41,8 @@ class ReadFaultTest : public ::testing::Test {
   std::array<int, 3> Compose() {
     const std::string out = output_ / "map.bmp";
     fs::remove(out);
-    result_ = GenerateMap(catalogue_, out.c_str(), 300626, 2789374, 3 * 3251 - 1252, 2000);
+    report_ = GenerateMap(catalogue_, out.c_str(), 300626, 2789374, 3 * 3251 - 1252, 2000);
+    result_ = report_.Written() ? 1 : 0;
     if (!fs::exists(out)) return {-1, -1, -1};
     const auto bytes = testsupport::ReadBytes(out);
     const uint8_t* info = &bytes[14];
@@ -63,9 +58,9 @@ class ReadFaultTest : public ::testing::Test {
   }
 
   TempDir tiles_, output_;
-  CountingHost host_;
-  CTileCatalogue catalogue_{&host_, (output_ / "STBDB.bin")};
+  CTileCatalogue catalogue_{nullptr, (output_ / "STBDB.bin")};
   std::string paths_[3];
+  MapReport report_;
   int result_ = -1;
 };
 
@@ -77,19 +72,21 @@ TEST_F(ReadFaultTest, AllThreeTilesComposeWhenNothingChanged) {
   EXPECT_TRUE(seen[0] & (1 << 1));
   EXPECT_TRUE(seen[1] & (1 << 2));
   EXPECT_TRUE(seen[2] & (1 << 4));
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(report_.skipped.empty());
 }
 
 TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
   struct Fault {
     const char* what;
     std::function<void(const std::string&)> change;
+    size_t skipped = 1;  // named as skipped: it did not load
   };
   std::vector<Fault> faults = {
       {"vanished", [](const std::string& p) { fs::remove(p); }},
       {"shrunk", [](const std::string& p) { fs::resize_file(p, 1000); }},
       {"grew", [](const std::string& p) { fs::resize_file(p, 524401); }},
       {"became a folder", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }},
+      // It loads, and lands off the map: nothing to name.
       {"moved east past its recorded east edge",
        [](const std::string& p) {
          TileParams params;
@@ -97,7 +94,8 @@ TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
          params.top = 2790000.0f;
          params.pixel = [](int, int) { return 8; };
          testsupport::WriteBytes(p, testsupport::BuildTileBytes(params));
-       }},
+       },
+       0},
   };
 #if !defined(_WIN32)
   faults.push_back({"became a pipe", [](const std::string& p) { fs::remove(p), ::mkfifo(p.c_str(), 0600); }});
@@ -115,7 +113,7 @@ TEST_F(ReadFaultTest, AMiddleTileThatNoLongerLoadsLeavesItsAreaAtIndexZero) {
     // Away from the seams the middle third is the empty colour only.
     EXPECT_FALSE(seen[1] & (1 << 2));
     EXPECT_FALSE(seen[1] & (1 << 8));
-    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(report_.skipped.size(), f.skipped);
     std::error_code ec;
     fs::remove_all(paths_[1], ec);
     testsupport::WriteBytes(paths_[1], original);
@@ -127,7 +125,8 @@ TEST_F(ReadFaultTest, WhenNoTileLoadsAnymoreNoMapIsReportedAndNothingWritten) {
   const auto seen = Compose();
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(seen[0], -1);
-  EXPECT_EQ(host_.messages, std::vector<int>{IDS_NO_MAP});
+  EXPECT_EQ(report_.reason, Reason::kNoTileReadable);
+  EXPECT_EQ(report_.skipped.size(), 3u);
 }
 
 TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {

@@ -100,8 +100,9 @@ TEST(STBFileLoad, RefusesEveryMalformedFileInBothModesWithItsReason) {
         testsupport::WriteTile(dir.path(), std::string(c.name) + ".stb", params);
     for (int head : {0, 1}) {
       CSTBFile tile;
-      EXPECT_EQ(tile.Load(path.c_str(), head), 0) << c.name << ", head-only " << head;
-      EXPECT_EQ(tile.LastReason(), c.reason) << c.name << ", head-only " << head;
+      Reason why = Reason::kNone;
+      EXPECT_EQ(tile.Load(path.c_str(), head, &why), 0) << c.name << ", head-only " << head;
+      EXPECT_EQ(why, c.reason) << c.name << ", head-only " << head;
     }
   }
 }
@@ -115,8 +116,9 @@ TEST(STBFileLoad, LoadBytesChecksABlockInMemoryWithoutCopyingIt) {
   const std::vector<uint8_t> file =
       testsupport::ReadBytes(testsupport::WriteTile(dir.path(), "M001001.stb", params));
   CSTBFile whole;
-  ASSERT_EQ(whole.LoadBytes(file, 524400, 0), 1);
-  EXPECT_EQ(whole.LastReason(), Reason::kNone);
+  Reason why = Reason::kNone;
+  ASSERT_EQ(whole.LoadBytes(file, 524400, 0, &why), 1);
+  EXPECT_EQ(why, Reason::kNone) << "written only on failure";
   EXPECT_EQ(whole.m_fLeft, 5.5f);
   EXPECT_EQ(whole.m_pInfoHeader, file.data() + 8);
   EXPECT_EQ(whole.m_pTileBits, file.data() + 112);
@@ -126,11 +128,11 @@ TEST(STBFileLoad, LoadBytesChecksABlockInMemoryWithoutCopyingIt) {
   const std::span<const uint8_t> head(file.data(), 96);
   CSTBFile ok, longer, cut;
   EXPECT_EQ(ok.LoadBytes(head, 524400, 1), 1);
-  EXPECT_EQ(longer.LoadBytes(head, 524401, 1), 0);
-  EXPECT_EQ(longer.LastReason(), Reason::kTileTooLong);
+  EXPECT_EQ(longer.LoadBytes(head, 524401, 1, &why), 0);
+  EXPECT_EQ(why, Reason::kTileTooLong);
   // A block shorter than the length it claims is not taken on trust.
-  EXPECT_EQ(cut.LoadBytes(head, 524400, 0), 0);
-  EXPECT_EQ(cut.LastReason(), Reason::kTileTooShort);
+  EXPECT_EQ(cut.LoadBytes(head, 524400, 0, &why), 0);
+  EXPECT_EQ(why, Reason::kTileTooShort);
 }
 
 TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
@@ -148,8 +150,9 @@ TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
   for (const std::string& path : paths) {
     for (int head : {0, 1}) {
       CSTBFile tile;
-      EXPECT_EQ(tile.Load(path.c_str(), head), 0) << path;
-      EXPECT_EQ(tile.LastReason(), Reason::kFileUnreadable) << path;
+      Reason why = Reason::kNone;
+      EXPECT_EQ(tile.Load(path.c_str(), head, &why), 0) << path;
+      EXPECT_EQ(why, Reason::kFileUnreadable) << path;
       EXPECT_EQ(tile.m_pFileData, nullptr) << "nothing is held for " << path;
     }
   }
@@ -164,8 +167,9 @@ TEST(STBFileLoad, RefusesAFileItMayNotRead) {
   const std::string path = testsupport::WriteTile(dir.path(), "locked.stb", TileParams{});
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   CSTBFile tile;
-  EXPECT_EQ(tile.Load(path.c_str(), 0), 0);
-  EXPECT_EQ(tile.LastReason(), Reason::kFileUnreadable);
+  Reason why = Reason::kNone;
+  EXPECT_EQ(tile.Load(path.c_str(), 0, &why), 0);
+  EXPECT_EQ(why, Reason::kFileUnreadable);
 }
 #endif
 

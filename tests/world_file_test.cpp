@@ -99,7 +99,7 @@ TEST(WorldFile, IsWrittenBesideTheMapAtTheTilesScale) {
   MapOptions options;
   options.worldFile = true;
   const std::string map = dir / "map.bmp";
-  ASSERT_EQ(GenerateMapWith(catalogue, map.c_str(), 304000, 2786000, 1000, 1000, options), 1);
+  ASSERT_TRUE(GenerateMap(catalogue, map.c_str(), 304000, 2786000, 1000, 1000, options).Written());
   EXPECT_EQ(std::filesystem::file_size(map), 14u + 104 + 160 * 314);
   // 314 pixels of 3.125 m span 981.25 m of the 1000: X + (1000 - 313 × 3.125) / 2;
   // 314 of 3 m span 942 m: Y - (1000 - 313 × 3) / 2.

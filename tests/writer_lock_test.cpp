@@ -105,10 +105,11 @@ TEST_F(WriterLock, AHeldLockIsWaitedForVisiblyThenTaken) {
   });
   CTileCatalogue catalogue(&host_, db());
   catalogue.SetWriterWait({20ms, 60s});
-  const int result = catalogue.ScanDirectory(a_.c_str());
+  ScanReport report;
+  const int result = catalogue.ScanDirectory(a_.c_str(), &report);
   release.join();
   ASSERT_EQ(result, 1);
-  EXPECT_TRUE(catalogue.LastScanSaved());
+  EXPECT_EQ(report.saveReason, Reason::kNone);
   EXPECT_EQ(host_.events, (Strings{"busy", "waiting " + db(), "count 1", "count 2", "idle"}));
 }
 
@@ -121,9 +122,9 @@ TEST_F(WriterLock, AScanGivesUpAfterItsLimitAndChangesNothing) {
 
   CTileCatalogue catalogue(&host_, db());
   catalogue.SetWriterWait({20ms, 200ms});
-  Reason why = Reason::kNone;
-  EXPECT_EQ(catalogue.ScanDirectory(a_.c_str(), &why), 0);
-  EXPECT_EQ(why, Reason::kCatalogueBusy);
+  ScanReport report;
+  EXPECT_EQ(catalogue.ScanDirectory(a_.c_str(), &report), 0);
+  EXPECT_EQ(report.reason, Reason::kCatalogueBusy);
   EXPECT_EQ(catalogue.m_nSTBCount, 0);
   EXPECT_EQ(testsupport::ReadBytes(db()), before);
   EXPECT_EQ(host_.events, (Strings{"busy", "waiting " + db(), "idle"}));
@@ -135,8 +136,9 @@ TEST_F(WriterLock, ALockFileNobodyHoldsIsNoObstacle) {
   for (const std::string& folder : {a_, b_}) {
     CTileCatalogue catalogue(&host_, db());
     catalogue.SetWriterWait({0ms, 0ms});
-    Reason why = Reason::kNone;
-    ASSERT_EQ(catalogue.ScanDirectory(folder.c_str(), &why), 1) << folder << " " << int(why);
+    ScanReport report;
+    ASSERT_EQ(catalogue.ScanDirectory(folder.c_str(), &report), 1)
+        << folder << " " << int(report.reason);
   }
   EXPECT_EQ(OnDisk().size(), 4u);
   EXPECT_EQ(std::count(host_.events.begin(), host_.events.end(), "waiting " + db()), 0);
@@ -144,10 +146,9 @@ TEST_F(WriterLock, ALockFileNobodyHoldsIsNoObstacle) {
 
 TEST_F(WriterLock, NoLockFileCanBeMadeWhereNoCatalogueCanBeWritten) {
   CTileCatalogue catalogue(&host_, root_ / "missing/STBDB.bin");
-  Reason why = Reason::kNone;
-  ASSERT_EQ(catalogue.ScanDirectory(a_.c_str(), &why), 1) << "merged all the same";
-  EXPECT_FALSE(catalogue.LastScanSaved());
-  EXPECT_EQ(why, Reason::kFolderMissing) << "the folder's own reason";
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(a_.c_str(), &report), 1) << "merged all the same";
+  EXPECT_EQ(report.saveReason, Reason::kFolderMissing) << "the folder's own reason";
   EXPECT_EQ(catalogue.m_nSTBCount, 2);
 }
 

@@ -14,7 +14,7 @@
 
 #include "app/DialogLayout.h"
 #include "app/Prompts.h"
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 #include "dialog/resource.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "catalogue/Location.h"
+#include "catalogue/SortedFileList.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -12,6 +13,26 @@ bool DefaultDatabasePath(std::string* path) {
   if (!location.portable) platform::CreateFolders(platform::FolderText(location.path));
   *path = std::move(location.path);
   return true;
+}
+
+Reason WhyNothingListed(const std::string& folder) {
+  if (folder.size() + 5 > CSortedFileList::kMaxPattern) return Reason::kPathTooLong;
+  // The folder itself, without the separator that ends it ("/" stays).
+  std::string bare = folder;
+  while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();
+  if (!bare.empty() && bare != folder) {
+    switch (platform::KindOf(bare.c_str())) {
+      case platform::EntryKind::kMissing:
+        return Reason::kScanFolderMissing;
+      case platform::EntryKind::kFile:
+      case platform::EntryKind::kOther:
+        return Reason::kScanNotAFolder;
+      case platform::EntryKind::kFolder:
+        break;
+    }
+  }
+  return platform::CanListFolder(folder.c_str()) ? Reason::kScanNoTileFiles
+                                                 : Reason::kScanFolderUnreadable;
 }
 
 CTileCatalogue::CTileCatalogue(TessaryHost* host, std::string databasePath)

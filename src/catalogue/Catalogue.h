@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/Host.h"
 #include "catalogue/WriterLock.h"
@@ -58,6 +59,33 @@ inline constexpr size_t kSTBDBHeaderSize = 12;
 // 288 bytes would need 2^32 bytes or more.
 inline constexpr int64_t kMaxSTBDBRecords = (int64_t{1} << 32) / int64_t{sizeof(STBRecord)};
 
+// A file an operation passed over, and why: a scan's *.stb file that did not
+// load or whose path would not fit a record, a map's marked tile that did
+// not load.
+struct PassedOverFile {
+  std::string path;
+  Reason reason;
+};
+
+// What one folder scan did, for its caller to tell.
+struct ScanReport {
+  // Why nothing was scanned (the scan returned 0): the folder missing, not a
+  // folder, not readable, without *.stb entries, a pattern too long, another
+  // program's write waited for too long (kCatalogueBusy), or memory; kNone
+  // after a scan that ran.
+  Reason reason = Reason::kNone;
+  std::vector<PassedOverFile> passedOver;  // in the folder's sorted order
+  int32_t added = 0;                       // records appended
+  // kNone when the merged catalogue was saved; else why it was not.
+  Reason saveReason = Reason::kNone;
+  // Where a catalogue file that did not load was moved before the save;
+  // empty when none was (SetAsideOnSave).
+  std::string setAside;
+};
+
+// Why a scan of folder (ending in a separator) listed nothing.
+Reason WhyNothingListed(const std::string& folder);
+
 // Reads the header at the start of bytes (fields past their end read as 0)
 // and checks its version and record size; the count is checked when room is
 // made for it. On failure *header is
@@ -86,7 +114,10 @@ class CTileCatalogue {
   // is refused). A file shorter than its header says gives zero-filled
   // records. *pnOldVersion (may be null) is written on every path: 1 once a
   // version-1 header was accepted, else 0, so the caller knows to rescan even
-  // when the records could not be read. On 0, *reason (may be null) says why.
+  // when the records could not be read. On 0, *reason (may be null) says why:
+  // kCatalogueMissing when no file is there. A file that is there but does
+  // not load at the catalogue's own path is never written over: scans keep
+  // from saving (kCatalogueInTheWay) until SetAsideUnreadable moved it.
   int LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason = nullptr);
   // LoadDatabase on the file's bytes already in memory, with the same checks
   // and results. The records are copied out of bytes.
@@ -108,19 +139,27 @@ class CTileCatalogue {
   // (catalogue/WriterLock.h), relinks and saves it; this catalogue then
   // holds the merged records. Where no catalogue file loads, the records held
   // here are merged instead. Returns 1 when something was listed and the
-  // merge ran to its end, whether or not the save succeeded (see
-  // LastScanSaved; when it did not, *reason says why). On 0 the file is
-  // unchanged and *reason (may be null) says why: kNone when nothing was
-  // listed, kCatalogueBusy, or kOutOfMemory (the catalogue is then unchanged
-  // too, or empty when it had no records). A file whose head does not load,
-  // or whose full path would not fit szPath, is passed over and named to the
-  // host's PassOver.
-  int ScanDirectory(const char* pszFolder, Reason* reason = nullptr);
+  // merge ran to its end, whether or not the save succeeded; 0 when nothing
+  // was listed, the lock was given up on (kCatalogueBusy) or memory was
+  // short, with the file unchanged. On 0, report->reason says why. On 1,
+  // *report (may be null) receives the files passed over (a head that does
+  // not load, a full path that would not fit szPath), the records added and
+  // why the save failed, if it did.
+  int ScanDirectory(const char* pszFolder, ScanReport* report = nullptr);
   // How long a scan waits for another program's write (the default: half a
   // second before saying so, a minute before giving up).
   void SetWriterWait(const WriterWait& wait) { m_writerWait = wait; }
-  // Whether the latest ScanDirectory that returned 1 also saved the catalogue.
-  bool LastScanSaved() const { return m_bLastScanSaved; }
+  // Whether the catalogue file is one that did not load, which no save may
+  // replace.
+  bool UnreadableFileInTheWay() const { return m_bFileInTheWay; }
+  // Whether a scan renames such a file aside (SetAsideUnreadable) right
+  // before its save, instead of leaving the catalogue unsaved. Off at first.
+  void SetAsideOnSave(bool on) { m_bSetAsideOnSave = on; }
+  // Renames that file aside, to "<path>.unreadable" or, when that exists,
+  // "<path>.unreadable.2", ".3"..., so that the next save can write a new
+  // catalogue. On success *newPath names it (empty when nothing was in the
+  // way); on 0, *reason (may be null) says why, and nothing moved.
+  int SetAsideUnreadable(std::string* newPath, Reason* reason = nullptr);
   // Derives east and south edges and neighbour indices. Always 1.
   int LinkNeighbours();
   // Column and row from a tile path's base name. Always 1.
@@ -135,8 +174,12 @@ class CTileCatalogue {
   STBRecord* m_pSTBRecords = nullptr;  // owned; may hold room past m_nSTBCount
 
  private:
+  // LoadDatabase's reading, without its guard.
+  int ReadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason);
+
   TessaryHost* m_pHost;
   std::string m_strDatabasePath;
-  bool m_bLastScanSaved = false;
   WriterWait m_writerWait;
+  bool m_bFileInTheWay = false;
+  bool m_bSetAsideOnSave = false;
 };

@@ -107,10 +107,11 @@ bool ReadNewHeads(const CTileCatalogue& catalogue, const std::string& folder,
     if (!FullPathOf(folder, name, &fullPath) || known.First(fullPath, name) >= 0) continue;
     Head& head = (*heads)[static_cast<size_t>(i)];
     CSTBFile tile;
-    if (tile.Load(fullPath.c_str(), 1)) {
+    Reason why = Reason::kNone;
+    if (tile.Load(fullPath.c_str(), 1, &why)) {
       head = {Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone};
     } else {
-      head = {Head::State::kFailed, 0, 0, tile.LastReason()};
+      head = {Head::State::kFailed, 0, 0, why};
     }
   }
   return true;
@@ -118,10 +119,11 @@ bool ReadNewHeads(const CTileCatalogue& catalogue, const std::string& folder,
 
 // Merges the listed names into the catalogue's records: known names keep
 // their record (a moved one takes the new path), new ones are appended in
-// list order with the corner from their head. False when memory was short;
-// the records may then have been enlarged but none was added.
+// list order with the corner from their head; *done collects the files
+// passed over and the records added. False when memory was short; the
+// records may then have been enlarged but none was added.
 bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
-                 const CSortedFileList& list, std::vector<Head>& heads) {
+                 const CSortedFileList& list, std::vector<Head>& heads, ScanReport* done) {
   TessaryHost* host = catalogue.Host();
   const int32_t listed = list.GetCount();
   STBRecord*& records = catalogue.m_pSTBRecords;
@@ -165,7 +167,7 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
   for (int32_t i = 0; i < listed; ++i) {
     list.GetAt(i, &name);
     if (!FullPathOf(folder, name, &fullPath)) {
-      if (host) host->PassOver(folder + name, Reason::kPathTooLong);
+      done->passedOver.push_back({folder + name, Reason::kPathTooLong});
       continue;
     }
     const int32_t match = known.First(fullPath, name);
@@ -189,12 +191,13 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
     Head& head = heads[static_cast<size_t>(i)];
     if (head.state == Head::State::kNotRead) {
       CSTBFile tile;
-      head = tile.Load(fullPath.c_str(), 1)
+      Reason why = Reason::kNone;
+      head = tile.Load(fullPath.c_str(), 1, &why)
                  ? Head{Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
-                 : Head{Head::State::kFailed, 0, 0, tile.LastReason()};
+                 : Head{Head::State::kFailed, 0, 0, why};
     }
     if (head.state == Head::State::kFailed) {
-      if (host) host->PassOver(fullPath, head.reason);
+      done->passedOver.push_back({fullPath, head.reason});
       continue;
     }
     STBRecord& record = records[count];
@@ -203,50 +206,75 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
     record.fTop = head.top;
     known.Insert(count);
     ++count;
+    ++done->added;
     if (host) host->ShowCount(count);
   }
   return true;
 }
 
-int Fail(Reason* reason, Reason why) {
-  if (reason) *reason = why;
+int NothingScanned(ScanReport* report, Reason reason) {
+  if (report) {
+    *report = ScanReport();
+    report->reason = reason;
+  }
   return 0;
 }
 
 }  // namespace
 
-int CTileCatalogue::ScanDirectory(const char* pszFolder, Reason* reason) {
+int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
   BusyScope busy(m_pHost);
-  m_bLastScanSaved = false;
+  ScanReport done;
   const std::string folder = pszFolder ? pszFolder : "";
 
   std::unique_ptr<CSortedFileList> list(new (std::nothrow) CSortedFileList);
-  if (!list) return Fail(reason, Reason::kOutOfMemory);
-  if (!list->Find((folder + "*.stb").c_str())) return Fail(reason, Reason::kNone);
+  if (!list || !list->Find((folder + "*.stb").c_str())) {
+    return NothingScanned(report, list ? WhyNothingListed(folder) : Reason::kOutOfMemory);
+  }
 
   std::vector<Head> heads;
-  if (!ReadNewHeads(*this, folder, *list, &heads)) return Fail(reason, Reason::kOutOfMemory);
+  if (!ReadNewHeads(*this, folder, *list, &heads)) {
+    return NothingScanned(report, Reason::kOutOfMemory);
+  }
 
   // From here to the save, no other program writes the catalogue: the merge
   // starts from the file as it is now, which may hold records that other
   // scans added since this catalogue was loaded.
   CWriterLock lock;
-  if (!lock.Take(m_strDatabasePath, m_writerWait, m_pHost, reason)) return 0;
-  // Where no catalogue file loads (missing, or not one) the records held
-  // here stand in for it.
+  Reason busyReason = Reason::kNone;
+  if (!lock.Take(m_strDatabasePath, m_writerWait, m_pHost, &busyReason)) {
+    return NothingScanned(report, busyReason);
+  }
   CTileCatalogue onDisk(m_pHost, m_strDatabasePath);
-  if (onDisk.LoadDatabase(m_strDatabasePath.c_str(), nullptr)) {
+  Reason loadReason = Reason::kNone;
+  if (onDisk.LoadDatabase(m_strDatabasePath.c_str(), nullptr, &loadReason)) {
     // Its records of vanished files go, as they would have at the start.
     onDisk.ValidateDatabase();
-    if (!MergeListed(onDisk, folder, *list, heads)) return Fail(reason, Reason::kOutOfMemory);
+    if (!MergeListed(onDisk, folder, *list, heads, &done)) {
+      return NothingScanned(report, Reason::kOutOfMemory);
+    }
     std::swap(m_pSTBRecords, onDisk.m_pSTBRecords);
     std::swap(m_nSTBCount, onDisk.m_nSTBCount);
-  } else if (!MergeListed(*this, folder, *list, heads)) {
-    return Fail(reason, Reason::kOutOfMemory);
+    // A file that did not load before was replaced by one that does.
+    m_bFileInTheWay = false;
+  } else {
+    // Where no catalogue file loads, the records held here stand in for it;
+    // a file there that is no catalogue may be someone's, and is never
+    // written over (unless set aside below).
+    m_bFileInTheWay = loadReason != Reason::kCatalogueMissing;
+    if (!MergeListed(*this, folder, *list, heads, &done)) {
+      return NothingScanned(report, Reason::kOutOfMemory);
+    }
   }
   LinkNeighbours();
-  Reason saveReason = Reason::kNone;
-  m_bLastScanSaved = SaveDatabase(m_strDatabasePath.c_str(), &saveReason) == 1;
-  if (!m_bLastScanSaved && reason) *reason = saveReason;
+  if (m_bFileInTheWay && m_bSetAsideOnSave) {
+    SetAsideUnreadable(&done.setAside, &done.saveReason);
+  }
+  if (done.saveReason == Reason::kNone &&
+      !SaveDatabase(m_strDatabasePath.c_str(), &done.saveReason) &&
+      done.saveReason == Reason::kNone) {
+    done.saveReason = Reason::kWriteFailed;
+  }
+  if (report) *report = std::move(done);
   return 1;
 }

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -72,8 +74,22 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header, Rea
 int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
   if (pnOldVersion) *pnOldVersion = 0;
   if (m_pSTBRecords || m_nSTBCount != 0) return Fail(reason, Reason::kCatalogueNotEmpty);
+  Reason why = Reason::kNone;
+  const int loaded = ReadDatabase(pszPath, pnOldVersion, &why);
+  if (loaded) return 1;
+  // Whatever lies there and does not load may be someone's file: a save
+  // must not replace it unseen.
+  if (why != Reason::kCatalogueMissing && m_strDatabasePath == pszPath) m_bFileInTheWay = true;
+  return Fail(reason, why);
+}
+
+int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
   platform::File file;
-  if (!platform::OpenForRead(pszPath, &file)) return Fail(reason, Reason::kFileUnreadable);
+  if (!platform::OpenForRead(pszPath, &file)) {
+    return Fail(reason, platform::KindOf(pszPath) == platform::EntryKind::kMissing
+                            ? Reason::kCatalogueMissing
+                            : Reason::kFileUnreadable);
+  }
   uint8_t bytes[kSTBDBHeaderSize] = {};
   size_t got = 0;
   if (!platform::ReadFully(file, bytes, sizeof bytes, &got)) {
@@ -111,6 +127,9 @@ int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {
   if (m_nSTBCount < 0 || (m_nSTBCount > 0 && !m_pSTBRecords)) {
     return Fail(reason, Reason::kCatalogueCount);
   }
+  if (m_bFileInTheWay && m_strDatabasePath == pszPath) {
+    return Fail(reason, Reason::kCatalogueInTheWay);
+  }
   uint8_t header[kSTBDBHeaderSize];
   platform::StoreLE32s(header, kCurrentVersion);
   platform::StoreLE32s(header + 4, m_nSTBCount);
@@ -123,4 +142,27 @@ int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {
   };
   // Flushed to the disk: a power cut right after a scan must not lose it.
   return platform::ReplaceFile(pszPath, parts, platform::Flush::kToDisk, reason) ? 1 : 0;
+}
+
+int CTileCatalogue::SetAsideUnreadable(std::string* newPath, Reason* reason) {
+  if (!m_bFileInTheWay) {
+    newPath->clear();
+    return 1;
+  }
+  const std::string base = m_strDatabasePath + ".unreadable";
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = n == 1 ? base : base + "." + std::to_string(n);
+    if (platform::KindOf(aside.c_str()) != platform::EntryKind::kMissing) continue;
+    if (!platform::RenameToNew(m_strDatabasePath.c_str(), aside.c_str())) break;
+    m_bFileInTheWay = false;
+    *newPath = aside;
+    return 1;
+  }
+  // Gone meanwhile: nothing is in the way any more.
+  if (platform::KindOf(m_strDatabasePath.c_str()) == platform::EntryKind::kMissing) {
+    m_bFileInTheWay = false;
+    newPath->clear();
+    return 1;
+  }
+  return Fail(reason, Reason::kWriteFailed);
 }

@@ -20,8 +20,8 @@ namespace cli {
 namespace {
 
 // Shows a scan's growing count on standard error, and only on a terminal,
-// and, unless quiet, each file it passes over and why: standard output
-// carries the final count line alone.
+// and a wait for another program's write: standard output carries the final
+// count line alone.
 class ProgressHost : public TessaryHost {
  public:
   explicit ProgressHost(bool quiet) : quiet_(quiet) {}
@@ -44,14 +44,6 @@ class ProgressHost : public TessaryHost {
                ": its file system keeps no locks, so a scan that overlaps this one may lose "
                "records\n");
   }
-  void PassOver(std::string_view path, Reason reason) override {
-    ++passedOver_;
-    if (quiet_) return;
-    EndLine();
-    PrintError("tessary-cli: passed over " + std::string(path) + ": " +
-               std::string(ReasonText(reason)) + "\n");
-  }
-  int32_t PassedOver() const { return passedOver_; }
 
  private:
   void EndLine() {
@@ -62,7 +54,6 @@ class ProgressHost : public TessaryHost {
   bool quiet_;
   bool interactive_ = platform::IsTerminal(platform::Stream::kErr);
   bool shown_ = false;
-  int32_t passedOver_ = 0;
 };
 
 // "1 tile", "2 tiles".
@@ -114,28 +105,31 @@ int RunScan(const Invocation& inv) {
 
   ProgressHost host(quiet);
   std::unique_ptr<CTileCatalogue> catalogue;
-  if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
-  const int32_t before = catalogue->m_nSTBCount;
-  Reason why = Reason::kNone;
-  const int scanned = catalogue->ScanDirectory(folder.c_str(), &why);
+  // A file that is not a catalogue is refused here, before anything could
+  // write over it.
+  if (!OpenCatalogue(inv, &host, true, &catalogue, &exitCode)) return exitCode;
+  ScanReport report;
+  if (!catalogue->ScanDirectory(folder.c_str(), &report)) {
+    // A wait given up on is about the catalogue, not the folder.
+    const std::string what = report.reason == Reason::kCatalogueBusy
+                                 ? catalogue->DatabasePath() + ": "
+                                 : std::string();
+    return Failure("cannot scan " + folder + ": " + what + std::string(ReasonText(report.reason)) +
+                   "; the catalogue is unchanged");
+  }
+  if (!quiet) {
+    for (const PassedOverFile& file : report.passedOver) {
+      PrintError("tessary-cli: passed over " + file.path + ": " +
+                 std::string(ReasonText(file.reason)) + "\n");
+    }
+  }
   // The line scripts read: the count first, then what changed.
   Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
-        std::to_string(catalogue->m_nSTBCount - before) + " new), " +
-        Count(host.PassedOver(), "file", "files") + " passed over\n");
-  if (!scanned && why == Reason::kCatalogueBusy) {
-    return Failure("nothing scanned in " + folder + ": " + catalogue->DatabasePath() + ": " +
-                   std::string(ReasonText(why)));
-  }
-  if (!scanned && why == Reason::kOutOfMemory) {
-    return Failure("nothing scanned in " + folder + ": " + std::string(ReasonText(why)));
-  }
-  if (!scanned) {
-    return Failure("nothing scanned in " + folder +
-                   ": no *.stb entry, the folder cannot be read, or its path is too long");
-  }
-  if (!catalogue->LastScanSaved()) {
+        std::to_string(report.added) + " new), " +
+        Count(static_cast<int32_t>(report.passedOver.size()), "file", "files") + " passed over\n");
+  if (report.saveReason != Reason::kNone) {
     return Failure("the catalogue could not be saved to " + catalogue->DatabasePath() + ": " +
-                   std::string(ReasonText(why)));
+                   std::string(ReasonText(report.saveReason)));
   }
   return kExitOk;
 }
@@ -146,12 +140,8 @@ int RunList(const Invocation& given) {
   int exitCode = kExitOk;
   if (!OnlyOperands(inv, "list", 0, "", &exitCode)) return exitCode;
   // An empty list would hide a mistyped --db or a copy that never scanned.
-  std::string db;
-  if (DatabasePathFor(inv, &db) && platform::KindOf(db.c_str()) == platform::EntryKind::kMissing) {
-    return Failure("no catalogue at " + db + " (scan a folder into it first)");
-  }
   std::unique_ptr<CTileCatalogue> catalogue;
-  if (!OpenCatalogue(inv, nullptr, &catalogue, &exitCode)) return exitCode;
+  if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
   // Index 0 in a neighbour field means none, though record 0 exists: "-".
   const auto neighbour = [](int32_t index) {
     return index == 0 ? std::string("-") : std::to_string(index);
@@ -202,11 +192,10 @@ int RunInfo(const Invocation& inv) {
   if (!OnlyOperands(inv, "info", 1, "one FILE.stb", &exitCode)) return exitCode;
   const char* path = inv.args[0].c_str();
   CSTBFile tile;
-  if (!tile.Load(path, 1))
-    return Failure(inv.args[0] + ": " + std::string(ReasonText(tile.LastReason())));
+  Reason why = Reason::kNone;
+  if (!tile.Load(path, 1, &why)) return Failure(inv.args[0] + ": " + std::string(ReasonText(why)));
   platform::Block head;
   uint32_t length = 0;
-  Reason why = Reason::kNone;
   if (!ReadFileHead(path, &head, kSTBTileOffset, &length, &why)) {
     return Failure(inv.args[0] + ": " + std::string(ReasonText(why)));
   }

@@ -50,11 +50,13 @@ bool ParseInt32(const std::string& text, int32_t* value);
 bool DatabasePathFor(const Invocation& inv, std::string* path);
 // DatabasePathFor, with the reason printed on failure and *exitCode set.
 bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCode);
-// The catalogue as the dialog finds it when it opens: loaded (a missing or
-// refused file leaves it empty) and checked against the disk. Never written.
-// On failure *exitCode holds the command's exit code, the reason printed.
-bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
-                   int* exitCode);
+// The catalogue as the dialog finds it when it opens: loaded and checked
+// against the disk. Never written. A file that is there and does not load is
+// refused, and so, unless missingIsEmpty (a scan starts a new catalogue), is
+// a catalogue file that does not exist. On failure *exitCode holds the
+// command's exit code, the reason printed.
+bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty,
+                   std::unique_ptr<CTileCatalogue>* out, int* exitCode);
 
 // Runs the command line given as UTF-8 arguments, the program's name first.
 int Main(const std::vector<std::string>& argv);

@@ -10,86 +10,120 @@
 #include "compose/MapRequest.h"
 #include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
-#include "platform/File.h"
 
 namespace cli {
 namespace {
 
-// Prints what map generation shows on standard error: its message, and,
-// unless quiet, each tile it skipped and the share of the map under none.
-class MapHost : public TessaryHost {
- public:
-  explicit MapHost(bool quiet) : quiet_(quiet) {}
-  void ShowMessage(int id) override { PrintError(std::string(MessageText(id)) + "\n"); }
-  void PassOver(std::string_view path, Reason reason) override {
-    if (!quiet_)
-      PrintError("tessary-cli: skipped " + std::string(path) + ": " +
-                 std::string(ReasonText(reason)) + "\n");
+// "under 0.1 %", "37.5 %": a share of the map's pixels.
+std::string Share(uint64_t part, uint64_t whole) {
+  const double percent = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  char share[32];
+  if (percent < 0.1) {
+    std::snprintf(share, sizeof share, "under 0.1 %%");
+  } else {
+    std::snprintf(share, sizeof share, "%.1f %%", percent);
   }
-  void ShowUncovered(uint64_t uncovered, uint64_t pixels) override {
-    if (quiet_ || uncovered == 0 || pixels == 0) return;
-    const double percent = 100.0 * static_cast<double>(uncovered) / static_cast<double>(pixels);
-    char share[32];
-    if (percent < 0.1) {
-      std::snprintf(share, sizeof share, "under 0.1 %%");
-    } else {
-      std::snprintf(share, sizeof share, "%.1f %%", percent);
-    }
-    PrintError("tessary-cli: " + std::string(share) +
+  return share;
+}
+
+// Each tile the map skipped, and the share of the map under none.
+void PrintWarnings(const MapReport& report) {
+  for (const PassedOverFile& tile : report.skipped) {
+    PrintError("tessary-cli: skipped " + tile.path + ": " + std::string(ReasonText(tile.reason)) +
+               "\n");
+  }
+  const uint64_t pixels = uint64_t(report.width) * uint64_t(report.height);
+  if (report.Written() && report.uncoveredPixels > 0 && pixels > 0) {
+    PrintError("tessary-cli: " + Share(report.uncoveredPixels, pixels) +
                " of the map has no tile; those pixels have colour 0\n");
-  }
-
- private:
-  bool quiet_;
-};
-
-// Why a map of w × h metres to out was not written.
-std::string MapFailure(Reason reason, const std::string& out, int32_t w, int32_t h) {
-  const std::string size = std::to_string(w) + " m by " + std::to_string(h) + " m";
-  switch (reason) {
-    case Reason::kMapTooLarge: {
-      std::string text = "a map of " + size + " is beyond the size limits of a bitmap";
-      int32_t tallest = 0;
-      if (LargestMapHeight(w, &tallest)) {
-        text += "; " + std::to_string(w) + " m wide, it may be at most " + std::to_string(tallest) +
-                " m high";
-      }
-      return text;
-    }
-    case Reason::kMapNoPixel:
-      return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
-    default:
-      return "cannot write " + out + ": " + std::string(ReasonText(reason));
   }
 }
 
+// "2000 m" or "2097 km (2097151 m)".
+std::string Metres(int32_t metres) {
+  if (metres < 10000) return std::to_string(metres) + " m";
+  return std::to_string(metres / 1000) + " km (" + std::to_string(metres) + " m)";
+}
+
+// What would pass for a map of w × h metres beyond the size limits: the
+// height that fits its width, else the width that fits its height, else the
+// width alone.
+std::string SizeLimits(int32_t w, int32_t h) {
+  int32_t fits = 0;
+  if (LargestMapHeight(w, &fits)) {
+    return Metres(w) + " wide, it may be at most " + Metres(fits) + " high";
+  }
+  if (LargestMapWidth(h, &fits)) {
+    return Metres(h) + " high, it may be at most " + Metres(fits) + " wide";
+  }
+  LargestMapWidth(0, &fits);
+  return "no map may be more than " + Metres(fits) + " wide or high";
+}
+
+// Why a map of w × h metres to out was not written.
+std::string MapFailure(const MapReport& report, const std::string& db, const std::string& out,
+                       int32_t w, int32_t h) {
+  const std::string size = std::to_string(w) + " m by " + std::to_string(h) + " m";
+  switch (report.reason) {
+    case Reason::kMapNoArea:
+      return "the map would have no area: W and H must be greater than 0 (" + size + ")";
+    case Reason::kCatalogueEmpty:
+      return "the catalogue " + db + " lists no tile (scan a folder into it first)";
+    case Reason::kNoTileReadable:
+      return "none of the " + std::to_string(report.skipped.size()) +
+             " catalogued tiles the rectangle meets could be read (each is named above); "
+             "nothing was written";
+    case Reason::kMapTooLarge:
+      return "a map of " + size + " is beyond the size limits of a bitmap; " + SizeLimits(w, h);
+    case Reason::kMapNoPixel:
+      return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
+    case Reason::kNoTile:
+      return std::string(ReasonText(report.reason));
+    case Reason::kOutputNamesCatalogue:
+    case Reason::kOutputNamesTile:
+      return "will not write the map over " + out + ": " + std::string(ReasonText(report.reason));
+    default:
+      return "cannot write " + out + ": " + std::string(ReasonText(report.reason));
+  }
+}
+
+// Whether text is a decimal fraction such as "2.5": a size the dialog's
+// whole kilometres cannot take, which --metres can.
+bool IsFraction(const std::string& text) {
+  const size_t dot = text.find_first_of(".,");
+  if (dot == std::string::npos || dot + 1 >= text.size()) return false;
+  int32_t whole = 0, part = 0;
+  return (dot == 0 || ParseInt32(text.substr(0, dot), &whole)) &&
+         text.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+         ParseInt32(text.substr(dot + 1, 9), &part);
+}
+
 // Reads the four numbers X Y W H at the start of the operands.
-bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* reason) {
+bool ParseRectangle(const Invocation& inv, bool kilometres, int32_t (&values)[4],
+                    std::string* reason) {
   static const char* const kNames[] = {"X", "Y", "W", "H"};
   for (int i = 0; i < 4; ++i) {
-    if (!ParseInt32(inv.args[i], &values[i])) {
+    if (ParseInt32(inv.args[i], &values[i])) continue;
+    if (kilometres && i >= 2 && IsFraction(inv.args[i])) {
+      *reason = std::string(kNames[i]) + " must be whole kilometres, not '" + inv.args[i] +
+                "': give W and H in metres with --metres";
+    } else {
       *reason = std::string(kNames[i]) + " must be a whole decimal number within 32 bits, not '" +
                 inv.args[i] + "'";
-      return false;
     }
+    return false;
   }
   return true;
 }
 
 // "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
-// length as the file system has it, in KiB rounded to the nearest, and the
-// world file written beside it; then the rectangle, when a point or a track
-// gave it.
-bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool worldFile,
+// length in KiB rounded to the nearest, and the world file written beside
+// it; then the rectangle, when a point or a track gave it.
+bool PrintWritten(const std::string& path, const MapReport& report, bool worldFile,
                   const std::string& rectangle) {
-  std::string length = "? KiB";
-  platform::File file;
-  uint32_t bytes = 0;
-  if (platform::OpenForRead(path.c_str(), &file) && platform::FileLength32(file, &bytes)) {
-    length = std::to_string((uint64_t{bytes} + 512) / 1024) + " KiB";
-  }
-  std::string line = path + ": " + std::to_string(width) + " × " + std::to_string(height) +
-                     " px, 4-bit, " + length;
+  std::string line = path + ": " + std::to_string(report.width) + " × " +
+                     std::to_string(report.height) + " px, 4-bit, " +
+                     std::to_string((report.bytesWritten + 512) / 1024) + " KiB";
   if (worldFile) line += "; world file " + WorldFilePath(path);
   line += rectangle;
   return Print(line + "\n");
@@ -113,7 +147,7 @@ int RunMap(const Invocation& given) {
   } else {
     if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
     std::string reason;
-    if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
+    if (!ParseRectangle(inv, !metres, v, &reason)) return UsageError("map: " + reason);
   }
   int32_t x = v[0], y = v[1], w = v[2], h = v[3];
   // Kilometres as the dialog takes them, unless --metres.
@@ -123,22 +157,22 @@ int RunMap(const Invocation& given) {
     return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
   }
 
-  MapHost host(quiet);
   std::unique_ptr<CTileCatalogue> catalogue;
   int exitCode = kExitOk;
-  if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
+  if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
 
   std::string out = inv.args.back();
-  int32_t width = 0, height = 0;
-  MapCanvasSize(w, h, &width, &height);  // for the summary: a written map has a size
-  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) {
-    return quiet || PrintWritten(out, width, height, options.worldFile, placed) ? kExitOk
-                                                                               : kExitFailed;
+  const MapReport report = GenerateMap(*catalogue, out.c_str(), x, y, w, h, options);
+  // The tiles that could not be read are the reason itself when none could.
+  if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
+  if (report.Written()) {
+    return quiet || PrintWritten(out, report, options.worldFile, placed) ? kExitOk : kExitFailed;
   }
-  // No tile: map generation has said so itself.
-  if (why == Reason::kNoTile) return kExitFailed;
-  if (options.worldFile) out += " or " + WorldFilePath(out);
-  return Failure(MapFailure(why, out, w, h));
+  if (options.worldFile && report.reason != Reason::kOutputNamesCatalogue &&
+      report.reason != Reason::kOutputNamesTile) {
+    out += " or " + WorldFilePath(out);
+  }
+  return Failure(MapFailure(report, catalogue->DatabasePath(), out, w, h));
 }
 
 int RunDemo(const Invocation& inv) {
@@ -157,7 +191,7 @@ int RunAutoName(const Invocation& inv) {
     return UsageError("autoname needs X Y W H [PATH]");
   int32_t v[4];
   std::string reason;
-  if (!ParseRectangle(inv, v, &reason)) return UsageError("autoname: " + reason);
+  if (!ParseRectangle(inv, false, v, &reason)) return UsageError("autoname: " + reason);
   const std::string path = inv.args.size() == 5 ? inv.args[4] : std::string();
   std::string name;
   if (!BuildAutoName(path, v[0], v[1], v[2], v[3], &name)) {

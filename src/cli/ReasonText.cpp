@@ -17,7 +17,9 @@ std::string_view ReasonText(Reason reason) {
     case Reason::kFolderMissing:
       return "its folder does not exist";
     case Reason::kFolderNotWritable:
-      return "its folder cannot be written";
+      return "permission denied: nothing may be created in its folder";
+    case Reason::kPermissionDenied:
+      return "permission denied";
     case Reason::kNotRegularFile:
       return "not a regular file (a folder, device, pipe or socket); left as it is";
     case Reason::kReadOnly:
@@ -44,6 +46,20 @@ std::string_view ReasonText(Reason reason) {
       return "not a catalogue (record size is not 288)";
     case Reason::kCatalogueCount:
       return "not a catalogue (record count out of range)";
+    case Reason::kCatalogueMissing:
+      return "no catalogue there (scan a folder first)";
+    case Reason::kCatalogueEmpty:
+      return "the catalogue lists no tile (scan a folder first)";
+    case Reason::kCatalogueInTheWay:
+      return "a file that is not a catalogue lies there; not written over";
+    case Reason::kScanFolderMissing:
+      return "no such folder";
+    case Reason::kScanNotAFolder:
+      return "not a folder";
+    case Reason::kScanFolderUnreadable:
+      return "permission denied: the folder cannot be read";
+    case Reason::kScanNoTileFiles:
+      return "no *.stb file in it";
     case Reason::kPathTooLong:
       return "path too long (over 259 bytes)";
     case Reason::kCatalogueBusy:
@@ -54,8 +70,17 @@ std::string_view ReasonText(Reason reason) {
       return "beyond the size limits of a bitmap";
     case Reason::kMapNoPixel:
       return "the map would be less than one pixel wide or high";
+    case Reason::kMapNoArea:
+      return "W and H must be greater than 0";
     case Reason::kNoTile:
-      return "no catalogued tile covers the rectangle";
+      return "no catalogued tile covers the rectangle; check the coordinates, or scan the folder "
+             "that holds its tiles";
+    case Reason::kNoTileReadable:
+      return "the rectangle meets catalogued tiles, but none of them could be read";
+    case Reason::kOutputNamesCatalogue:
+      return "it is the catalogue in use; not written over";
+    case Reason::kOutputNamesTile:
+      return "it is a tile of the library; not written over";
   }
   return "failed";
 }

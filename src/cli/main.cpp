@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/ReasonText.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -84,15 +85,22 @@ bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCo
   return false;
 }
 
-bool OpenCatalogue(const Invocation& inv, TessaryHost* host, std::unique_ptr<CTileCatalogue>* out,
-                   int* exitCode) {
+bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty,
+                   std::unique_ptr<CTileCatalogue>* out, int* exitCode) {
   std::string db;
   if (!DatabasePathOrFailure(inv, &db, exitCode)) return false;
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
   int oldVersion = 0;
-  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion)) {
-    if (platform::KindOf(db.c_str()) != platform::EntryKind::kMissing) {
-      PrintError("tessary-cli: " + db + " cannot be read as a catalogue; starting empty\n");
+  Reason why = Reason::kNone;
+  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion, &why)) {
+    if (why != Reason::kCatalogueMissing) {
+      *exitCode = Failure(db + " cannot be read as a catalogue: " + std::string(ReasonText(why)) +
+                          "; it was left as it is");
+      return false;
+    }
+    if (!missingIsEmpty) {
+      *exitCode = Failure("no catalogue at " + db + " (scan a folder into it first)");
+      return false;
     }
   }
   catalogue->ValidateDatabase();

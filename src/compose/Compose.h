@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "tiles/STBFile.h"
@@ -17,29 +19,13 @@ inline constexpr int32_t kTileMetres = 3251;
 // bits meets nothing. Always 1.
 int MarkTiles(CTileCatalogue& catalogue, int32_t x, int32_t y, int32_t w, int32_t h);
 
-// Composes the map and writes it to pszPath. Returns 1 when the file was
-// written. Shows IDS_NO_MAP through the catalogue's host when no tile could
-// be used (kNoTile); every other failure is only its result, with *reason
-// (may be null) saying why, and leaves the earlier file at pszPath as it
-// was. A map beyond the limits of MapCanvasSize (kMapTooLarge) is refused
-// before any pixel is written, and one of no pixel (kMapNoPixel) before any
-// tile is read. Each marked tile that does not load is named to the host's
-// PassOver, and a written map's share that no tile covers to ShowUncovered.
-//
-// The map is composed in horizontal bands, south first as the file stores
-// its rows, and each band is written while the next is composed; memory
-// grows with the map's width, not its height. The result is byte for byte
-// the one of composing the whole canvas at once.
-int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                int32_t h, Reason* reason = nullptr);
-
 struct MapOptions {
   // Also write the map's world file (compose/WorldFile.h) beside it. Both
   // are written whole before either is put in place, the map first: when
   // anything about the map fails, neither file changes. Only a world file
   // that cannot be put in place after the map was (its rename failing a
   // moment after the map's succeeded) leaves the new map beside the earlier
-  // world file; the result is then 0.
+  // world file; the result is then a failure.
   bool worldFile = false;
   // Rows per band at most. One tile's height lets every tile meet two bands
   // at most; tests take fewer to cross many band edges on small maps.
@@ -48,8 +34,42 @@ struct MapOptions {
   // handed to the writer: for tests that change the library mid-map.
   std::function<void(int32_t band)> bandDone;
 };
-int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                    int32_t h, const MapOptions& options, Reason* reason = nullptr);
+
+// What one map request did: what the dialog and tessary-cli tell their user.
+struct MapReport {
+  Reason reason = Reason::kNone;  // kNone: the map (and its world file) were written
+  int32_t width = 0, height = 0;  // the canvas in pixels, once its size was accepted
+  uint64_t bytesWritten = 0;      // the bitmap file's length, when written
+  std::vector<PassedOverFile> skipped;  // marked tiles that did not load, in catalogue order
+  uint64_t uncoveredPixels = 0;  // pixels of the written map under no tile: colour 0
+
+  bool Written() const { return reason == Reason::kNone; }
+};
+
+// Composes the map and writes it to pszPath. What went wrong is the report's
+// reason, checked in this order: a rectangle of no area (kMapNoArea), an
+// empty catalogue (kCatalogueEmpty), a rectangle that meets no record
+// (kNoTile), one of no pixel (kMapNoPixel, before any tile is read), marked
+// tiles none of which loads (kNoTileReadable), a map beyond the limits of
+// MapCanvasSize (kMapTooLarge, before any pixel is written), an output path
+// that names the catalogue file, a catalogued tile or a file that reads as
+// a tile (kOutputNamesCatalogue, kOutputNamesTile: kept whole), then the
+// writing itself. On any failure the earlier file at pszPath is as it was.
+//
+// The map is composed in horizontal bands, south first as the file stores
+// its rows, and each band is written while the next is composed; memory
+// grows with the map's width, not its height. Bands are planned from each
+// marked tile's own corner, read from its head, so the result is byte for
+// byte the one of composing the whole canvas at once even when a file was
+// replaced since the scan.
+MapReport GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
+                      int32_t w, int32_t h, const MapOptions& options = {});
+
+// Why the existing file at path must not be replaced by a map or world file:
+// kOutputNamesCatalogue when it is the catalogue's own file,
+// kOutputNamesTile when the catalogue lists it as a tile or it reads as one;
+// kNone otherwise, also when nothing is there.
+Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path);
 
 // The canvas of a w × h metre map: (w × 1024) / 3251 by (h × 1024) / 3251
 // pixels, truncated. Returns 0 for a size no map can have: negative, a

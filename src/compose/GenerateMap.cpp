@@ -5,9 +5,11 @@
 // replaces the earlier map only when every band was written.
 //
 // The result is the whole-canvas result: where a tile lands is computed on
-// the whole canvas, pixels combine by OR whatever the order, and the header
-// and palette come from the first marked tile that loads, found before any
-// band is composed.
+// the whole canvas from the tile's own corner (read from its head before the
+// bands are planned, never taken from the catalogue, which may be older than
+// the file), pixels combine by OR whatever the order, and the header and
+// palette come from the first marked tile that loads, found before any band
+// is composed.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,9 @@
 #include "compose/TransferWindow.h"
 #include "compose/WorldFile.h"
 #include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/Memory.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
@@ -38,8 +43,7 @@ struct MapGeometry {
 
 struct MarkedTile {
   const STBRecord* record;
-  RowSpan rows;     // canvas rows its window covers; empty when it gives nothing
-  bool fromFile;    // rows computed from the file's own corner, not the record's
+  RowSpan rows;     // canvas rows its window covers, from its file's corner; empty: none
   bool failed;      // would not load: skipped from then on
   PixelRect drawn;  // the canvas pixels it was copied to; empty until it was
 };
@@ -83,28 +87,29 @@ class BandedMap {
   BandedMap(CTileCatalogue& catalogue, const MapOptions& options)
       : catalogue_(catalogue), options_(options) {}
 
-  int Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
-  // Why Generate returned 0.
-  Reason LastReason() const { return reason_; }
+  MapReport Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
 
  private:
-  int Fail(Reason reason) {
-    reason_ = reason;
-    return 0;
+  bool Fail(Reason reason) {
+    report_.reason = reason;
+    return false;
   }
   // A write step of the map or its world file failed; the file says why,
   // or, when no write ran (the writer's thread could not start), memory.
-  int FailWriting(const platform::FileReplacement& file) {
+  bool FailWriting(const platform::FileReplacement& file) {
     return Fail(file.LastReason() != Reason::kNone ? file.LastReason() : Reason::kOutOfMemory);
   }
-  // Names a marked tile that did not load to the host, once.
-  void PassOver(MarkedTile& tile, const CSTBFile& loaded);
-  // Tells the host how much of the map written no tile covers.
-  void ReportCoverage();
+  bool Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Records a marked tile that did not load in the report, once.
+  void PassOver(MarkedTile& tile, Reason reason);
+  // Puts how much of the written map no tile covers in the report.
+  void CountUncovered();
 
   // Loads marked tiles in index order until one loads; it gives the header
   // and palette, and stays loaded until its last band is composed.
   bool FindFirstTile();
+  // The canvas rows of every other marked tile, from its head.
+  void PlanTiles();
   bool BeginFiles(const char* pszPath);
   bool ComposeAndWrite(size_t stride);
   // ORs every tile that meets the band into it.
@@ -119,85 +124,117 @@ class BandedMap {
   std::vector<RowSpan> bands_;
   platform::FileReplacement map_;
   platform::FileReplacement world_;
-  Reason reason_ = Reason::kNone;
+  MapReport report_;
 };
 
-int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
+MapReport BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (Run(pszPath, x, y, w, h)) {
+    report_.reason = Reason::kNone;
+  } else {
+    // A map not written has no size or uncovered share to tell.
+    report_.bytesWritten = 0;
+    report_.uncoveredPixels = 0;
+  }
+  return std::move(report_);
+}
+
+bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return Fail(Reason::kMapNoArea);
+  if (catalogue_.m_nSTBCount <= 0 || !catalogue_.m_pSTBRecords) {
+    return Fail(Reason::kCatalogueEmpty);
+  }
   MarkTiles(catalogue_, x, y, w, h);
   const STBRecord* records = catalogue_.m_pSTBRecords;
-  for (int32_t i = 0; records && i < catalogue_.m_nSTBCount; ++i) {
-    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, false, {}});
+  for (int32_t i = 0; i < catalogue_.m_nSTBCount; ++i) {
+    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, {}});
   }
+  if (marked_.empty()) return Fail(Reason::kNoTile);
   // A map of no pixel (W or H of 1 to 3 metres) would be a bitmap no decoder
   // opens: refused before any tile is read, and the earlier file stays.
   int32_t canvasW = 0, canvasH = 0;
-  if (!marked_.empty() && MapCanvasSize(w, h, &canvasW, &canvasH) &&
-      (canvasW == 0 || canvasH == 0)) {
+  if (MapCanvasSize(w, h, &canvasW, &canvasH) && (canvasW == 0 || canvasH == 0)) {
     return Fail(Reason::kMapNoPixel);
   }
-  if (!FindFirstTile()) {
-    if (catalogue_.Host()) catalogue_.Host()->ShowMessage(IDS_NO_MAP);
-    return Fail(Reason::kNoTile);
-  }
+  if (!FindFirstTile()) return Fail(Reason::kNoTileReadable);
   // The size limits are checked only now: a rectangle that meets no usable
   // tile is reported as such, however large it is.
   geometry_ = {x, y, w, h, 0, 0};
   if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) {
     return Fail(Reason::kMapTooLarge);
   }
+  report_.width = geometry_.canvasW;
+  report_.height = geometry_.canvasH;
+  // Nothing the catalogue relies on is ever written over by a map.
+  Reason refused = ProtectedOutput(catalogue_, pszPath);
+  if (refused == Reason::kNone && options_.worldFile) {
+    refused = ProtectedOutput(catalogue_, WorldFilePath(pszPath).c_str());
+  }
+  if (refused != Reason::kNone) return Fail(refused);
 
-  // Until a tile is read, its record's corner tells where it lands, and a
-  // tile that its record puts on no canvas pixel is never read (a file moved
-  // since the scan is then missing from the map, as the catalogue says).
+  PlanTiles();
   std::vector<RowSpan> windows;
-  for (size_t i = 0; i < marked_.size(); ++i) {
-    MarkedTile& tile = marked_[i];
-    if (tile.failed) continue;
-    if (i == firstIndex_) {
-      tile.rows = WindowRows(first_->m_fLeft, first_->m_fTop, *tile.record, geometry_);
-      tile.fromFile = true;
-    } else {
-      tile.rows = WindowRows(tile.record->fLeft, tile.record->fTop, *tile.record, geometry_);
-    }
-    if (tile.rows.begin < tile.rows.end) windows.push_back(tile.rows);
+  for (const MarkedTile& tile : marked_) {
+    if (!tile.failed && tile.rows.begin < tile.rows.end) windows.push_back(tile.rows);
   }
   const size_t stride = static_cast<size_t>(RowStride(geometry_.canvasW));
   if (stride > 0) bands_ = PlanBands(windows, geometry_.canvasH, options_.bandRows);
 
-  if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return 0;
+  if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return false;
   // The map first: when it cannot be put in place, the world file is
   // abandoned with it.
   if (!map_.Commit()) return FailWriting(map_);
   if (options_.worldFile && !world_.Commit()) return FailWriting(world_);
-  ReportCoverage();
-  return 1;
+  report_.bytesWritten = kFileHeaderSize + kInfoSize +
+                         static_cast<uint64_t>(stride) * static_cast<uint64_t>(geometry_.canvasH);
+  CountUncovered();
+  return true;
 }
 
-void BandedMap::PassOver(MarkedTile& tile, const CSTBFile& loaded) {
+void BandedMap::PassOver(MarkedTile& tile, Reason reason) {
   tile.failed = true;
-  if (catalogue_.Host()) catalogue_.Host()->PassOver(RecordPath(*tile.record), loaded.LastReason());
+  report_.skipped.push_back({std::string(RecordPath(*tile.record)), reason});
 }
 
-void BandedMap::ReportCoverage() {
-  if (!catalogue_.Host()) return;
+void BandedMap::CountUncovered() {
   std::vector<PixelRect> drawn;
   for (const MarkedTile& tile : marked_) drawn.push_back(tile.drawn);
   uint64_t covered = 0;
   if (!CoveredPixels(drawn, &covered)) return;
   const uint64_t pixels =
       static_cast<uint64_t>(geometry_.canvasW) * static_cast<uint64_t>(geometry_.canvasH);
-  catalogue_.Host()->ShowUncovered(pixels - covered, pixels);
+  report_.uncoveredPixels = pixels - covered;
+}
+
+void BandedMap::PlanTiles() {
+  for (size_t i = 0; i < marked_.size(); ++i) {
+    MarkedTile& tile = marked_[i];
+    if (tile.failed) continue;
+    if (i == firstIndex_) {
+      tile.rows = WindowRows(first_->m_fLeft, first_->m_fTop, *tile.record, geometry_);
+      continue;
+    }
+    // The head alone: 96 bytes tell where the tile lands. One that does not
+    // load even so would not load whole either.
+    CSTBFile head;
+    Reason why = Reason::kNone;
+    if (!head.Load(tile.record->szPath, 1, &why)) {
+      PassOver(tile, why);
+      continue;
+    }
+    tile.rows = WindowRows(head.m_fLeft, head.m_fTop, *tile.record, geometry_);
+  }
 }
 
 bool BandedMap::FindFirstTile() {
   for (size_t i = 0; i < marked_.size(); ++i) {
     auto tile = std::make_unique<CSTBFile>();
-    if (tile->Load(marked_[i].record->szPath, 0)) {
+    Reason why = Reason::kNone;
+    if (tile->Load(marked_[i].record->szPath, 0, &why)) {
       first_ = std::move(tile);
       firstIndex_ = i;
       return true;
     }
-    PassOver(marked_[i], *tile);
+    PassOver(marked_[i], why);
   }
   return false;
 }
@@ -280,18 +317,15 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     CSTBFile loaded;
     const CSTBFile* source = first_.get();
     if (i != firstIndex_ || !first_) {
-      if (!loaded.Load(tile.record->szPath, 0)) {
-        PassOver(tile, loaded);
+      Reason why = Reason::kNone;
+      if (!loaded.Load(tile.record->szPath, 0, &why)) {
+        PassOver(tile, why);
         continue;
       }
       source = &loaded;
-      if (!tile.fromFile) {
-        // A file replaced since the scan may land elsewhere than its record
-        // says; later bands go by the file. Rows it has in bands already
-        // written are lost: the catalogue no longer describes the library.
-        tile.rows = WindowRows(loaded.m_fLeft, loaded.m_fTop, *tile.record, g);
-        tile.fromFile = true;
-      }
+      // A file replaced while the map is being made may land elsewhere than
+      // its head said a moment ago; later bands go by the file now.
+      tile.rows = WindowRows(loaded.m_fLeft, loaded.m_fTop, *tile.record, g);
     }
     if (!CopyTileToBand(*source, band, g.x, g.y, g.w, g.h, tile.record->fRight,
                         tile.record->fBottom)) {
@@ -312,15 +346,29 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
 
 }  // namespace
 
-int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                int32_t h, Reason* reason) {
-  return GenerateMapWith(catalogue, pszPath, x, y, w, h, MapOptions{}, reason);
+MapReport GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
+                      int32_t w, int32_t h, const MapOptions& options) {
+  BandedMap map(catalogue, options);
+  return map.Generate(pszPath, x, y, w, h);
 }
 
-int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
-                    int32_t h, const MapOptions& options, Reason* reason) {
-  BandedMap map(catalogue, options);
-  const int written = map.Generate(pszPath, x, y, w, h);
-  if (!written && reason) *reason = map.LastReason();
-  return written;
+Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
+  if (platform::KindOf(path) != platform::EntryKind::kFile) return Reason::kNone;
+  if (!catalogue.DatabasePath().empty() &&
+      platform::SameFile(path, catalogue.DatabasePath().c_str())) {
+    return Reason::kOutputNamesCatalogue;
+  }
+  CSTBFile tile;
+  if (tile.Load(path, 1)) return Reason::kOutputNamesTile;
+  // A listed tile that no longer reads as one is still the library's: found
+  // by its name first, so that only a few paths are asked about.
+  const std::string_view name = platform::FileNameOf(path);
+  for (int32_t i = 0; catalogue.m_pSTBRecords && i < catalogue.m_nSTBCount; ++i) {
+    const STBRecord& record = catalogue.m_pSTBRecords[i];
+    if (platform::EqualsNoCase(platform::FileNameOf(RecordPath(record)), name) &&
+        platform::SameFile(path, std::string(RecordPath(record)).c_str())) {
+      return Reason::kOutputNamesTile;
+    }
+  }
+  return Reason::kNone;
 }

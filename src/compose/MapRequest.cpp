@@ -12,20 +12,37 @@ int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason) {
   return 1;
 }
 
+namespace {
+
+// The largest n for which fits(n) holds, fits(0) holding. The limits only
+// tighten as a side grows, so it is found by halving, asking MapCanvasSize
+// itself rather than a copy of its rules.
+template <typename Fits>
+int32_t Largest(Fits fits) {
+  int32_t yes = 0, no = INT32_MAX;
+  while (no - yes > 1) {
+    const int32_t mid = yes + (no - yes) / 2;
+    if (fits(mid)) {
+      yes = mid;
+    } else {
+      no = mid;
+    }
+  }
+  return yes;
+}
+
+}  // namespace
+
 int LargestMapHeight(int32_t w, int32_t* metres) {
   int32_t width = 0, height = 0;
   if (!MapCanvasSize(w, 0, &width, &height)) return 0;
-  // The limits only tighten as the height grows, so the answer is found by
-  // halving, asking MapCanvasSize itself rather than a copy of its rules.
-  int32_t fits = 0, fails = INT32_MAX;
-  while (fails - fits > 1) {
-    const int32_t mid = fits + (fails - fits) / 2;
-    if (MapCanvasSize(w, mid, &width, &height)) {
-      fits = mid;
-    } else {
-      fails = mid;
-    }
-  }
-  *metres = fits;
+  *metres = Largest([&](int32_t h) { return MapCanvasSize(w, h, &width, &height) == 1; });
+  return 1;
+}
+
+int LargestMapWidth(int32_t h, int32_t* metres) {
+  int32_t width = 0, height = 0;
+  if (!MapCanvasSize(0, h, &width, &height)) return 0;
+  *metres = Largest([&](int32_t w) { return MapCanvasSize(w, h, &width, &height) == 1; });
   return 1;
 }

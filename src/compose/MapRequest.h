@@ -18,3 +18,5 @@ int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason = nullptr);
 // size limits of MapCanvasSize, to tell a user what would fit. Returns 0,
 // *metres untouched, when no map of that width fits at all.
 int LargestMapHeight(int32_t w, int32_t* metres);
+// The largest width in metres that a map h metres high may have, likewise.
+int LargestMapWidth(int32_t h, int32_t* metres);

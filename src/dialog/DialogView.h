@@ -35,10 +35,11 @@ class IDialogView {
 
   // A modal message box with an OK button, the warning icon and the
   // executable's name as caption, showing string resource nId (IDS_NO_MAP,
-  // IDS_SAVED; MessageText gives the text).
+  // IDS_SAVED; dialog/Messages.h gives the texts).
   virtual void ShowMessage(int nId) = 0;
-  // The same box showing a text of the commands' own (UTF-8): why a save
-  // wrote no map.
+  // The same box showing a text of the commands' own (UTF-8), one or more
+  // lines: the saved map and what it lacks, why a save wrote no map, the
+  // files a scan passed over.
   virtual void ShowText(std::string_view text) = 0;
   // The help text, in a modal box with an OK button.
   virtual void ShowHelp(std::string_view text) = 0;

@@ -1,87 +1,201 @@
 #include "dialog/ReasonText.h"
 
+#include <cstdio>
+
 #include "compose/MapRequest.h"
+#include "dialog/Messages.h"
 
 namespace {
 
+// Every save failure opens with "地圖沒有存檔" (the map was not saved): the
+// user pressed save and nothing was saved.
+std::string NotSaved(std::string_view text) { return "地圖沒有存檔: " + std::string(text); }
+
 std::string WithPath(std::string_view text, std::string_view path) {
-  return std::string(text) + "\n" + std::string(path);
+  return NotSaved(text) + "\n" + std::string(path);
 }
 
 std::string Kilometres(int32_t metres) {
   return std::to_string(metres / 1000) + "." + std::to_string(metres % 1000 / 100) + " 公里";
 }
 
-std::string TooLarge(int32_t wMetres) {
-  int32_t height = 0;
+// The size that would pass: the height for this width, else the width for
+// this height, else the largest side at all.
+std::string TooLarge(int32_t w, int32_t h) {
+  int32_t fits = 0;
   std::string text = "超過 BMP 檔的大小限制.";
-  if (LargestMapHeight(wMetres, &height)) {
-    text += " 寬 " + Kilometres(wMetres) + " 時, 高最多 " + Kilometres(height) + ".";
+  if (LargestMapHeight(w, &fits)) {
+    text += " 寬 " + Kilometres(w) + " 時, 高最多 " + Kilometres(fits) + ".";
+  } else if (LargestMapWidth(h, &fits)) {
+    text += " 高 " + Kilometres(h) + " 時, 寬最多 " + Kilometres(fits) + ".";
+  } else if (LargestMapWidth(0, &fits)) {
+    text += " 寬和高最多 " + Kilometres(fits) + ".";
   }
-  return text;
+  return NotSaved(text);
 }
 
-// Every reason in words, the file it concerns named where it matters.
-// What was not done is the public functions' to put in front.
-std::string Saying(Reason reason, std::string_view path, int32_t wMetres) {
+std::string ScanNotSaved(Reason reason, std::string_view database) {
+  return "圖檔資料庫沒有存檔: " + FileReasonText(reason) + "\n" + std::string(database);
+}
+
+}  // namespace
+
+std::string FileReasonText(Reason reason) {
   switch (reason) {
     case Reason::kNone:
     case Reason::kWriteFailed:
-      return WithPath("無法寫入檔案.", path);
+      return "無法寫入檔案.";
     case Reason::kFileUnreadable:
-      return WithPath("無法讀取檔案.", path);
+      return "無法讀取檔案.";
     case Reason::kFileEmpty:
-      return WithPath("檔案是空的.", path);
+      return "檔案是空的.";
     case Reason::kFileTooLarge:
-      return WithPath("檔案超過 4 GB.", path);
+      return "檔案超過 4 GB.";
     case Reason::kOutOfMemory:
-      return std::string("記憶體不足.");
+      return "記憶體不足.";
     case Reason::kFolderMissing:
-      return WithPath("目錄不存在.", path);
+      return "目錄不存在.";
     case Reason::kFolderNotWritable:
-      return WithPath("無法寫入目錄.", path);
+      return "沒有權限在目錄中建立檔案.";
+    case Reason::kPermissionDenied:
+      return "沒有權限.";
     case Reason::kNotRegularFile:
-      return WithPath("不是一般檔案 (目錄或裝置), 未更動.", path);
+      return "不是一般檔案 (目錄或裝置), 未更動.";
     case Reason::kReadOnly:
-      return WithPath("檔案為唯讀, 未更動.", path);
+      return "檔案為唯讀, 未更動.";
     case Reason::kDiskFull:
-      return WithPath("磁碟已滿.", path);
+      return "磁碟已滿.";
     case Reason::kTileTooShort:
+      return "不是 STB 地形圖檔 (短於 524400 位元組).";
     case Reason::kTileTooLong:
+      return "不是 STB 地形圖檔 (長於 524400 位元組).";
     case Reason::kTileInfoSize:
     case Reason::kTileWidth:
     case Reason::kTileHeight:
-      return WithPath("不是 STB 地形圖檔.", path);
+      return "不是 STB 地形圖檔 (檔頭不符).";
     case Reason::kCatalogueNotEmpty:
     case Reason::kCatalogueTooShort:
     case Reason::kCatalogueVersion:
     case Reason::kCatalogueRecordSize:
     case Reason::kCatalogueCount:
-      return std::string("圖檔資料庫 STBDB.bin 無法使用.");
+      return "不是圖檔資料庫.";
+    case Reason::kCatalogueMissing:
+    case Reason::kCatalogueEmpty:
+      return "圖檔資料庫裡沒有圖檔, 請先按「選擇目錄...」加入地形圖檔目錄.";
+    case Reason::kCatalogueInTheWay:
+      return "該位置有一個無法讀取的檔案, 未覆蓋.";
+    case Reason::kScanFolderMissing:
+      return "目錄不存在.";
+    case Reason::kScanNotAFolder:
+      return "不是目錄.";
+    case Reason::kScanFolderUnreadable:
+      return "沒有權限讀取這個目錄.";
+    case Reason::kScanNoTileFiles:
+      return "目錄裡沒有 .stb 地形圖檔.";
     case Reason::kPathTooLong:
-      return WithPath("路徑超過 259 個位元組.", path);
+      return "路徑超過 259 個位元組.";
     case Reason::kCatalogueBusy:
-      return WithPath("另一個 Tessary 一直在寫入圖檔資料庫, 等候逾時.", path);
+      return "另一個 Tessary 一直在寫入圖檔資料庫, 等候逾時.";
     case Reason::kKilometresTooLarge:
-      return std::string("圖幅的寬或高太大, 最多 " + std::to_string(kMaxKilometres) + " 公里.");
+      return "圖幅的寬或高太大, 最多 " + std::to_string(kMaxKilometres) + " 公里.";
     case Reason::kMapTooLarge:
-      return TooLarge(wMetres);
+      return "超過 BMP 檔的大小限制.";
     case Reason::kMapNoPixel:
-      return std::string("圖幅太小, 不到一個像素.");
+      return "圖幅太小, 不到一個像素.";
+    case Reason::kMapNoArea:
+      return "圖幅的寬和高必須大於 0 公里.";
     case Reason::kNoTile:
-      return std::string("找不到涵蓋該座標的地圖.");
+      return "找不到涵蓋該座標的地圖.";
+    case Reason::kNoTileReadable:
+      return "涵蓋該座標的地形圖檔都無法讀取.";
+    case Reason::kOutputNamesCatalogue:
+      return "這是使用中的圖檔資料庫, 未覆蓋.";
+    case Reason::kOutputNamesTile:
+      return "這是地形圖檔, 未覆蓋.";
   }
-  return WithPath("無法寫入檔案.", path);
+  return "無法寫入檔案.";
 }
 
-}  // namespace
-
-// The user pressed save and nothing was saved: "地圖沒有存檔".
-std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres) {
-  return "地圖沒有存檔: " + Saying(reason, path, wMetres);
+std::string PassedOverLines(std::span<const PassedOverFile> files) {
+  std::string text;
+  for (size_t i = 0; i < files.size() && i < kMaxListedFiles; ++i) {
+    text += files[i].path + ": " + FileReasonText(files[i].reason) + "\n";
+  }
+  if (files.size() > kMaxListedFiles) {
+    text += "還有 " + std::to_string(files.size() - kMaxListedFiles) + " 個檔案.\n";
+  }
+  return text;
 }
 
-// The user chose a folder and the catalogue stayed as it was: "圖檔資料庫沒有更新".
-std::string ScanFailureText(Reason reason, std::string_view databasePath) {
-  return "圖檔資料庫沒有更新: " + Saying(reason, databasePath, 0);
+std::string SaveFailureText(const MapReport& report, std::string_view path,
+                            std::string_view database, int32_t w, int32_t h) {
+  switch (report.reason) {
+    case Reason::kOutOfMemory:
+    case Reason::kKilometresTooLarge:
+    case Reason::kMapNoPixel:
+    case Reason::kMapNoArea:
+    case Reason::kNoTile:
+      return NotSaved(FileReasonText(report.reason));
+    case Reason::kMapTooLarge:
+      return TooLarge(w, h);
+    case Reason::kCatalogueMissing:
+    case Reason::kCatalogueEmpty:
+      return WithPath(FileReasonText(report.reason), database);
+    case Reason::kNoTileReadable:
+      return NotSaved(FileReasonText(report.reason)) + "\n" + PassedOverLines(report.skipped);
+    default:
+      return WithPath(FileReasonText(report.reason), path);
+  }
+}
+
+std::string SavedText(const MapReport& report, std::string_view path) {
+  std::string text = std::string(MessageText(IDS_SAVED)) + "\n" + std::string(path);
+  if (!report.skipped.empty()) {
+    text += "\n\n無法讀取, 略過的地形圖檔:\n" + PassedOverLines(report.skipped);
+    if (text.back() == '\n') text.pop_back();
+  }
+  const uint64_t pixels = uint64_t(report.width) * uint64_t(report.height);
+  if (report.uncoveredPixels > 0 && pixels > 0) {
+    const double percent =
+        100.0 * static_cast<double>(report.uncoveredPixels) / static_cast<double>(pixels);
+    char share[32];
+    if (percent < 0.1) {
+      std::snprintf(share, sizeof share, "不到 0.1%%");
+    } else {
+      std::snprintf(share, sizeof share, "%.1f%%", percent);
+    }
+    text += "\n\n地圖有 " + std::string(share) + " 沒有地形圖檔涵蓋, 以第一個顏色填滿.";
+  }
+  return text;
+}
+
+std::string ScanText(const ScanReport& report, std::string_view folder,
+                     std::string_view database) {
+  // Another program's write waited for too long: the catalogue is what
+  // stayed as it was, not the folder.
+  if (report.reason == Reason::kCatalogueBusy) {
+    return "圖檔資料庫沒有更新: " + FileReasonText(report.reason) + "\n" + std::string(database);
+  }
+  if (report.reason != Reason::kNone) {
+    return "沒有加入任何地形圖檔: " + FileReasonText(report.reason) + "\n" + std::string(folder);
+  }
+  std::string text;
+  if (!report.setAside.empty()) {
+    text += "原本的圖檔資料庫無法讀取, 已改名保留為:\n" + report.setAside + "\n";
+  }
+  if (!report.passedOver.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "以下檔案沒有加入圖檔資料庫:\n" + PassedOverLines(report.passedOver);
+  }
+  if (report.saveReason != Reason::kNone) {
+    if (!text.empty()) text += "\n";
+    text += ScanNotSaved(report.saveReason, database) + "\n";
+  }
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string UnreadableCatalogueText(Reason reason, std::string_view database) {
+  return "圖檔資料庫無法讀取: " + FileReasonText(reason) + "\n" + std::string(database) +
+         "\n目前的圖檔資料庫是空的. 第一次選擇目錄時, 原本的檔案會改名保留, 不會被覆蓋.";
 }

@@ -1,19 +1,45 @@
-// Why a command wrote nothing, in Traditional Chinese, for the dialog's
-// message box. The core names the rule (platform/Reason.h); this is the one
-// place that says it to the dialog's user.
+// What happened, in Traditional Chinese, for the dialog's message boxes. The
+// core names the rule (platform/Reason.h) and hands back its reports; this
+// is the one place that says them to the dialog's user.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "catalogue/Catalogue.h"
+#include "compose/Compose.h"
 #include "platform/Reason.h"
 
-// The text for a save that wrote no map for `reason`. path is the output
-// file, named where the reason concerns it; wMetres is the map's width, for
-// the largest height a bitmap of that width may have. Every reason has a text.
-std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres);
-// The text for a folder scan that could not update the catalogue at
-// databasePath for `reason` (its lock taken by another program past the
-// wait, or its lock file not made).
-std::string ScanFailureText(Reason reason, std::string_view databasePath);
+// The files of a list shown one a line at most; the rest are counted.
+inline constexpr size_t kMaxListedFiles = 20;
+
+// Why a file was passed over or could not be used, e.g. "不是 STB 地形圖檔
+// (短於 524400 位元組)". Every reason has one.
+std::string FileReasonText(Reason reason);
+
+// The files, one a line as "<path>: <reason>", at most kMaxListedFiles of
+// them, then "還有 N 個檔案." for the rest.
+std::string PassedOverLines(std::span<const PassedOverFile> files);
+
+// The box after a save that wrote no map. path is the output file, database
+// the catalogue file, w and h the map's size in metres; report says why.
+std::string SaveFailureText(const MapReport& report, std::string_view path,
+                            std::string_view database, int32_t w, int32_t h);
+
+// The box after a written map: IDS_SAVED's text, the full path written, then
+// the tiles skipped and the share of the map under none, when there are any.
+std::string SavedText(const MapReport& report, std::string_view path);
+
+// The box after a scan of folder, or empty when there is nothing to tell:
+// why nothing was scanned; else where an unreadable catalogue was moved, the
+// files passed over, and a catalogue that could not be saved.
+std::string ScanText(const ScanReport& report, std::string_view folder,
+                     std::string_view database);
+
+// The box at opening when the catalogue file is there but does not load.
+std::string UnreadableCatalogueText(Reason reason, std::string_view database);
+
+// Save, or save and exit, with an empty output name.
+inline constexpr char kNameTheMapFirst[] = "地圖沒有存檔: 請先在「產生地形圖檔」輸入檔名, 或按「自動命名」.";

@@ -7,9 +7,12 @@
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
 #include "compose/MapRequest.h"
+#include "dialog/Messages.h"
 #include "dialog/PathLimits.h"
 #include "dialog/ReasonText.h"
 #include "dialog/resource.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 const char kHelpText[] =
@@ -35,13 +38,26 @@ void CTessaryCommands::OnInitDialog() {
   const std::string topoDir = m_settings.GetProfileString(kSettingsSection, "TopoDir", "");
   m_view.SetItemText(IDC_STB_DIR, topoDir);
 
-  // A missing or refused catalogue simply leaves it empty.
+  // A missing catalogue simply leaves it empty. One that is there and does
+  // not load leaves it empty too, is said, and is renamed aside, never
+  // written over, when the first scan saves a new one.
   int nOldVersion = 0;
-  m_pCatalogue->LoadDatabase(m_pCatalogue->DatabasePath().c_str(), &nOldVersion);
+  Reason why = Reason::kNone;
+  m_pCatalogue->SetAsideOnSave(true);
+  if (!m_pCatalogue->LoadDatabase(m_pCatalogue->DatabasePath().c_str(), &nOldVersion, &why) &&
+      m_pCatalogue->UnreadableFileInTheWay()) {
+    m_view.ShowText(UnreadableCatalogueText(why, m_pCatalogue->DatabasePath()));
+  }
   m_pCatalogue->ValidateDatabase();
   // A version-1 catalogue is brought up to date from the remembered folder,
   // whatever it holds, even nothing.
-  if (nOldVersion == 1) m_pCatalogue->ScanDirectory(topoDir.c_str());
+  ScanReport report;
+  // What it passed over is told; a folder with nothing to scan is not, for
+  // the user chose no folder now.
+  if (nOldVersion == 1 && m_pCatalogue->ScanDirectory(topoDir.c_str(), &report)) {
+    const std::string told = ScanText(report, topoDir, m_pCatalogue->DatabasePath());
+    if (!told.empty()) m_view.ShowText(told);
+  }
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
   m_pCatalogue->UpdateDirectoryList();
 
@@ -89,13 +105,11 @@ void CTessaryCommands::OnChooseFolder() {
   std::string folder;
   if (!FolderOfChosenFile(chosen, &folder)) return;
   m_view.SetItemText(IDC_STB_DIR, folder);
-  Reason why = Reason::kNone;
-  if (!m_pCatalogue->ScanDirectory(folder.c_str(), &why)) {
-    // Nothing listed stays silent, as it always was; a catalogue that could
-    // not be written to is said.
-    if (why != Reason::kNone) m_view.ShowText(ScanFailureText(why, m_pCatalogue->DatabasePath()));
-    return;
-  }
+  ScanReport report;
+  const int scanned = m_pCatalogue->ScanDirectory(folder.c_str(), &report);
+  const std::string told = ScanText(report, folder, m_pCatalogue->DatabasePath());
+  if (!told.empty()) m_view.ShowText(told);
+  if (!scanned) return;
   m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
   m_pCatalogue->UpdateDirectoryList();
@@ -134,16 +148,40 @@ bool CTessaryCommands::AutoName() {
 
 void CTessaryCommands::OnAutoName() { AutoName(); }
 
-bool CTessaryCommands::SaveMap() {
-  const std::string path = m_view.GetItemText(IDC_TOPO_FILE);
+bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
+  std::string path = m_view.GetItemText(IDC_TOPO_FILE);
+  if (path.empty()) {
+    m_view.ShowText(kNameTheMapFirst);
+    return false;
+  }
+  // A bare name goes where the user finds it, not into whatever folder the
+  // program happened to start in; the field shows where.
+  if (platform::FolderText(path).empty()) {
+    std::string documents;
+    if (platform::UserDocumentsFolder(&documents)) {
+      platform::CreateFolders(documents);
+      path = platform::JoinPath(documents, path);
+      m_view.SetItemText(IDC_TOPO_FILE, path);
+    }
+  }
   const Rectangle r = ReadRectangle();
   int32_t wMetres = 0;
   int32_t hMetres = 0;
   Reason why = Reason::kNone;
-  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why) ||
-      !GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres, &why)) {
-    // Map generation has shown IDS_NO_MAP itself when no tile could be used.
-    if (why != Reason::kNoTile) m_view.ShowText(SaveFailureText(why, path, wMetres));
+  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why)) {
+    MapReport refused;
+    refused.reason = why;
+    m_view.ShowText(SaveFailureText(refused, path, m_pCatalogue->DatabasePath(), 0, 0));
+    return false;
+  }
+  *report = GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres);
+  if (!report->Written()) {
+    if (report->reason == Reason::kNoTile) {
+      m_view.ShowMessage(IDS_NO_MAP);
+    } else {
+      m_view.ShowText(
+          SaveFailureText(*report, path, m_pCatalogue->DatabasePath(), wMetres, hMetres));
+    }
     return false;
   }
   // Stored as typed: the size stays in kilometres. A failed write is not
@@ -153,21 +191,34 @@ bool CTessaryCommands::SaveMap() {
   m_settings.WriteProfileInt(kSettingsSection, "Y1", r.y);
   m_settings.WriteProfileInt(kSettingsSection, "Width", r.w);
   m_settings.WriteProfileInt(kSettingsSection, "Height", r.h);
+  *written = std::move(path);
   return true;
 }
 
 void CTessaryCommands::OnSave() {
-  if (SaveMap()) m_view.ShowMessage(IDS_SAVED);
+  std::string path;
+  MapReport report;
+  if (SaveMap(&path, &report)) m_view.ShowText(SavedText(report, path));
 }
 
 void CTessaryCommands::OnAutoNameSave() {
+  // With no name yet, the auto name is a bitmap's: ".bmp" keeps its extension.
+  if (m_view.GetItemText(IDC_TOPO_FILE).empty()) m_view.SetItemText(IDC_TOPO_FILE, ".bmp");
   // A refused name must not fall back to saving under the old one.
   if (!AutoName()) return;
   OnSave();
 }
 
 void CTessaryCommands::OnOK() {
-  if (SaveMap()) m_view.EndDialog(IDOK);
+  std::string path;
+  MapReport report;
+  if (!SaveMap(&path, &report)) return;
+  // The dialog ends without the saved box, but a hole in the map is told
+  // before it goes.
+  if (!report.skipped.empty() || report.uncoveredPixels > 0) {
+    m_view.ShowText(SavedText(report, path));
+  }
+  m_view.EndDialog(IDOK);
 }
 
 void CTessaryCommands::OnCancel() { m_view.EndDialog(IDCANCEL); }
@@ -191,4 +242,3 @@ void CTessaryCommands::ShowCount(int32_t count) { SetItemInt(IDC_STB_COUNT, coun
 void CTessaryCommands::ShowDirectoryList(std::string_view chain) {
   m_view.SetItemText(IDC_DIR_LIST, chain);
 }
-void CTessaryCommands::ShowMessage(int id) { m_view.ShowMessage(id); }

@@ -11,6 +11,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/Host.h"
+#include "compose/Compose.h"
 #include "dialog/DialogView.h"
 #include "dialog/SettingsStore.h"
 
@@ -65,19 +66,19 @@ class CTessaryCommands final : private TessaryHost {
   };
   Rectangle ReadRectangle() const;
   // Reads the fields, generates the map and on success stores the five map
-  // settings. On failure for a reason of its own (not IDS_NO_MAP's, which
-  // map generation shows itself) it says why in a message box. Shared by the
-  // three save commands.
-  bool SaveMap();
+  // settings. On failure it says why in a message box: IDS_NO_MAP when the
+  // rectangle meets no tile, else the reason in the commands' own words.
+  // *path receives the path written (an output name without a folder goes
+  // into the user's documents folder). Shared by the three save commands.
+  bool SaveMap(std::string* path, MapReport* report);
   // OnAutoName's work; false when the path limits refuse it.
   bool AutoName();
 
-  // What the catalogue and map generation show, passed to the view.
+  // The catalogue's progress, passed to the view.
   void BeginBusy() override;
   void EndBusy() override;
   void ShowCount(int32_t count) override;
   void ShowDirectoryList(std::string_view chain) override;
-  void ShowMessage(int id) override;
 
   IDialogView& m_view;
   ISettingsStore& m_settings;

@@ -117,7 +117,8 @@ class FileReplacement {
 
   // Why the latest Begin, Write or Commit returned false: the target refused
   // as above, kFolderNotWritable when nothing could be created beside it nor
-  // the file rewritten, kDiskFull, or kWriteFailed for any other write, flush
+  // the file rewritten, kPermissionDenied when the system refused to let the
+  // existing file be rewritten in place, kDiskFull, or kWriteFailed for any other write, flush
   // or rename error. kNone while nothing has failed.
   Reason LastReason() const { return reason_; }
 

@@ -1,6 +1,7 @@
-// What the command line asks of the file system besides reading and writing
-// files: what lies at a path, whether a path is absolute, making it so, and
-// creating folders. Paths are bytes as everywhere in the core (UTF-8, or the
+// What the core and the front ends ask of the file system besides reading
+// and writing files: what lies at a path, whether two paths name one file,
+// whether a path is absolute, making it so, moving a file aside, creating
+// folders and the user's own folders. Paths are bytes as everywhere in the core (UTF-8, or the
 // legacy code page: platform/Text.h).
 #pragma once
 
@@ -18,6 +19,19 @@ enum class EntryKind {
 
 // What lies at path now, links followed.
 EntryKind KindOf(const char* path);
+
+// Whether both paths name one existing entry, links followed (the same
+// device and file number), however each is spelt. False when either is
+// missing.
+bool SameFile(const char* a, const char* b);
+
+// Whether the folder's entries may be listed: it exists, is a folder and
+// the system lets us read it. An empty folder text is the current folder.
+bool CanListFolder(const char* folder);
+
+// Gives the file at `from` the new name `to`, which must not exist yet: an
+// existing `to` is never replaced, and the call then fails.
+bool RenameToNew(const char* from, const char* to);
 
 // Whether path names the same entry from any current folder. POSIX: it
 // starts with '/'. Windows: a drive with a separator ("C:\", "C:/") or two
@@ -38,5 +52,11 @@ bool CreateFolders(std::string_view path);
 // else $HOME/.local/share (a relative or empty $HOME fails). Windows: %LOCALAPPDATA% when it is
 // absolute. On failure *out is untouched.
 bool UserDataFolder(std::string* out);
+
+// The folder for the user's documents. POSIX: $XDG_DOCUMENTS_DIR when it is
+// absolute, else the XDG_DOCUMENTS_DIR line of $XDG_CONFIG_HOME (or
+// ~/.config)/user-dirs.dirs, else $HOME/Documents. Windows: the Documents
+// known folder. On failure *out is untouched.
+bool UserDocumentsFolder(std::string* out);
 
 }  // namespace platform

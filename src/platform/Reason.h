@@ -1,8 +1,16 @@
 // Why an operation refused its input or failed: one value per rule, named by
-// the code that holds the rule. Operations still return 1 or 0; a caller that
-// wants to know why passes a Reason* (written only on failure) or asks the
-// object for its last reason. Texts for people are the front ends' business:
+// the code that holds the rule. Texts for people are the front ends' business:
 // Traditional Chinese in src/dialog/, English in src/cli/.
+//
+// One way to report, in the whole core: an operation returns 1 or 0, and why
+// it returned 0 travels back on one path only, the value the caller gets. A
+// short operation takes a Reason* (may be null), written only on failure; a
+// long one (a folder scan, a map) hands back a report that holds its Reason,
+// kNone when it succeeded, and what it passed over on the way. The one
+// object written piece by piece, platform::FileReplacement, is a stream: a
+// failed step spoils it until Commit, and its LastReason tells why. Nothing
+// in the core shows a message: the front ends read these values and decide.
+// The core calls a front end only for progress (TessaryHost).
 //
 // Values are grouped by the layer whose rule gives them; a lower layer's
 // reason is passed up unchanged (a tile that cannot be opened says so, not
@@ -25,6 +33,7 @@ enum class Reason : uint8_t {
   kNotRegularFile,     // the path names a folder, device, named pipe or socket: left as it is
   kReadOnly,           // an existing file that its mode (or attribute) marks read-only: left whole
   kDiskFull,           // the disk, or the user's share of it, is full
+  kPermissionDenied,   // the system refused access to an existing file
 
   // Tiles (tiles/STBFile): a tile file is exactly 524400 bytes and its info
   // header describes a 128 × 128 bottom-up sub-tile of 40-byte header.
@@ -41,9 +50,16 @@ enum class Reason : uint8_t {
   kCatalogueVersion,     // version neither 1 nor 2
   kCatalogueRecordSize,  // record size not 288
   kCatalogueCount,       // a negative count, or records beyond a 32-bit byte count
+  kCatalogueMissing,     // no catalogue file: no folder was ever scanned into it
+  kCatalogueEmpty,       // a catalogue that lists no tile
 
-  // Folder scan (catalogue/Scan): what enters the catalogue.
+  // Folder scan (catalogue/Scan): the folder, and what enters the catalogue.
+  kScanFolderMissing,     // the folder to scan does not exist
+  kScanNotAFolder,        // it names a file, not a folder
+  kScanFolderUnreadable,  // the system does not let us list it
+  kScanNoTileFiles,       // it holds no *.stb entry
   kPathTooLong,  // folder and name together exceed the 259 bytes of a record's path
+  kCatalogueInTheWay,  // a file that does not load as a catalogue holds its place: not written over
 
   // Writers' lock (catalogue/WriterLock): one program writes a catalogue at a time.
   kCatalogueBusy,  // another program held the catalogue's lock for the whole wait
@@ -52,5 +68,9 @@ enum class Reason : uint8_t {
   kKilometresTooLarge,  // a width or height in km whose metres do not fit 32 bits
   kMapTooLarge,  // pixels beyond 32-bit arithmetic, or a bitmap file beyond its 32-bit length
   kMapNoPixel,   // a canvas less than one pixel wide or high: no decoder opens such a file
-  kNoTile,       // no marked tile could be loaded (IDS_NO_MAP)
+  kMapNoArea,    // W or H zero or negative: the rectangle has no area
+  kNoTile,       // the rectangle meets no catalogued tile
+  kNoTileReadable,  // it meets tiles, but none of them could be read
+  kOutputNamesCatalogue,  // the output path is the catalogue file in use
+  kOutputNamesTile,       // the output path is a catalogued tile, or a file that reads as one
 };

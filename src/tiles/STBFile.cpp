@@ -53,38 +53,39 @@ int ReadWholeFile(const char* pszPath, platform::Block* buffer, uint32_t* fileLe
 CSTBFile::CSTBFile() = default;
 CSTBFile::~CSTBFile() = default;
 
-int CSTBFile::Load(const char* pszPath, int bHeadOnly) {
+int CSTBFile::Load(const char* pszPath, int bHeadOnly, Reason* reason) {
   uint32_t length = 0;
   Reason why = Reason::kNone;
   const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length, &why)
                              : ReadWholeFile(pszPath, &m_pFileData, &length, &why);
   m_pTileBits = nullptr;
-  if (!read) return Refuse(why);
-  return LoadBytes({m_pFileData.get(), bHeadOnly ? kSTBHeadLength : length}, length, bHeadOnly);
+  if (!read) return Refuse(reason, why);
+  return LoadBytes({m_pFileData.get(), bHeadOnly ? kSTBHeadLength : length}, length, bHeadOnly,
+                   reason);
 }
 
-int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly) {
+int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
+                        Reason* reason) {
   m_pTileBits = nullptr;
-  if (fileLength < kSTBFileLength) return Refuse(Reason::kTileTooShort);
-  if (fileLength > kSTBFileLength) return Refuse(Reason::kTileTooLong);
+  if (fileLength < kSTBFileLength) return Refuse(reason, Reason::kTileTooShort);
+  if (fileLength > kSTBFileLength) return Refuse(reason, Reason::kTileTooLong);
   // The caller's block must hold what a read of that file would have given.
   if (bytes.size() < (bHeadOnly ? kSTBHeadLength : kSTBFileLength))
-    return Refuse(Reason::kTileTooShort);
+    return Refuse(reason, Reason::kTileTooShort);
 
   const uint8_t* data = bytes.data();
   m_fLeft = platform::LoadLEFloat(data);
   m_fTop = platform::LoadLEFloat(data + 4);
   m_pInfoHeader = data + kSTBInfoOffset;
-  if (InfoSizeField(m_pInfoHeader) != 40) return Refuse(Reason::kTileInfoSize);
-  if (InfoWidth(m_pInfoHeader) != 128) return Refuse(Reason::kTileWidth);
-  if (InfoHeight(m_pInfoHeader) != 128) return Refuse(Reason::kTileHeight);
+  if (InfoSizeField(m_pInfoHeader) != 40) return Refuse(reason, Reason::kTileInfoSize);
+  if (InfoWidth(m_pInfoHeader) != 128) return Refuse(reason, Reason::kTileWidth);
+  if (InfoHeight(m_pInfoHeader) != 128) return Refuse(reason, Reason::kTileHeight);
 
   m_nInfoSize = kInfoSize;
   m_nTileBytes = static_cast<uint32_t>(InfoWidth(m_pInfoHeader) * InfoHeight(m_pInfoHeader) / 2);
   m_nTileCount = kSTBPixelBytes / m_nTileBytes;
   // The sub-tiles are in memory only after a whole read.
   if (!bHeadOnly) m_pTileBits = data + kSTBTileOffset;
-  m_reason = Reason::kNone;
   return 1;
 }
 

@@ -24,19 +24,17 @@ class CSTBFile {
 
   // Reads the file whole (bHeadOnly 0) or its first 96 bytes (non-zero) and
   // checks its length and header. Returns 1 when the tile is usable. After a
-  // head-only load only m_fLeft and m_fTop may be used. On 0, LastReason says
-  // which rule refused the file.
-  int Load(const char* pszPath, int bHeadOnly);
+  // head-only load only m_fLeft and m_fTop may be used. On 0, *reason (may
+  // be null) says which rule refused the file.
+  int Load(const char* pszPath, int bHeadOnly, Reason* reason = nullptr);
 
   // The checks of Load on bytes already in memory: `bytes` is what was read
   // of a file whose whole length is fileLength, its first 96 bytes (or more)
   // for a head-only load, all of it otherwise. On 1 the object points into
   // `bytes`, which the caller keeps alive and unchanged while it uses the
   // tile; nothing is copied or allocated.
-  int LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly);
-
-  // Why the latest Load or LoadBytes returned 0; kNone after a success.
-  Reason LastReason() const { return m_reason; }
+  int LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
+                Reason* reason = nullptr);
 
   // Assembles the 64 sub-tiles into one 1024 × 1024 picture block. On success
   // *mosaic owns it; on failure *mosaic is untouched. Needs a whole load.
@@ -74,12 +72,10 @@ class CSTBFile {
 
  private:
   bool LoadedWhole() const { return m_pTileBits != nullptr; }
-  int Refuse(Reason reason) {
-    m_reason = reason;
+  static int Refuse(Reason* out, Reason reason) {
+    if (out) *out = reason;
     return 0;
   }
-
-  Reason m_reason = Reason::kNone;
 };
 
 // Read the first `count` bytes, or all, of an existing regular file into a new

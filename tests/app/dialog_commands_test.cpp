@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 #include "dialog/resource.h"
 
 using apptest::DialogBench;
@@ -87,6 +87,20 @@ class DialogCommandsTest : public QObject {
     QVERIFY(m_bench->prompts.warnings.empty());
   }
 
+  // A damaged tile in the chosen folder is named, with its reason, in a box.
+  void chooseFolderNamesTheFilesPassedOver() {
+    apptest::WriteTileAt(m_tiles, "M003001.stb", 310502, 2786000);
+    QFile::resize(QString::fromStdString(m_tiles + "M003001.stb"), 100);
+    CTessaryDlg& dlg = m_bench->Open();
+    Click(dlg, IDC_BROWSE_DIR);
+    QCOMPARE(dlg.GetDlgItemText(IDC_STB_COUNT), QStringLiteral("3"));
+    QCOMPARE(m_bench->prompts.warnings.size(), size_t{1});
+    QCOMPARE(m_bench->prompts.warnings[0].caption, QStringLiteral("tessary"));
+    QCOMPARE(m_bench->prompts.warnings[0].text,
+             QString::fromStdString("以下檔案沒有加入圖檔資料庫:\n" + m_tiles +
+                                    "M003001.stb: 不是 STB 地形圖檔 (短於 524400 位元組)."));
+  }
+
   void chooseFileTakesThePathTheChooserGives() {
     CTessaryDlg& dlg = m_bench->Open();
     dlg.SetDlgItemText(IDC_TOPO_FILE, QStringLiteral("/maps/old.bmp"));
@@ -104,7 +118,7 @@ class DialogCommandsTest : public QObject {
     QCOMPARE(m_bench->profile.writes, kMapSettingsInOrder);
     QCOMPARE(m_bench->prompts.warnings.size(), size_t{1});
     QCOMPARE(m_bench->prompts.warnings[0].caption, QStringLiteral("tessary"));
-    QCOMPARE(m_bench->prompts.warnings[0].text, Saved());
+    QCOMPARE(m_bench->prompts.warnings[0].text, Saved() + "\n" + out);
     QVERIFY(dlg.isVisible());
     // The next start shows what was saved.
     QCOMPARE(m_bench->Open().GetDlgItemText(IDC_TOPO_FILE), out);
@@ -149,7 +163,7 @@ class DialogCommandsTest : public QObject {
     QString out;
     QByteArray settings;
     CTessaryDlg& dlg = OpenReady("fail.bmp", &out, &settings);
-    dlg.SetDlgItemText(IDC_WIDTH, QStringLiteral("wide"));
+    dlg.SetDlgItemText(IDC_X1, QStringLiteral("400000"));
     Click(dlg, IDOK);
     QVERIFY(dlg.isVisible());
     QVERIFY(!QFile::exists(out));

@@ -2,12 +2,16 @@
 // settings store, real tile files, a real catalogue and real maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
+#include "dialog/ReasonText.h"
+#include "platform/FileSystem.h"
 #include "dialog/FakeDialog.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
@@ -23,7 +27,10 @@ using Strings = std::vector<std::string>;
 
 const Strings kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1", "Dialog/Y1", "Dialog/Width",
                                      "Dialog/Height"};
-const std::string kSaved = "message " + std::to_string(IDS_SAVED);
+// The box after a save: IDS_SAVED's text, then the full path written.
+std::string Saved(const std::string& path) {
+  return "text " + std::string(MessageText(IDS_SAVED)) + "\n" + path;
+}
 const std::string kNoMap = "message " + std::to_string(IDS_NO_MAP);
 const std::string kEndOk = "end " + std::to_string(IDOK);
 const std::string kEndCancel = "end " + std::to_string(IDCANCEL);
@@ -129,12 +136,28 @@ TEST_F(CommandsTest, OpeningShowsTheCatalogueAndDropsVanishedFiles) {
   EXPECT_EQ(testsupport::ReadBytes(Database()), before);
 }
 
-TEST_F(CommandsTest, RefusedCatalogueLeavesItEmptyWithoutAMessage) {
-  testsupport::WriteBytes(Database(), {3, 0, 0, 0, 0, 0, 0, 0, 32, 1, 0, 0});
+// A catalogue file that does not load: the dialog starts empty and says so,
+// and the first scan renames the file aside before it saves, and says where.
+TEST_F(CommandsTest, RefusedCatalogueIsSaidAndSetAsideBeforeTheFirstSave) {
+  const std::vector<uint8_t> refused = {3, 0, 0, 0, 0, 0, 0, 0, 32, 1, 0, 0};
+  testsupport::WriteBytes(Database(), refused);
+  testsupport::WriteBytes(Database() + ".unreadable", {1});
   Open();
   EXPECT_EQ(Field(IDC_STB_COUNT), "0");
   EXPECT_EQ(Field(IDC_DIR_LIST), "");
-  EXPECT_TRUE(view.log.empty());
+  EXPECT_EQ(view.Shown(),
+            Strings{"text 圖檔資料庫無法讀取: 不是圖檔資料庫.\n" + Database() +
+                    "\n目前的圖檔資料庫是空的. 第一次選擇目錄時, 原本的檔案會改名保留, 不會被覆蓋."});
+  EXPECT_EQ(testsupport::ReadBytes(Database()), refused);
+
+  view.log.clear();
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
+  const std::string aside = Database() + ".unreadable.2";
+  EXPECT_EQ(view.Shown(), Strings{"text 原本的圖檔資料庫無法讀取, 已改名保留為:\n" + aside});
+  EXPECT_EQ(testsupport::ReadBytes(aside), refused);
+  EXPECT_EQ(testsupport::ReadBytes(Database()).at(0), 2);
+  EXPECT_EQ(Field(IDC_STB_COUNT), "3");
 }
 
 // A version-1 catalogue is brought up to date from the remembered folder,
@@ -191,6 +214,39 @@ TEST_F(CommandsTest, ChooseFolderScansRemembersAndShowsTheGrowingCount) {
   EXPECT_EQ(view.log, (Strings{"wait on", "count 1", "count 2", "count 3", "wait off"}));
 }
 
+// The files a scan passed over, with their reasons, in one box of at most
+// twenty lines; a catalogue that could not be saved, with its reason.
+TEST_F(CommandsTest, ChooseFolderSaysWhatWasPassedOverAndWhatWasNotSaved) {
+  const std::string bad = MakeFolder("bad");
+  WriteTileAt(bad, "M009009.stb", 0, 0);
+  for (int i = 0; i < 23; ++i) {
+    testsupport::WriteBytes(bad + "M0100" + (i < 10 ? "0" : "") + std::to_string(i) + ".stb", {1});
+  }
+  Open();
+  view.answers = {bad + "any.stb"};
+  commands->OnChooseFolder();
+  const Strings shown = view.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("text 以下檔案沒有加入圖檔資料庫:\n" + bad +
+                               "M010000.stb: 不是 STB 地形圖檔 (短於 524400 位元組).\n",
+                           0),
+            0u)
+      << shown[0];
+  EXPECT_EQ(std::count(shown[0].begin(), shown[0].end(), '\n'), 21);
+  EXPECT_EQ(shown[0].substr(shown[0].rfind('\n') + 1), "還有 3 個檔案.");
+  EXPECT_EQ(Field(IDC_STB_COUNT), "1");
+
+  // A catalogue whose folder has gone cannot be saved: said, with the reason.
+  commands.reset();
+  view = FakeView();
+  const std::string lost = dir / "gone/STBDB.bin";
+  commands = std::make_unique<CTessaryCommands>(view, settings, lost);
+  commands->OnInitDialog();
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
+  EXPECT_EQ(view.Shown(), Strings{"text 圖檔資料庫沒有存檔: 目錄不存在.\n" + lost});
+}
+
 TEST_F(CommandsTest, ChooseFolderStartsInTheShownFolderCutToAPath) {
   Open();
   std::string longFolder = "/";
@@ -204,7 +260,7 @@ TEST_F(CommandsTest, ChooseFolderStartsInTheShownFolderCutToAPath) {
   EXPECT_EQ(Field(IDC_STB_DIR), longFolder);  // cancelled: unchanged
 }
 
-TEST_F(CommandsTest, ChooseFolderWithoutTilesChangesOnlyTheFolderField) {
+TEST_F(CommandsTest, ChooseFolderWithoutTilesSaysSoAndChangesOnlyTheFolderField) {
   OpenReady("unused.bmp");
   const std::string empty = MakeFolder("empty");
   view.answers = {empty + "x.stb"};
@@ -213,6 +269,7 @@ TEST_F(CommandsTest, ChooseFolderWithoutTilesChangesOnlyTheFolderField) {
   EXPECT_EQ(Field(IDC_STB_DIR), empty);
   EXPECT_EQ(Field(IDC_STB_COUNT), "3");
   EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
+  EXPECT_EQ(view.Shown(), Strings{"text 沒有加入任何地形圖檔: 目錄裡沒有 .stb 地形圖檔.\n" + empty});
   EXPECT_TRUE(settings.writes.empty());
   EXPECT_EQ(settings.texts["Dialog/TopoDir"], tiles);
 }
@@ -335,7 +392,7 @@ TEST_F(CommandsTest, SaveWritesTheMapThenTheFiveSettingsInOrderAndSaysSo) {
   commands->OnSave();
   EXPECT_TRUE(std::filesystem::exists(out + "map.bmp"));
   EXPECT_EQ(settings.writes, kMapSettingsInOrder);
-  EXPECT_EQ(view.Shown(), Strings{kSaved});
+  EXPECT_EQ(view.Shown(), Strings{Saved(out + "map.bmp")});
 
   // The next start shows what was saved; the size stays in kilometres.
   Open();
@@ -349,7 +406,7 @@ TEST_F(CommandsTest, AFailedSettingsWriteStillReportsTheSavedMap) {
   settings.failWrites = true;
   commands->OnSave();
   EXPECT_EQ(settings.writes, kMapSettingsInOrder);
-  EXPECT_EQ(view.Shown(), Strings{kSaved});
+  EXPECT_EQ(view.Shown(), Strings{Saved(out + "map.bmp")});
 }
 
 TEST_F(CommandsTest, AutoNameAndSaveSavesUnderTheNewName) {
@@ -361,7 +418,72 @@ TEST_F(CommandsTest, AutoNameAndSaveSavesUnderTheNewName) {
   EXPECT_FALSE(std::filesystem::exists(out + "old.bmp"));
   EXPECT_EQ(settings.writes, kMapSettingsInOrder);
   EXPECT_EQ(settings.texts["Dialog/TopoFile"], named);
-  EXPECT_EQ(view.Shown(), Strings{kSaved});
+  EXPECT_EQ(view.Shown(), Strings{Saved(named)});
+}
+
+// Tiles that could not be read, and the share of the map they leave empty,
+// follow the saved text; save and exit says the same before it ends.
+TEST_F(CommandsTest, SavedBoxNamesSkippedTilesAndTheEmptyShare) {
+  for (int button : {IDC_SAVE, IDOK}) {
+    OpenReady("holes.bmp");
+    view.fields[IDC_WIDTH] = "4";  // into the tile east of the first
+    testsupport::WriteBytes(tiles + "M002001.stb", {1});
+    ASSERT_TRUE(commands->OnCommand(button));
+    const Strings shown = view.Shown();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0], Saved(out + "holes.bmp") + "\n\n無法讀取, 略過的地形圖檔:\n" + tiles +
+                            "M002001.stb: 不是 STB 地形圖檔 (短於 524400 位元組).\n\n地圖有 18.7% "
+                            "沒有地形圖檔涵蓋, 以第一個顏色填滿.");
+    if (button == IDOK) {
+      EXPECT_EQ(shown, (Strings{shown[0], kEndOk}));
+    }
+    WriteTileAt(tiles, "M002001.stb", 307251, 2786000);
+  }
+}
+
+// An empty output name: save and save-and-exit ask for a name; auto name and
+// save names the map itself. A name without a folder, typed or automatic,
+// goes into the user's documents folder, never the working folder.
+TEST_F(CommandsTest, AnEmptyOrBareNameGoesToTheDocumentsFolder) {
+#if !defined(_WIN32)
+  const std::string documents = MakeFolder("documents");
+  ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+#endif
+  std::string folder;
+  ASSERT_TRUE(platform::UserDocumentsFolder(&folder));
+  const std::string inDocuments = platform::JoinPath(folder, "3042K27862K.bmp");
+  const std::string bare = platform::JoinPath(folder, "bare.bmp");
+  const struct {
+    const char* typed;
+    int button;
+    Strings shown;
+    std::string written;  // "" for none
+  } cases[] = {
+      {"", IDC_SAVE, {std::string("text ") + kNameTheMapFirst}, ""},
+      {"", IDOK, {std::string("text ") + kNameTheMapFirst}, ""},
+      {"", IDC_AUTO_NAME_SAVE, {Saved(inDocuments)}, inDocuments},
+      {"bare.bmp", IDC_SAVE, {Saved(bare)}, bare},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpenReady("");
+    view.fields[IDC_TOPO_FILE] = c.typed;
+    ASSERT_TRUE(commands->OnCommand(c.button));
+    EXPECT_EQ(view.Shown(), c.shown);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(c.written));
+      EXPECT_EQ(Field(IDC_TOPO_FILE), c.written);
+      EXPECT_EQ(settings.texts["Dialog/TopoFile"], c.written);
+      std::filesystem::remove(c.written);
+    } else {
+      EXPECT_TRUE(settings.writes.empty());
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("3042K27862K"));
+  EXPECT_FALSE(std::filesystem::exists("3042K27862K.bmp"));
+#if !defined(_WIN32)
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+#endif
 }
 
 TEST_F(CommandsTest, SaveAndExitEndsWithOkAndWritesTheSameSettingsWithoutAMessage) {
@@ -391,9 +513,12 @@ TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
     int button;
     std::string shown;
   } cases[] = {
-      {IDC_WIDTH, "wide", IDC_SAVE, kNoMap},  // letters read as 0: meets no tile
-      {IDC_WIDTH, "wide", IDOK, kNoMap},
-      {IDC_WIDTH, "-2", IDC_SAVE, kNoMap},  // off the tiles
+      // Letters read as 0: a map of no area, said as such.
+      {IDC_WIDTH, "wide", IDC_SAVE, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
+      {IDC_HEIGHT, "0", IDOK, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
+      {IDC_WIDTH, "-2", IDC_SAVE, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
+      {IDC_X1, "400000", IDC_SAVE, kNoMap},  // off the tiles: IDS_NO_MAP alone
+      {IDC_X1, "400000", IDOK, kNoMap},
       // 2147484 km is more metres than 32 bits hold: refused, never wrapped.
       {IDC_WIDTH, "2147484", IDC_SAVE, kTooLarge},
       {IDC_WIDTH, "-2147484", IDOK, kTooLarge},
@@ -430,6 +555,9 @@ TEST_F(CommandsTest, AFailedWriteNamesItsReasonAndThePath) {
       {out, "2", IDC_SAVE, "text 地圖沒有存檔: 不是一般檔案 (目錄或裝置), 未更動.\n" + out},
       {out + "big.bmp", "700", IDC_SAVE,
        "text 地圖沒有存檔: 超過 BMP 檔的大小限制. 寬 700.0 公里 時, 高最多 123.6 公里."},
+      {Database(), "2", IDC_SAVE, "text 地圖沒有存檔: 這是使用中的圖檔資料庫, 未覆蓋.\n" + Database()},
+      {tiles + "M001001.stb", "2", IDOK,
+       "text 地圖沒有存檔: 這是地形圖檔, 未覆蓋.\n" + tiles + "M001001.stb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -454,7 +582,7 @@ TEST_F(CommandsTest, NegativeNumberSurvivesARestart) {
   view.fields[IDC_X1] = "-3000";
   view.fields[IDC_WIDTH] = "1";
   commands->OnSave();
-  EXPECT_EQ(view.Shown(), Strings{kSaved});
+  EXPECT_EQ(view.Shown(), Strings{Saved(out + "west.bmp")});
   Open();
   EXPECT_EQ(Field(IDC_X1), "-3000");
 }
@@ -481,7 +609,8 @@ TEST_F(CommandsTest, EachButtonRunsItsCommand) {
     } else if (effect == "field") {
       EXPECT_EQ(Field(IDC_TOPO_FILE), out + "3042K27862K.bmp");
     } else if (effect == "saved") {
-      EXPECT_EQ(view.Shown(), Strings{kSaved});
+      ASSERT_EQ(view.Shown().size(), 1u);
+      EXPECT_EQ(view.Shown()[0].rfind(Saved(out), 0), 0u) << view.Shown()[0];
     } else {
       EXPECT_EQ(view.Shown(), Strings{effect});
     }

@@ -33,8 +33,7 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
 std::string WriteSparseTile(const PathArg& dir, const std::string& name, float left, float top);
 
 // What the core showed, in order: "busy", "count N", "idle", "chain TEXT",
-// "message ID", "waiting DB", "unprotected DB"; the files passed over, with
-// their reasons, apart.
+// "waiting DB", "unprotected DB".
 class RecordingHost : public TessaryHost {
  public:
   void BeginBusy() override { events.push_back("busy"); }
@@ -43,20 +42,13 @@ class RecordingHost : public TessaryHost {
   void ShowDirectoryList(std::string_view chain) override {
     events.push_back("chain " + std::string(chain));
   }
-  void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
   void ShowWaitingForWriter(std::string_view db) override {
     events.push_back("waiting " + std::string(db));
   }
   void ShowUnprotectedWrite(std::string_view db) override {
     events.push_back("unprotected " + std::string(db));
   }
-  void PassOver(std::string_view path, Reason reason) override {
-    passedOver.emplace_back(path, reason);
-  }
-  void ShowUncovered(uint64_t pixels, uint64_t total) override { uncovered.emplace_back(pixels, total); }
   std::vector<std::string> events;
-  std::vector<std::pair<std::string, Reason>> passedOver;
-  std::vector<std::pair<uint64_t, uint64_t>> uncovered;
 };
 
 // The linking and the folder scan as plain walks over every record: each

@@ -28,7 +28,7 @@ std::vector<uint8_t> ComposedMap(const std::vector<STBRecord>& records, const st
                                  int32_t x, int32_t y, int32_t w, int32_t h) {
   CTileCatalogue catalogue(nullptr, "");
   SetRecords(catalogue, records);
-  if (GenerateMap(catalogue, path.c_str(), x, y, w, h) != 1) return {};
+  if (!GenerateMap(catalogue, path.c_str(), x, y, w, h).Written()) return {};
   return ReadBytes(path);
 }
 

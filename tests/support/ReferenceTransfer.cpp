@@ -64,10 +64,7 @@ int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t
       return 0;
   }
 
-  if (!canvas) {
-    if (catalogue.Host()) catalogue.Host()->ShowMessage(IDS_NO_MAP);
-    return 0;
-  }
+  if (!canvas) return 0;
   return WriteBitmapFile(pszPath, canvas.get(), headerSize, canvas.get() + headerSize, pixelSize);
 }
 

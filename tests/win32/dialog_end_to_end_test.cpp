@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Version.h"
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 #include "catalogue/Location.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
@@ -357,6 +357,30 @@ TEST_F(DialogEndToEndTest, ChoosersPickTheTileFolderAndTheOutputFile) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// A damaged tile in the chosen folder: one box names it with its reason,
+// and the good tiles are catalogued.
+TEST_F(DialogEndToEndTest, ChoosingAFolderNamesTheFilesPassedOver) {
+  testsupport::WriteBytes(tiles_ / "M109209.stb", {1, 2, 3});
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_DIR, BN_CLICKED), 0);
+  const HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  ChooseInChooser(chooser, TileFolder() + "M101201.stb");
+  PressOk(chooser);
+
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box),
+            win32::Widen("以下檔案沒有加入圖檔資料庫:\n" + TileFolder() +
+                         "M109209.stb: 不是 STB 地形圖檔 (短於 524400 位元組)."));
+  PressOk(box);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"4");
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 // F1 shows the help text in a box of its own. The key comes as real input:
 // the system turns only a typed F1 into WM_HELP, not a posted one.
 TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
@@ -385,7 +409,7 @@ TEST_F(DialogEndToEndTest, F1ShowsTheHelp) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// The save button shows message 2 and stays; Enter in the height field then
+// The save button shows message 2 with the path and stays; Enter in the height field then
 // saves the map again, byte for byte as tessary-cli.exe makes it, stores the
 // five values with their registry types, and ends.
 TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
@@ -400,11 +424,12 @@ TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
   SetItem(dialog, IDC_HEIGHT, "2");
   SetItem(dialog, IDC_TOPO_FILE, out);
 
-  // The save button first: message 2, and the dialog stays.
+  // The save button first: message 2 and the path written, and the dialog
+  // stays.
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_SAVED)));
+  EXPECT_EQ(MessageBoxText(box), win32::Widen(std::string(MessageText(IDS_SAVED)) + "\n" + out));
   PressOk(box);
   EXPECT_TRUE(Running());
 

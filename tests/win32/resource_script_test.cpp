@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 #include "dialog/DialogTemplate.h"
 
 namespace {

@@ -47,8 +47,9 @@ TEST(ChinesePaths, ScanListAndMapInProcess) {
   TempDir root;
   const std::string folder = WriteChineseLibrary(root);
   CTileCatalogue catalogue(nullptr, root / "STBDB.bin");
-  ASSERT_EQ(catalogue.ScanDirectory(folder.c_str()), 1);
-  EXPECT_TRUE(catalogue.LastScanSaved());
+  ScanReport report;
+  ASSERT_EQ(catalogue.ScanDirectory(folder.c_str(), &report), 1);
+  EXPECT_EQ(report.saveReason, Reason::kNone);
   // Stored as UTF-8 bytes, the listed name whole.
   EXPECT_EQ(testsupport::Records(catalogue).size(), 2u);
   EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]), folder + "M100100.stb");
@@ -60,7 +61,7 @@ TEST(ChinesePaths, ScanListAndMapInProcess) {
   reloaded.ValidateDatabase();
   ASSERT_EQ(reloaded.m_nSTBCount, 2) << "both files found again through their Chinese paths";
   const std::string out = folder + "\xe5\x9c\xb0\xe5\x9c\x96.bmp";  // 地圖.bmp
-  ASSERT_EQ(GenerateMap(reloaded, out.c_str(), 302000, 2789000, 2000, 1000), 1);
+  ASSERT_TRUE(GenerateMap(reloaded, out.c_str(), 302000, 2789000, 2000, 1000).Written());
   EXPECT_EQ(platform::KindOf(out.c_str()), platform::EntryKind::kFile);
 }
 
@@ -161,7 +162,7 @@ TEST_F(LegacyCatalogue, LoadsValidatesAndFindsItsFiles) {
   ASSERT_EQ(catalogue.m_nSTBCount, 1);
   EXPECT_EQ(catalogue.DirectoryList(), big5 + " + ");
   const std::string out = root_ / "map.bmp";
-  ASSERT_EQ(GenerateMap(catalogue, out.c_str(), 300500, 2789500, 1000, 1000), 1);
+  ASSERT_TRUE(GenerateMap(catalogue, out.c_str(), 300500, 2789500, 1000, 1000).Written());
 
   // A rescan of the folder by its Unicode name keeps the record and gives it
   // the UTF-8 path, without a second record for the same file.

@@ -145,6 +145,7 @@ bool FileReplacement::Begin(const char* path, Flush flush) {
     File inPlace(CreateFile(target.c_str(), O_TRUNC));
     if (!inPlace.IsOpen()) {
       if (errno == ENOSPC || errno == EDQUOT) return Fail(Reason::kDiskFull);
+      if (exists && (errno == EACCES || errno == EPERM)) return Fail(Reason::kPermissionDenied);
       return Fail(exists ? Reason::kWriteFailed : Reason::kFolderNotWritable);
     }
     file_ = std::move(inPlace);

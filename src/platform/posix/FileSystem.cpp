@@ -1,12 +1,15 @@
 // The POSIX half of platform/FileSystem.h.
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +19,30 @@ EntryKind KindOf(const char* path) {
   if (S_ISREG(st.st_mode)) return EntryKind::kFile;
   if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
   return EntryKind::kOther;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CanListFolder(const char* folder) {
+  DIR* dir = ::opendir(*folder ? folder : ".");
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
+}
+
+bool RenameToNew(const char* from, const char* to) {
+  // A second name, then the first removed: link never replaces an existing
+  // file, where rename would.
+  if (::link(from, to) == 0) return ::unlink(from) == 0;
+  if (errno == EEXIST) return false;
+  // File systems without hard links: rename, having looked first.
+  struct stat there;
+  if (::lstat(to, &there) == 0) return false;
+  return ::rename(from, to) == 0;
 }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
@@ -58,6 +85,45 @@ bool UserDataFolder(std::string* out) {
   std::string folder = home;
   if (folder.back() != '/') folder += '/';
   *out = folder + ".local/share";
+  return true;
+}
+
+bool UserDocumentsFolder(std::string* out) {
+  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+  if (documents && IsAbsolutePath(documents)) {
+    *out = documents;
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  if (!home || !IsAbsolutePath(home)) return false;
+  std::string homeText = home;
+  if (homeText.size() > 1 && homeText.back() == '/') homeText.pop_back();
+  // The desktop's own choice, kept in user-dirs.dirs as a line
+  // XDG_DOCUMENTS_DIR="$HOME/Documents" (a path relative to $HOME, or absolute).
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dirs = (config && IsAbsolutePath(config) ? std::string(config)
+                                                             : homeText + "/.config") +
+                           "/user-dirs.dirs";
+  if (std::FILE* file = std::fopen(dirs.c_str(), "r")) {
+    char line[4096];
+    std::string found;
+    while (std::fgets(line, sizeof line, file)) {
+      std::string text = line;
+      const std::string key = "XDG_DOCUMENTS_DIR=\"";
+      if (text.compare(0, key.size(), key) != 0) continue;
+      const size_t close = text.find('"', key.size());
+      if (close == std::string::npos) continue;
+      std::string value = text.substr(key.size(), close - key.size());
+      if (value.compare(0, 5, "$HOME") == 0) value = homeText + value.substr(5);
+      if (IsAbsolutePath(value)) found = value;
+    }
+    std::fclose(file);
+    if (!found.empty()) {
+      *out = std::move(found);
+      return true;
+    }
+  }
+  *out = homeText + "/Documents";
   return true;
 }
 

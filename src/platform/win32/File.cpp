@@ -183,7 +183,11 @@ bool FileReplacement::Begin(const char* path, Flush flush) {
     if (error != ERROR_ACCESS_DENIED) return Fail(Reason::kWriteFailed);
     file = CreateForWrite(target, CREATE_ALWAYS);
     if (!file.IsOpen()) {
-      return Fail(DiskFull(::GetLastError()) ? Reason::kDiskFull : Reason::kFolderNotWritable);
+      const DWORD inPlace = ::GetLastError();
+      if (DiskFull(inPlace)) return Fail(Reason::kDiskFull);
+      const bool exists = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+      return Fail(exists && inPlace == ERROR_ACCESS_DENIED ? Reason::kPermissionDenied
+                                                           : Reason::kFolderNotWritable);
     }
   } else if (!win32::Narrow(temp, &tempText)) {
     file = File();

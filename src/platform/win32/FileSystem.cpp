@@ -2,6 +2,8 @@
 #include "platform/FileSystem.h"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "platform/Path.h"
 #include "platform/win32/WideText.h"
@@ -27,6 +29,52 @@ EntryKind KindOf(const char* path) {
   ::CloseHandle(h);
   if (!disk || !known) return EntryKind::kOther;
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+namespace {
+
+// The volume and file number of an existing entry, links followed.
+bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  std::wstring wide;
+  if (!win32::Widen(path, &wide) || wide.empty() || win32::IsDeviceNamespace(wide)) return false;
+  HANDLE h = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(h, info) != 0;
+  ::CloseHandle(h);
+  return known;
+}
+
+}  // namespace
+
+bool SameFile(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!FileIdentity(a, &ia) || !FileIdentity(b, &ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool CanListFolder(const char* folder) {
+  std::wstring wide;
+  if (!win32::Widen(folder, &wide) || win32::IsDeviceNamespace(wide)) return false;
+  if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/' && wide.back() != L':') {
+    wide += L'\\';
+  }
+  wide += L'*';
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  ::FindClose(find);
+  return true;
+}
+
+bool RenameToNew(const char* from, const char* to) {
+  std::wstring wideFrom, wideTo;
+  if (!win32::Widen(from, &wideFrom) || !win32::Widen(to, &wideTo)) return false;
+  // Without MOVEFILE_REPLACE_EXISTING an existing target makes it fail.
+  return ::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0) != 0;
 }
 
 bool IsAbsolutePath(std::string_view path) {
@@ -93,6 +141,20 @@ bool UserDataFolder(std::string* out) {
   }
   std::string folder;
   if (!win32::Narrow(wide, &folder) || !IsAbsolutePath(folder)) return false;
+  *out = std::move(folder);
+  return true;
+}
+
+bool UserDocumentsFolder(std::string* out) {
+  PWSTR wide = nullptr;
+  if (::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &wide) != S_OK) {
+    ::CoTaskMemFree(wide);
+    return false;
+  }
+  std::string folder;
+  const bool ok = win32::Narrow(wide, &folder) && IsAbsolutePath(folder);
+  ::CoTaskMemFree(wide);
+  if (!ok) return false;
   *out = std::move(folder);
   return true;
 }

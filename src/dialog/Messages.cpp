@@ -1,4 +1,4 @@
-#include "catalogue/Host.h"
+#include "dialog/Messages.h"
 
 std::string_view MessageText(int id) {
   switch (id) {
