@@ -4,6 +4,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
@@ -100,8 +101,15 @@ int RunMap(const Invocation& given) {
   const bool quiet = TakeFlag(&inv, "--quiet");
   MapOptions options;
   options.worldFile = TakeFlag(&inv, "--world-file");
+  print::PrintOptions sheet;
+  bool sheetGiven = false;
+  std::string error;
+  if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
+  const bool pdf = !inv.args.empty() && IsPdfPath(inv.args.back());
+  if (!pdf && sheetGiven) return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
+  if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
-  if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
+  if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
   int32_t v[4];
   std::string reason;
   if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
@@ -120,7 +128,8 @@ int RunMap(const Invocation& given) {
   std::string out = inv.args[4];
   int32_t width = 0, height = 0;
   MapCanvasSize(w, h, &width, &height);  // for the summary: a written map has a size
-  if (GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) {
+  if (pdf ? print::GeneratePrint(*catalogue, out.c_str(), x, y, w, h, sheet, &why)
+          : GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) {
     return quiet || PrintWritten(out, width, height, options.worldFile) ? kExitOk : kExitFailed;
   }
   // No tile: map generation has said so itself.

@@ -54,6 +54,15 @@ std::string_view ReasonText(Reason reason) {
       return "the map would be less than one pixel wide or high";
     case Reason::kNoTile:
       return "no catalogued tile covers the rectangle";
+    case Reason::kScaleOutOfRange:
+      return "the scale must lie between 1:5000 and 1:100000";
+    case Reason::kTitleNotLatin:
+      return "the title may hold only printable ASCII characters";
+    case Reason::kTitleTooLong:
+      return "the title is wider than the sheet";
+    case Reason::kMapBeyondSheet:
+      return "the map is larger than one sheet at that scale (choose a smaller scale, larger "
+             "paper or a smaller rectangle)";
   }
   return "failed";
 }

@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/PrintOptions.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -112,6 +113,9 @@ int Main(const std::vector<std::string>& argv) {
         if (i + 1 >= argc) return UsageError("--db needs a file");
         inv.db = argv[++i];
         if (inv.db.empty()) return UsageError("--db needs a file");
+      } else if (command && TakesValue(arg)) {
+        if (i + 1 >= argc) return UsageError(arg + " needs a value");
+        inv.flags.push_back(arg + "=" + argv[++i]);
       } else if (command) {
         inv.flags.push_back(arg);
       } else {

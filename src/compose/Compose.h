@@ -51,6 +51,13 @@ struct MapOptions {
 int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
                     int32_t h, const MapOptions& options, Reason* reason = nullptr);
 
+// GenerateMapWith, the map handed band by band to sink instead of written as
+// a bitmap file (options.worldFile is not looked at). Failures as there; a
+// failing sink gives its own LastReason.
+class MapSink;
+int GenerateMapInto(CTileCatalogue& catalogue, MapSink* sink, int32_t x, int32_t y, int32_t w,
+                    int32_t h, const MapOptions& options, Reason* reason = nullptr);
+
 // The canvas of a w × h metre map: (w × 1024) / 3251 by (h × 1024) / 3251
 // pixels, truncated. Returns 0 for a size no map can have: negative, a
 // product beyond 32 bits, or a bitmap file longer than its 32-bit length

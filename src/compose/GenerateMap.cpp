@@ -19,6 +19,7 @@
 #include "compose/BandWriter.h"
 #include "compose/Compose.h"
 #include "compose/Coverage.h"
+#include "compose/MapSink.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "compose/WorldFile.h"
@@ -80,8 +81,9 @@ double PixelMetres(float extent) {
 
 class BandedMap {
  public:
-  BandedMap(CTileCatalogue& catalogue, const MapOptions& options)
-      : catalogue_(catalogue), options_(options) {}
+  // A null sink writes a bitmap file (and its world file when asked).
+  BandedMap(CTileCatalogue& catalogue, const MapOptions& options, MapSink* sink)
+      : catalogue_(catalogue), options_(options), sink_(sink) {}
 
   int Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
   // Why Generate returned 0.
@@ -96,6 +98,13 @@ class BandedMap {
   // or, when no write ran (the writer's thread could not start), memory.
   int FailWriting(const platform::FileReplacement& file) {
     return Fail(file.LastReason() != Reason::kNone ? file.LastReason() : Reason::kOutOfMemory);
+  }
+  int FailOutput() {
+    if (!sink_) return FailWriting(map_);
+    return Fail(sink_->LastReason() != Reason::kNone ? sink_->LastReason() : Reason::kOutOfMemory);
+  }
+  bool WriteOutput(const uint8_t* data, size_t n) {
+    return sink_ ? sink_->WriteRows(data, n) : map_.Write(data, n);
   }
   // Names a marked tile that did not load to the host, once.
   void PassOver(MarkedTile& tile, const CSTBFile& loaded);
@@ -112,6 +121,7 @@ class BandedMap {
 
   CTileCatalogue& catalogue_;
   const MapOptions& options_;
+  MapSink* sink_;
   MapGeometry geometry_{};
   std::vector<MarkedTile> marked_;
   std::unique_ptr<CSTBFile> first_;
@@ -167,8 +177,8 @@ int BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, in
   if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return 0;
   // The map first: when it cannot be put in place, the world file is
   // abandoned with it.
-  if (!map_.Commit()) return FailWriting(map_);
-  if (options_.worldFile && !world_.Commit()) return FailWriting(world_);
+  if (sink_ ? !sink_->Commit() : !map_.Commit()) return FailOutput();
+  if (!sink_ && options_.worldFile && !world_.Commit()) return FailWriting(world_);
   ReportCoverage();
   return 1;
 }
@@ -204,6 +214,10 @@ bool BandedMap::FindFirstTile() {
 
 bool BandedMap::BeginFiles(const char* pszPath) {
   const MapGeometry& g = geometry_;
+  if (sink_) {
+    if (first_->m_nInfoSize != kInfoSize) return Fail(Reason::kMapTooLarge);
+    return sink_->Begin(g.canvasW, g.canvasH, first_->m_pInfoHeader) || FailOutput();
+  }
   const uint64_t pixelSize =
       static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
   uint8_t fileHeader[kFileHeaderSize];
@@ -248,7 +262,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
   // Declared after the buffers, so that it stops before they are freed.
-  BandWriter writer(&map_);
+  BandWriter writer([this](const uint8_t* data, size_t n) { return WriteOutput(data, n); });
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
     // A reused buffer holds the band before last, whose write has finished
@@ -263,9 +277,9 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // The last band has nothing to overlap with: it is written here, and a
     // map of one band starts no thread.
     if (k + 1 == bands_.size()) {
-      if (!writer.Finish() || !map_.Write(pixels, bytes)) return FailWriting(map_);
+      if (!writer.Finish() || !WriteOutput(pixels, bytes)) return FailOutput();
     } else if (!writer.Write(pixels, bytes)) {
-      return FailWriting(map_);
+      return FailOutput();
     }
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
   }
@@ -319,8 +333,16 @@ int GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32
 
 int GenerateMapWith(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y, int32_t w,
                     int32_t h, const MapOptions& options, Reason* reason) {
-  BandedMap map(catalogue, options);
+  BandedMap map(catalogue, options, nullptr);
   const int written = map.Generate(pszPath, x, y, w, h);
+  if (!written && reason) *reason = map.LastReason();
+  return written;
+}
+
+int GenerateMapInto(CTileCatalogue& catalogue, MapSink* sink, int32_t x, int32_t y, int32_t w,
+                    int32_t h, const MapOptions& options, Reason* reason) {
+  BandedMap map(catalogue, options, sink);
+  const int written = map.Generate(nullptr, x, y, w, h);
   if (!written && reason) *reason = map.LastReason();
   return written;
 }

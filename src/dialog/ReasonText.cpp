@@ -72,6 +72,14 @@ std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetre
       return NotSaved("圖幅太小, 不到一個像素.");
     case Reason::kNoTile:
       return NotSaved("找不到涵蓋該座標的地圖.");
+    case Reason::kScaleOutOfRange:
+      return NotSaved("比例尺須在 1:5000 與 1:100000 之間.");
+    case Reason::kTitleNotLatin:
+      return NotSaved("標題只能用 ASCII 字元.");
+    case Reason::kTitleTooLong:
+      return NotSaved("標題比圖紙寬.");
+    case Reason::kMapBeyondSheet:
+      return NotSaved("此比例尺下圖幅超過一張圖紙.");
   }
   return WithPath("無法寫入檔案.", path);
 }

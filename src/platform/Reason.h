@@ -50,4 +50,10 @@ enum class Reason : uint8_t {
   kMapTooLarge,  // pixels beyond 32-bit arithmetic, or a bitmap file beyond its 32-bit length
   kMapNoPixel,   // a canvas less than one pixel wide or high: no decoder opens such a file
   kNoTile,       // no marked tile could be loaded (IDS_NO_MAP)
+
+  // Printed sheets (print/Sheet): scale, title and room on the paper.
+  kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
+  kTitleNotLatin,    // a title character outside printable ASCII
+  kTitleTooLong,     // a title wider than the sheet
+  kMapBeyondSheet,   // the map at that scale is larger than the sheet leaves it
 };

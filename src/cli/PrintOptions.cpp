@@ -1,0 +1,90 @@
+#include "cli/PrintOptions.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title"};
+
+// Removes the last "--name=VALUE" of inv->flags (and any before it) into
+// *value; false when there was none.
+bool TakeValue(Invocation* inv, std::string_view name, std::string* value) {
+  bool found = false;
+  for (auto it = inv->flags.begin(); it != inv->flags.end();) {
+    const std::string& flag = *it;
+    if (flag.size() > name.size() && flag.compare(0, name.size(), name) == 0 &&
+        flag[name.size()] == '=') {
+      *value = flag.substr(name.size() + 1);
+      found = true;
+      it = inv->flags.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return found;
+}
+
+std::string Today() {
+  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::chrono::year_month_day date(days);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+}  // namespace
+
+bool TakesValue(std::string_view option) {
+  for (const std::string_view o : kValueOptions) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+bool IsPdfPath(std::string_view path) {
+  if (path.size() < 4) return false;
+  const std::string_view ext = path.substr(path.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f';
+}
+
+bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,
+                      std::string* error) {
+  print::PrintOptions o;
+  std::string value;
+  *given = false;
+  if (TakeValue(inv, "--scale", &value)) {
+    *given = true;
+    if (!ParseInt32(value, &o.sheet.scale) || o.sheet.scale < print::kMinScale ||
+        o.sheet.scale > print::kMaxScale) {
+      *error = "--scale must be a whole number from " + std::to_string(print::kMinScale) + " to " +
+               std::to_string(print::kMaxScale) + ", not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--paper", &value)) {
+    *given = true;
+    if (!print::PaperByName(value, &o.sheet.paper)) {
+      *error = "--paper must be a4, a3 or letter, not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--orientation", &value)) {
+    *given = true;
+    if (!print::OrientationByName(value, &o.sheet.orientation)) {
+      *error = "--orientation must be auto, portrait or landscape, not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--title", &value)) {
+    *given = true;
+    o.sheet.title = value;
+  }
+  o.date = Today();
+  *options = o;
+  return true;
+}
+
+}  // namespace cli
