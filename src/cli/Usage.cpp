@@ -28,7 +28,12 @@ constexpr Command kCommands[] = {
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
      "--world-file also writes OUT.bpw, where the map lies in metres;\n"
      "prints what it wrote (name, pixels, length); skipped tiles and the\n"
-     "share under no tile go to standard error; --quiet leaves all that out",
+     "share under no tile go to standard error; --quiet leaves all that out"
+     // A sheet to print, when OUT ends in .pdf.
+     "\nOUT.pdf (any case): one sheet to print at true scale, the map's\n"
+     "pixels untouched under the kilometre grid, a scale bar, title and date;\n"
+     "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
+     "--orientation auto|portrait|landscape, --title TEXT (ASCII)",
      true, RunMap},
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,

@@ -9,7 +9,7 @@ set -u
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work" && mkdir tiles && touch M001001.stb map.bmp notes.txt
+cd "$work" && mkdir tiles && touch M001001.stb map.bmp sheet.pdf notes.txt
 
 failed=0
 # expect "COMMAND LINE" OFFER... : the offers for the last word of the line
@@ -38,11 +38,15 @@ expect "tessary-cli --" --db --help --version
 expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli --db x.bin l" list
-expect "tessary-cli --db " M001001.stb map.bmp notes.txt tiles
+expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles
 expect "tessary-cli help " scan list forget info map demo autoname help
 expect "tessary-cli list --" --no-header
-expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet
-expect "tessary-cli map 304000 2786000 2 2 " map.bmp tiles
+expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --scale --paper \
+  --orientation --title
+expect "tessary-cli map 304000 2786000 2 2 " map.bmp sheet.pdf tiles
+expect "tessary-cli map --scale 25000 304000 2786000 2 2 " map.bmp sheet.pdf tiles
+expect "tessary-cli map 304000 2786000 2 2 s.pdf --paper " a4 a3 letter
+expect "tessary-cli map 304000 2786000 2 2 s.pdf --orientation l" landscape
 expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
 expect "tessary-cli scan " tiles
