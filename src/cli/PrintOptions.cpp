@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace cli {
 namespace {
 
@@ -46,8 +48,7 @@ bool TakesValue(std::string_view option) {
 
 bool IsPdfPath(std::string_view path) {
   if (path.size() < 4) return false;
-  const std::string_view ext = path.substr(path.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f';
+  return platform::EqualsNoCase(path.substr(path.size() - 4), ".pdf");
 }
 
 bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,

@@ -2,6 +2,7 @@
 
 
 #include "compose/Compose.h"
+#include "platform/Text.h"
 
 namespace print {
 namespace {
@@ -28,16 +29,6 @@ constexpr uint16_t kHelvetica[95] = {
     556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,       // p-z {|}~
 };
 
-bool EqualsFolded(std::string_view a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 bool PrintableAscii(std::string_view text) {
   for (const char c : text) {
     if (c < ' ' || c > '~') return false;
@@ -49,7 +40,7 @@ bool PrintableAscii(std::string_view text) {
 
 bool PaperByName(std::string_view name, Paper* paper) {
   for (const PaperSize& p : kPapers) {
-    if (EqualsFolded(name, p.name)) {
+    if (platform::EqualsNoCase(name, p.name)) {
       *paper = p.paper;
       return true;
     }
@@ -65,7 +56,7 @@ bool OrientationByName(std::string_view name, Orientation* out) {
                 {"portrait", Orientation::kPortrait},
                 {"landscape", Orientation::kLandscape}};
   for (const auto& n : kNames) {
-    if (EqualsFolded(name, n.name)) {
+    if (platform::EqualsNoCase(name, n.name)) {
       *out = n.value;
       return true;
     }
