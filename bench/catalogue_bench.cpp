@@ -147,6 +147,9 @@ void RescanBench(benchmark::State& state) {
   const long opens = g_opens, reads = g_reads, bytes = g_bytesRead;
   for (auto _ : state) {
     state.PauseTiming();
+    // The scan merges into the file on disk when there is one; without it,
+    // into these records, which is the merge measured here.
+    std::filesystem::remove(out / "STBDB.bin");
     auto catalogue = std::make_unique<CTileCatalogue>(nullptr, out / "STBDB.bin");
     testsupport::SetRecords(*catalogue, data.records);
     state.ResumeTiming();
@@ -170,6 +173,9 @@ void BM_FirstScan(benchmark::State& state) {
   const std::string path = folder.dir.folder();
   const long opens = g_opens, reads = g_reads, bytes = g_bytesRead;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(out / "STBDB.bin");  // a first scan: nothing on disk yet
+    state.ResumeTiming();
     CTileCatalogue catalogue(nullptr, out / "STBDB.bin");
     if (catalogue.ScanDirectory(path.c_str()) != 1 || catalogue.m_nSTBCount != kFolderTiles) {
       state.SkipWithError("scan went wrong");

@@ -19,9 +19,11 @@ ensure_packages() {
 # What building and testing the core needs (zlib for the PDF's streams),
 # with the checkers the tests run on the desktop entry, the AppStream
 # metainfo, the manual page, the command line's completion and the PDF
-# (qpdf, poppler's pdfinfo, pdfimages and pdftoppm).
+# (qpdf, poppler's pdfinfo, pdfimages and pdftoppm), and PROJ, the reference
+# the grid's tests hold the projection to (the programs do not use it).
 CORE_PACKAGES=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3
-               python3-pil desktop-file-utils appstream groff-base bash-completion qpdf poppler-utils)
+               python3-pil desktop-file-utils appstream groff-base bash-completion libproj-dev qpdf
+               poppler-utils)
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations

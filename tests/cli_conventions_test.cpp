@@ -65,6 +65,9 @@ TEST(CliConventions, ArgumentsExitsAndOutputs) {
       {{"demo", "a", "b"}, 2, nullptr, kError},
       {{"autoname", "1", "2", "3", "4", "p.bmp", "extra"}, 2, nullptr, kError},
       {{"autoname", "1", "2", "3", "4", "--quiet"}, 2, nullptr, kError},
+      {{"convert", "--help"}, 0, "usage: tessary-cli convert [--from S]", nullptr},
+      {{"list", "--zone", "121"}, 2, nullptr, "tessary-cli: list takes no option --zone"},
+      {{"map", "--datum"}, 2, nullptr, "tessary-cli: --datum needs a value"},
       // A minus before a digit is a number, not an option.
       {{"autoname", "-5000", "2786000", "2", "2"}, 0, "-052K27862K\n", nullptr},
       // A catalogue that is not there is an error naming its path.

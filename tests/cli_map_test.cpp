@@ -11,6 +11,7 @@
 #include "compose/Compose.h"
 #include "demo/DemoLibrary.h"
 #include "support/CatalogueSupport.h"
+#include "support/DemoTiles.h"
 #include "support/Program.h"
 #include "support/TileBuilder.h"
 
@@ -93,22 +94,7 @@ TEST_F(CliTest, DemoFailsWhereItCannotMakeItsFolder) {
 // STBDB.bin as a scan and neighbour linking leave them.
 class MapCommand : public CliTest {
  protected:
-  MapCommand() {
-    for (int column : {93, 94}) {
-      for (int row : {143, 144}) {
-        std::vector<uint8_t> bytes;
-        demo::BuildTile(column, row, &bytes);
-        const std::string path = dir_ / demo::TileName(column, row);
-        testsupport::WriteBytes(path, bytes);
-        STBRecord r = testsupport::MakeRecord(path, static_cast<float>(demo::ColumnLeft(column)),
-                                              static_cast<float>(demo::RowTop(row)));
-        r.fRight = static_cast<float>(demo::ColumnLeft(column + 1));
-        r.fBottom = static_cast<float>(demo::RowTop(row + 1));
-        records_.push_back(r);
-      }
-    }
-    WriteCatalogue(2);
-  }
+  MapCommand() : records_(testsupport::WriteDemoTiles(dir_)) { WriteCatalogue(2); }
 
   void WriteCatalogue(int32_t version) {
     testsupport::WriteBytes(db_, testsupport::DatabaseBytes(version, records_));
@@ -116,11 +102,7 @@ class MapCommand : public CliTest {
 
   // The same map composed in this process, for comparison.
   std::vector<uint8_t> Expected(int32_t x, int32_t y, int32_t w, int32_t h) {
-    CTileCatalogue catalogue(nullptr, "");
-    testsupport::SetRecords(catalogue, records_);
-    const std::string path = dir_ / "expected.bmp";
-    EXPECT_EQ(GenerateMap(catalogue, path.c_str(), x, y, w, h), 1);
-    return testsupport::ReadBytes(path);
+    return testsupport::ComposedMap(records_, dir_ / "expected.bmp", x, y, w, h);
   }
 
   std::vector<STBRecord> records_;

@@ -1,12 +1,21 @@
 // Several processes scanning into one STBDB.bin at once, and maps generated
-// meanwhile: whatever the interleaving, the catalogue on disk always loads.
+// meanwhile: whatever the interleaving, the catalogue on disk always loads,
+// and no scan's records are lost to another's write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/WriterLock.h"
+#include "platform/FileLock.h"
+#include "platform/Path.h"
+#include "support/CatalogueSupport.h"
 #include "support/Program.h"
 #include "support/TileBuilder.h"
 
@@ -66,10 +75,94 @@ TEST(ConcurrentProcesses, TheCatalogueOnDiskAlwaysLoads) {
   CTileCatalogue catalogue(nullptr, db);
   int old = 0;
   ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), &old), 1);
-  EXPECT_GE(catalogue.m_nSTBCount, 12);
+  EXPECT_EQ(catalogue.m_nSTBCount, 24) << "both folders, whichever scan ran last";
+  // The lock file stays: it is harmless, and removing it could let a third
+  // writer lock a new file while a second still waits on the old one.
   for (const auto& e : fs::directory_iterator(root.path())) {
-    EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".bin") << "no temporary left: " << e.path();
+    if (e.is_directory()) continue;
+    EXPECT_TRUE(e.path().filename() == "STBDB.bin" || e.path().filename() == "STBDB.bin.lock")
+        << "no temporary left: " << e.path();
   }
+}
+
+// Four scans of four folders started together, round after round, each
+// round into a new catalogue: every record of every folder is there after
+// each round, whichever scan wrote last.
+TEST(ConcurrentProcesses, OverlappingScansKeepEveryRecord) {
+  TempDir root;
+  constexpr int kFolders = 4, kTiles = 25;
+#if defined(_WIN32)
+  constexpr int kRounds = 3;  // each start of a program costs a second under Wine
+#else
+  constexpr int kRounds = 10;
+#endif
+  std::set<std::string> expected;
+  std::vector<std::string> folders;
+  for (int f = 0; f < kFolders; ++f) {
+    char leaf[16];
+    std::snprintf(leaf, sizeof leaf, "f%d", f);
+    const std::string folder = folders.emplace_back(root / leaf);
+    fs::create_directory(testsupport::FromUtf8(folder));
+    for (int t = 0; t < kTiles; ++t) {
+      char name[32];
+      std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + t, 100 + f);
+      testsupport::WriteSparseTile(folder, name, 3251.0f * static_cast<float>(t),
+                                   -3251.0f * static_cast<float>(f));
+      expected.insert(name);
+    }
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string db = root / ("round" + std::to_string(round) + ".bin");
+    std::vector<testsupport::Outcome> outcomes(kFolders);
+    std::vector<std::thread> scans;
+    for (int f = 0; f < kFolders; ++f) {
+      scans.emplace_back([&, f] {
+        outcomes[static_cast<size_t>(f)] = testsupport::RunProgram(
+            TESSARY_CLI, {"--db", db, "scan", folders[static_cast<size_t>(f)]}, root.path());
+      });
+    }
+    for (auto& scan : scans) scan.join();
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome.exit, 0) << outcome.err;
+
+    CTileCatalogue catalogue(nullptr, db);
+    int old = 0;
+    ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), &old), 1);
+    std::set<std::string> found;
+    for (const STBRecord& r : testsupport::Records(catalogue)) {
+      found.insert(std::string(platform::FileNameOf(RecordPath(r))));
+    }
+    EXPECT_EQ(catalogue.m_nSTBCount, kFolders * kTiles);
+    EXPECT_EQ(found, expected);
+  }
+}
+
+// A scan that finds another program writing says so on standard error and
+// goes on once it may.
+TEST(ConcurrentProcesses, AWaitingScanSaysWhatItWaitsFor) {
+  TempDir root;
+  const std::string folder = root / "tiles";
+  fs::create_directory(testsupport::FromUtf8(folder));
+  testsupport::WriteSparseTile(folder, "M001001.stb", 0, 0);
+  const std::string db = root / "STBDB.bin";
+  platform::FileLock other;
+  ASSERT_TRUE(other.Open(WriterLockPath(db).c_str()));
+  ASSERT_EQ(other.TryLock(), platform::LockAttempt::kTaken);
+  // Long enough for the program to start and meet the lock, under Wine too.
+#if defined(_WIN32)
+  const auto hold = std::chrono::seconds(6);
+#else
+  const auto hold = std::chrono::seconds(2);
+#endif
+  std::thread release([&] {
+    std::this_thread::sleep_for(hold);
+    other.Release();
+  });
+  const auto outcome = testsupport::RunProgram(TESSARY_CLI, {"--db", db, "scan", folder}, root.path());
+  release.join();
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "tessary-cli: waiting for another Tessary to finish writing STBDB.bin\n");
+  EXPECT_EQ(outcome.out, "1 tile catalogued (1 new), 0 files passed over\n");
 }
 
 }  // namespace

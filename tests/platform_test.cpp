@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/File.h"
+#include "platform/FileLock.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "support/TileBuilder.h"
 
 namespace {
 
@@ -140,6 +142,37 @@ TEST(ExecutablePath, NamesTheRunningTestProgram) {
   EXPECT_EQ(platform::FileNameOf(path), "tessary_tests");
 #endif
 #endif
+}
+
+TEST(FileLock, TwoHandlesExcludeEachOtherUntilOneIsReleased) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "STBDB.bin.lock";
+  platform::FileLock first, second;
+  ASSERT_TRUE(first.Open(path.c_str()));
+  ASSERT_TRUE(second.Open(path.c_str()));
+  ASSERT_EQ(first.TryLock(), platform::LockAttempt::kTaken);
+  EXPECT_EQ(second.TryLock(), platform::LockAttempt::kHeld) << "even within one process";
+  first.Release();
+  EXPECT_EQ(second.TryLock(), platform::LockAttempt::kTaken);
+  EXPECT_EQ(testsupport::ReadBytes(path).size(), 0u) << "the lock file holds nothing";
+}
+
+TEST(FileLock, OpenSaysWhyNoLockFileCanBeThere) {
+  testsupport::TempDir dir;
+  const struct {
+    std::string path;
+    Reason reason;
+  } cases[] = {
+      {dir / "missing/STBDB.bin.lock", Reason::kFolderMissing},
+      {testsupport::ToUtf8(dir.path()), Reason::kNotRegularFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::FileLock lock;
+    Reason why = Reason::kNone;
+    EXPECT_FALSE(lock.Open(c.path.c_str(), &why));
+    EXPECT_EQ(why, c.reason);
+  }
 }
 
 }  // namespace

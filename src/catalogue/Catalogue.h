@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "catalogue/Host.h"
+#include "catalogue/WriterLock.h"
 #include "platform/Reason.h"
 
 inline constexpr int kMaxPath = 260;  // path bytes in a record, terminator included
@@ -102,13 +103,22 @@ class CTileCatalogue {
   int UpdateDirectoryList();
   // The chain UpdateDirectoryList shows.
   std::string DirectoryList() const;
-  // Merges the folder's *.stb files (pszFolder ends in a separator), relinks
-  // and saves to the database path. Returns 1 when something was listed and
-  // the merge ran to its end, whether or not the save succeeded (see
-  // LastScanSaved); 0 when nothing was listed or memory was short, with the
-  // catalogue unchanged. A file whose head does not load, or whose full path
-  // would not fit szPath, is passed over and named to the host's PassOver.
-  int ScanDirectory(const char* pszFolder);
+  // Merges the folder's *.stb files (pszFolder ends in a separator) into the
+  // catalogue file as it is on disk now, under the writers' lock
+  // (catalogue/WriterLock.h), relinks and saves it; this catalogue then
+  // holds the merged records. Where no catalogue file loads, the records held
+  // here are merged instead. Returns 1 when something was listed and the
+  // merge ran to its end, whether or not the save succeeded (see
+  // LastScanSaved; when it did not, *reason says why). On 0 the file is
+  // unchanged and *reason (may be null) says why: kNone when nothing was
+  // listed, kCatalogueBusy, or kOutOfMemory (the catalogue is then unchanged
+  // too, or empty when it had no records). A file whose head does not load,
+  // or whose full path would not fit szPath, is passed over and named to the
+  // host's PassOver.
+  int ScanDirectory(const char* pszFolder, Reason* reason = nullptr);
+  // How long a scan waits for another program's write (the default: half a
+  // second before saying so, a minute before giving up).
+  void SetWriterWait(const WriterWait& wait) { m_writerWait = wait; }
   // Whether the latest ScanDirectory that returned 1 also saved the catalogue.
   bool LastScanSaved() const { return m_bLastScanSaved; }
   // Derives east and south edges and neighbour indices. Always 1.
@@ -128,4 +138,5 @@ class CTileCatalogue {
   TessaryHost* m_pHost;
   std::string m_strDatabasePath;
   bool m_bLastScanSaved = false;
+  WriterWait m_writerWait;
 };

@@ -24,8 +24,16 @@ int32_t ForgetFolder(CTileCatalogue* catalogue, std::string_view folder) {
   return forgotten;
 }
 
-ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder) {
+ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder,
+                                 TessaryHost* host, const WriterWait& wait) {
   ForgetOutcome outcome;
+  // No scan may write between this load and the save, or its records would
+  // be lost to this write.
+  CWriterLock lock;
+  if (!lock.Take(databasePath, wait, host, &outcome.reason)) {
+    outcome.step = ForgetOutcome::Step::kLoad;
+    return outcome;
+  }
   CTileCatalogue catalogue(nullptr, databasePath);
   if (!catalogue.LoadDatabase(databasePath.c_str(), nullptr, &outcome.reason)) {
     outcome.step = ForgetOutcome::Step::kLoad;

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/WriterLock.h"
 #include "platform/Reason.h"
 
 class CTileCatalogue;
+class TessaryHost;
 
 // Drops every record whose folder text is `folder` or begins with it (a
 // subfolder), compared byte for byte with case, as the chain of folders
@@ -26,8 +28,12 @@ struct ForgetOutcome {
   int32_t kept = 0;               // records left in the catalogue
 };
 
-// The whole change of the catalogue file at databasePath, as one step:
-// loaded, every record under `folder` dropped (ForgetFolder), saved. A file
+// The whole change of the catalogue file at databasePath, as one step under
+// the writers' lock (catalogue/WriterLock.h, waiting as `wait` says and
+// telling host, which may be null): loaded, every record under `folder`
+// dropped (ForgetFolder), saved. A lock given up on is kLoad with
+// kCatalogueBusy. A file
 // that does not load as a catalogue (missing, unreadable, something else) is
 // never written over: kLoad. Nothing dropped, nothing written.
-ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder);
+ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder,
+                                 TessaryHost* host = nullptr, const WriterWait& wait = {});

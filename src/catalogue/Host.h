@@ -25,6 +25,13 @@ class TessaryHost {
   virtual void BeginBusy() {}
   virtual void EndBusy() {}
 
+  // A scan has waited a moment for another program to finish writing the
+  // catalogue at databasePath, and keeps waiting (catalogue/WriterLock.h).
+  virtual void ShowWaitingForWriter(std::string_view databasePath) { (void)databasePath; }
+  // The catalogue's file system keeps no locks: this scan writes it without
+  // one, and a program writing it at the same time could lose its records.
+  virtual void ShowUnprotectedWrite(std::string_view databasePath) { (void)databasePath; }
+
   // The number of catalogue records changed to `count` during a scan.
   virtual void ShowCount(int32_t count) { (void)count; }
 

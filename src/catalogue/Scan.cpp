@@ -3,10 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/RecordIndex.h"
 #include "catalogue/SortedFileList.h"
+#include "catalogue/WriterLock.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tiles/STBFile.h"
@@ -77,22 +80,58 @@ bool FullPathOf(const std::string& folder, const std::string& name, std::string*
   return true;
 }
 
-}  // namespace
+// What the scan learnt of a listed name's file before taking the lock.
+struct Head {
+  enum class State : uint8_t { kNotRead, kRead, kFailed };
+  State state = State::kNotRead;
+  float left = 0;
+  float top = 0;
+  Reason reason = Reason::kNone;
+};
 
-int CTileCatalogue::ScanDirectory(const char* pszFolder) {
-  BusyScope busy(m_pHost);
-  m_bLastScanSaved = false;
-  const std::string folder = pszFolder ? pszFolder : "";
+// Reads the heads of the listed names that no record of the catalogue knows,
+// outside the lock: the merge then only looks them up. A name that the file
+// on disk no longer knows by then is read during the merge.
+bool ReadNewHeads(const CTileCatalogue& catalogue, const std::string& folder,
+                  const CSortedFileList& list, std::vector<Head>* heads) {
+  const int32_t listed = list.GetCount();
+  KnownNames known;
+  const bool hasRecords = catalogue.m_pSTBRecords && catalogue.m_nSTBCount > 0;
+  if (!known.Build(catalogue.m_pSTBRecords, hasRecords ? catalogue.m_nSTBCount : 0, 0)) {
+    return false;
+  }
+  heads->assign(static_cast<size_t>(listed), Head());
+  std::string name, fullPath;
+  for (int32_t i = 0; i < listed; ++i) {
+    list.GetAt(i, &name);
+    if (!FullPathOf(folder, name, &fullPath) || known.First(fullPath, name) >= 0) continue;
+    Head& head = (*heads)[static_cast<size_t>(i)];
+    CSTBFile tile;
+    if (tile.Load(fullPath.c_str(), 1)) {
+      head = {Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone};
+    } else {
+      head = {Head::State::kFailed, 0, 0, tile.LastReason()};
+    }
+  }
+  return true;
+}
 
-  std::unique_ptr<CSortedFileList> list(new (std::nothrow) CSortedFileList);
-  if (!list || !list->Find((folder + "*.stb").c_str())) return 0;
-  const int32_t listed = list->GetCount();
+// Merges the listed names into the catalogue's records: known names keep
+// their record (a moved one takes the new path), new ones are appended in
+// list order with the corner from their head. False when memory was short;
+// the records may then have been enlarged but none was added.
+bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
+                 const CSortedFileList& list, std::vector<Head>& heads) {
+  TessaryHost* host = catalogue.Host();
+  const int32_t listed = list.GetCount();
+  STBRecord*& records = catalogue.m_pSTBRecords;
+  int32_t& count = catalogue.m_nSTBCount;
 
   // Every listed name may append one record or move one, so the index needs
   // room for two insertions per name.
   KnownNames known;
-  const bool hasRecords = m_pSTBRecords && m_nSTBCount > 0;
-  if (!known.Build(m_pSTBRecords, hasRecords ? m_nSTBCount : 0, 2 * listed)) return 0;
+  const bool hasRecords = records && count > 0;
+  if (!known.Build(records, hasRecords ? count : 0, 2 * listed)) return false;
 
   std::string name, fullPath;
   int32_t room = 0;
@@ -100,39 +139,38 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     // Make room once, for exactly the names that no record knows yet.
     int32_t newNames = 0;
     for (int32_t i = 0; i < listed; ++i) {
-      list->GetAt(i, &name);
+      list.GetAt(i, &name);
       if (FullPathOf(folder, name, &fullPath) && known.First(fullPath, name) < 0) ++newNames;
     }
-    room = m_nSTBCount + newNames;
+    room = count + newNames;
     if (newNames > 0) {
       // realloc keeps the records and, for a large array, moves pages rather
       // than bytes; on failure the old array stands untouched.
       auto* grown = static_cast<STBRecord*>(
-          std::realloc(m_pSTBRecords, static_cast<size_t>(room) * sizeof(STBRecord)));
-      if (!grown) return 0;
-      std::memset(grown + m_nSTBCount, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
-      m_pSTBRecords = grown;
-      known.Rebase(m_pSTBRecords);
+          std::realloc(records, static_cast<size_t>(room) * sizeof(STBRecord)));
+      if (!grown) return false;
+      std::memset(grown + count, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
+      records = grown;
+      known.Rebase(records);
     }
   } else {
-    m_nSTBCount = 0;
-    std::free(m_pSTBRecords);
-    m_pSTBRecords =
-        static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
-    if (!m_pSTBRecords) return 0;
+    count = 0;
+    std::free(records);
+    records = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
+    if (!records) return false;
     room = listed;
-    known.Rebase(m_pSTBRecords);
+    known.Rebase(records);
   }
 
   for (int32_t i = 0; i < listed; ++i) {
-    list->GetAt(i, &name);
+    list.GetAt(i, &name);
     if (!FullPathOf(folder, name, &fullPath)) {
-      if (m_pHost) m_pHost->PassOver(folder + name, Reason::kPathTooLong);
+      if (host) host->PassOver(folder + name, Reason::kPathTooLong);
       continue;
     }
     const int32_t match = known.First(fullPath, name);
     if (match >= 0) {
-      STBRecord& record = m_pSTBRecords[match];
+      STBRecord& record = records[match];
       // Known where it is, or moved here from another folder: then only the
       // path changes, and the file is not opened.
       if (!platform::EqualsNoCase(RecordPath(record), fullPath)) {
@@ -147,22 +185,68 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder) {
     // (where a backslash is part of a file name, the record's file name and
     // the listed name split differently); it waits for the next scan rather
     // than being written past the array.
-    if (m_nSTBCount == room) continue;
-    CSTBFile tile;
-    if (!tile.Load(fullPath.c_str(), 1)) {
-      if (m_pHost) m_pHost->PassOver(fullPath, tile.LastReason());
+    if (count == room) continue;
+    Head& head = heads[static_cast<size_t>(i)];
+    if (head.state == Head::State::kNotRead) {
+      CSTBFile tile;
+      head = tile.Load(fullPath.c_str(), 1)
+                 ? Head{Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
+                 : Head{Head::State::kFailed, 0, 0, tile.LastReason()};
+    }
+    if (head.state == Head::State::kFailed) {
+      if (host) host->PassOver(fullPath, head.reason);
       continue;
     }
-    STBRecord& record = m_pSTBRecords[m_nSTBCount];
+    STBRecord& record = records[count];
     std::memcpy(record.szPath, fullPath.c_str(), fullPath.size() + 1);
-    record.fLeft = tile.m_fLeft;
-    record.fTop = tile.m_fTop;
-    known.Insert(m_nSTBCount);
-    ++m_nSTBCount;
-    if (m_pHost) m_pHost->ShowCount(m_nSTBCount);
+    record.fLeft = head.left;
+    record.fTop = head.top;
+    known.Insert(count);
+    ++count;
+    if (host) host->ShowCount(count);
   }
+  return true;
+}
 
+int Fail(Reason* reason, Reason why) {
+  if (reason) *reason = why;
+  return 0;
+}
+
+}  // namespace
+
+int CTileCatalogue::ScanDirectory(const char* pszFolder, Reason* reason) {
+  BusyScope busy(m_pHost);
+  m_bLastScanSaved = false;
+  const std::string folder = pszFolder ? pszFolder : "";
+
+  std::unique_ptr<CSortedFileList> list(new (std::nothrow) CSortedFileList);
+  if (!list) return Fail(reason, Reason::kOutOfMemory);
+  if (!list->Find((folder + "*.stb").c_str())) return Fail(reason, Reason::kNone);
+
+  std::vector<Head> heads;
+  if (!ReadNewHeads(*this, folder, *list, &heads)) return Fail(reason, Reason::kOutOfMemory);
+
+  // From here to the save, no other program writes the catalogue: the merge
+  // starts from the file as it is now, which may hold records that other
+  // scans added since this catalogue was loaded.
+  CWriterLock lock;
+  if (!lock.Take(m_strDatabasePath, m_writerWait, m_pHost, reason)) return 0;
+  // Where no catalogue file loads (missing, or not one) the records held
+  // here stand in for it.
+  CTileCatalogue onDisk(m_pHost, m_strDatabasePath);
+  if (onDisk.LoadDatabase(m_strDatabasePath.c_str(), nullptr)) {
+    // Its records of vanished files go, as they would have at the start.
+    onDisk.ValidateDatabase();
+    if (!MergeListed(onDisk, folder, *list, heads)) return Fail(reason, Reason::kOutOfMemory);
+    std::swap(m_pSTBRecords, onDisk.m_pSTBRecords);
+    std::swap(m_nSTBCount, onDisk.m_nSTBCount);
+  } else if (!MergeListed(*this, folder, *list, heads)) {
+    return Fail(reason, Reason::kOutOfMemory);
+  }
   LinkNeighbours();
-  m_bLastScanSaved = SaveDatabase(m_strDatabasePath.c_str()) == 1;
+  Reason saveReason = Reason::kNone;
+  m_bLastScanSaved = SaveDatabase(m_strDatabasePath.c_str(), &saveReason) == 1;
+  if (!m_bLastScanSaved && reason) *reason = saveReason;
   return 1;
 }

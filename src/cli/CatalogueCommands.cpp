@@ -31,6 +31,19 @@ class ProgressHost : public TessaryHost {
     shown_ = true;
   }
   void EndBusy() override { EndLine(); }
+  // Said once, whatever --quiet: without it a wait would look like a hang.
+  void ShowWaitingForWriter(std::string_view databasePath) override {
+    EndLine();
+    PrintError("tessary-cli: waiting for another Tessary to finish writing " +
+               std::string(platform::FileNameOf(databasePath)) + "\n");
+  }
+  void ShowUnprotectedWrite(std::string_view databasePath) override {
+    if (quiet_) return;
+    EndLine();
+    PrintError("tessary-cli: " + std::string(databasePath) +
+               ": its file system keeps no locks, so a scan that overlaps this one may lose "
+               "records\n");
+  }
   void PassOver(std::string_view path, Reason reason) override {
     ++passedOver_;
     if (quiet_) return;
@@ -103,17 +116,26 @@ int RunScan(const Invocation& inv) {
   std::unique_ptr<CTileCatalogue> catalogue;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
   const int32_t before = catalogue->m_nSTBCount;
-  const int scanned = catalogue->ScanDirectory(folder.c_str());
+  Reason why = Reason::kNone;
+  const int scanned = catalogue->ScanDirectory(folder.c_str(), &why);
   // The line scripts read: the count first, then what changed.
   Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
         std::to_string(catalogue->m_nSTBCount - before) + " new), " +
         Count(host.PassedOver(), "file", "files") + " passed over\n");
+  if (!scanned && why == Reason::kCatalogueBusy) {
+    return Failure("nothing scanned in " + folder + ": " + catalogue->DatabasePath() + ": " +
+                   std::string(ReasonText(why)));
+  }
+  if (!scanned && why == Reason::kOutOfMemory) {
+    return Failure("nothing scanned in " + folder + ": " + std::string(ReasonText(why)));
+  }
   if (!scanned) {
     return Failure("nothing scanned in " + folder +
                    ": no *.stb entry, the folder cannot be read, or its path is too long");
   }
   if (!catalogue->LastScanSaved()) {
-    return Failure("the catalogue could not be saved to " + catalogue->DatabasePath());
+    return Failure("the catalogue could not be saved to " + catalogue->DatabasePath() + ": " +
+                   std::string(ReasonText(why)));
   }
   return kExitOk;
 }
@@ -158,7 +180,8 @@ int RunForget(const Invocation& inv) {
   if (platform::KindOf(db.c_str()) == platform::EntryKind::kMissing) {
     return Failure("no catalogue at " + db + ", so nothing to forget");
   }
-  const ForgetOutcome outcome = ForgetFolderInFile(db, folder);
+  ProgressHost host(false);
+  const ForgetOutcome outcome = ForgetFolderInFile(db, folder, &host);
   switch (outcome.step) {
     case ForgetOutcome::Step::kLoad:
       return Failure(db + ": " + std::string(ReasonText(outcome.reason)) + "; left as it is");

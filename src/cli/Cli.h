@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CTileCatalogue;
@@ -20,6 +21,9 @@ struct Invocation {
   std::string db;                  // --db FILE, or empty for this copy's own catalogue
   std::vector<std::string> args;   // the command's operands, in order
   std::vector<std::string> flags;  // the command's "--x" options, in order
+  // The command's options that take a value ("--x VALUE" or "--x=VALUE"),
+  // in order.
+  std::vector<std::pair<std::string, std::string>> values;
 };
 
 // Writes the text on standard output (a console gets its characters). False
@@ -33,6 +37,12 @@ int UsageError(const std::string& reason);
 int Failure(const std::string& reason);
 // Removes every `flag` from inv->flags; true when there was one.
 bool TakeFlag(Invocation* inv, std::string_view flag);
+// Whether the command's option takes a value (the next argument, or what
+// follows '=').
+bool TakesValue(std::string_view command, std::string_view option);
+// Removes every `option` from inv->values; true, with the last one's value
+// in *value, when there was one.
+bool TakeValue(Invocation* inv, std::string_view option, std::string* value);
 // Reads a whole decimal within 32 bits (an optional minus, digits, nothing
 // else). On failure *value is untouched.
 bool ParseInt32(const std::string& text, int32_t* value);
@@ -72,5 +82,18 @@ int RunInfo(const Invocation& inv);
 int RunMap(const Invocation& inv);
 int RunDemo(const Invocation& inv);
 int RunAutoName(const Invocation& inv);
+int RunConvert(const Invocation& inv);
+
+// map's rectangle from a place rather than X Y W H: --corner POINT W H,
+// --centre POINT W H or --gpx FILE [--margin KM], in the library's datum
+// (--datum, TESSARY_DATUM) and zone (--zone). True when inv names one of
+// these options.
+bool MapUsesPlace(const Invocation& inv);
+// Takes those options and the operands before OUT.bmp from *inv (leaving
+// OUT.bmp the only operand) and writes the rectangle in the library's grid,
+// in metres, and a phrase naming it for the summary. Returns kExitOk, or
+// the exit code after printing why not.
+int MapRectangleFromPlace(Invocation* inv, bool metres, bool quiet, int32_t rectangle[4],
+                          std::string* summary);
 
 }  // namespace cli

@@ -79,8 +79,10 @@ bool ParseRectangle(const Invocation& inv, int32_t (&values)[4], std::string* re
 
 // "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
 // length as the file system has it, in KiB rounded to the nearest, and the
-// world file written beside it.
-bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool worldFile) {
+// world file written beside it; then the rectangle, when a point or a track
+// gave it.
+bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool worldFile,
+                  const std::string& rectangle) {
   std::string length = "? KiB";
   platform::File file;
   uint32_t bytes = 0;
@@ -90,6 +92,7 @@ bool PrintWritten(const std::string& path, int32_t width, int32_t height, bool w
   std::string line = path + ": " + std::to_string(width) + " × " + std::to_string(height) +
                      " px, 4-bit, " + length;
   if (worldFile) line += "; world file " + WorldFilePath(path);
+  line += rectangle;
   return Print(line + "\n");
 }
 
@@ -106,17 +109,27 @@ int RunMap(const Invocation& given) {
   std::string error;
   if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
   const bool pdf = !inv.args.empty() && IsPdfPath(inv.args.back());
-  if (!pdf && sheetGiven) return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
+  if (!pdf && sheetGiven) {
+    return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
+  }
   if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
-  if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
   int32_t v[4];
-  std::string reason;
-  if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
+  std::string placed;  // names the rectangle that a point or a track gave
+  const bool place = MapUsesPlace(inv);
+  if (place) {
+    const int code = MapRectangleFromPlace(&inv, metres, quiet, v, &placed);
+    if (code != kExitOk) return code;
+  } else {
+    if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
+    std::string reason;
+    if (!ParseRectangle(inv, v, &reason)) return UsageError("map: " + reason);
+  }
   int32_t x = v[0], y = v[1], w = v[2], h = v[3];
   // Kilometres as the dialog takes them, unless --metres.
   Reason why = Reason::kNone;
-  if (!metres && (!KilometresToMetres(v[2], &w, &why) || !KilometresToMetres(v[3], &h, &why))) {
+  if (!place && !metres &&
+      (!KilometresToMetres(v[2], &w, &why) || !KilometresToMetres(v[3], &h, &why))) {
     return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
   }
 
@@ -125,12 +138,13 @@ int RunMap(const Invocation& given) {
   int exitCode = kExitOk;
   if (!OpenCatalogue(inv, &host, &catalogue, &exitCode)) return exitCode;
 
-  std::string out = inv.args[4];
+  std::string out = inv.args.back();
   int32_t width = 0, height = 0;
   MapCanvasSize(w, h, &width, &height);  // for the summary: a written map has a size
   if (pdf ? print::GeneratePrint(*catalogue, out.c_str(), x, y, w, h, sheet, &why)
           : GenerateMapWith(*catalogue, out.c_str(), x, y, w, h, options, &why)) {
-    return quiet || PrintWritten(out, width, height, options.worldFile) ? kExitOk : kExitFailed;
+    return quiet || PrintWritten(out, width, height, options.worldFile, placed) ? kExitOk
+                                                                               : kExitFailed;
   }
   // No tile: map generation has said so itself.
   if (why == Reason::kNoTile) return kExitFailed;

@@ -10,24 +10,6 @@ namespace {
 
 constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title"};
 
-// Removes the last "--name=VALUE" of inv->flags (and any before it) into
-// *value; false when there was none.
-bool TakeValue(Invocation* inv, std::string_view name, std::string* value) {
-  bool found = false;
-  for (auto it = inv->flags.begin(); it != inv->flags.end();) {
-    const std::string& flag = *it;
-    if (flag.size() > name.size() && flag.compare(0, name.size(), name) == 0 &&
-        flag[name.size()] == '=') {
-      *value = flag.substr(name.size() + 1);
-      found = true;
-      it = inv->flags.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return found;
-}
-
 std::string Today() {
   const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const std::chrono::year_month_day date(days);
@@ -39,7 +21,7 @@ std::string Today() {
 
 }  // namespace
 
-bool TakesValue(std::string_view option) {
+bool IsSheetOption(std::string_view option) {
   for (const std::string_view o : kValueOptions) {
     if (o == option) return true;
   }

@@ -9,12 +9,11 @@
 
 namespace cli {
 
-// True for the options that take the next argument as their value
-// (--scale N); the command line hands them on as "--scale=N".
-bool TakesValue(std::string_view option);
+// True for the sheet's options, which take a value (--scale N).
+bool IsSheetOption(std::string_view option);
 // True when the path's extension is .pdf, in any case.
 bool IsPdfPath(std::string_view path);
-// Takes --scale, --paper, --orientation and --title from inv->flags into
+// Takes --scale, --paper, --orientation and --title from inv->values into
 // *options, with today's date. Sets *given when any was there. False, with
 // *error saying why, for a value outside its list.
 bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,

@@ -46,6 +46,8 @@ std::string_view ReasonText(Reason reason) {
       return "not a catalogue (record count out of range)";
     case Reason::kPathTooLong:
       return "path too long (over 259 bytes)";
+    case Reason::kCatalogueBusy:
+      return "another Tessary is still writing it; gave up waiting";
     case Reason::kKilometresTooLarge:
       return "W and H in kilometres must lie between -2147483 and 2147483";
     case Reason::kMapTooLarge:

@@ -28,9 +28,16 @@ constexpr Command kCommands[] = {
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
      "--world-file also writes OUT.bpw, where the map lies in metres;\n"
      "prints what it wrote (name, pixels, length); skipped tiles and the\n"
-     "share under no tile go to standard error; --quiet leaves all that out"
+     "share under no tile go to standard error; --quiet leaves all that out\n"
+     "Or the rectangle from a place, on the library's grid:\n"
+     "--corner POINT W H OUT.bmp (POINT the north-west corner),\n"
+     "--centre POINT W H OUT.bmp, or --gpx FILE [--margin KM] OUT.bmp\n"
+     "(every track point, route point and waypoint, KM (0.5) each side);\n"
+     "POINT is latitude/longitude (\"25.1826 121.5412\", 25°10'57\"N ...)\n"
+     "or grid X Y; latitude/longitude needs the library's datum,\n"
+     "--datum twd97|twd67 (or TESSARY_DATUM), and --zone 121|119 (121)\n"
      // A sheet to print, when OUT ends in .pdf.
-     "\nOUT.pdf (any case): one sheet to print at true scale, the map's\n"
+     "OUT.pdf (any case): one sheet to print at true scale, the map's\n"
      "pixels untouched under the kilometre grid, a scale bar, title and date;\n"
      "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
      "--orientation auto|portrait|landscape, --title TEXT (ASCII)",
@@ -38,6 +45,13 @@ constexpr Command kCommands[] = {
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,
      RunAutoName},
+    {"convert", "[--from S] [--to S] [--zone Z] POINT",
+     "convert a point between wgs84 (latitude/longitude), twd97 and twd67\n"
+     "(grid X Y in metres); with --to one line \"X Y\" or \"LAT LON\", else one\n"
+     "line per system; --from defaults to wgs84 for latitude/longitude, a\n"
+     "grid pair needs it; --zone 121 (default) or 119; WGS84 is taken as\n"
+     "TWD97 (within about 1 m)",
+     false, RunConvert},
     {"help", "[COMMAND]", "this text, or the usage of COMMAND", false, RunHelp},
 };
 

@@ -7,7 +7,6 @@
 #include "Version.h"
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
-#include "cli/PrintOptions.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -39,6 +38,17 @@ bool TakeFlag(Invocation* inv, std::string_view flag) {
   const size_t before = inv->flags.size();
   std::erase(inv->flags, flag);
   return inv->flags.size() != before;
+}
+
+bool TakeValue(Invocation* inv, std::string_view option, std::string* value) {
+  bool found = false;
+  std::erase_if(inv->values, [&](const std::pair<std::string, std::string>& v) {
+    if (v.first != option) return false;
+    *value = v.second;
+    found = true;
+    return true;
+  });
+  return found;
 }
 
 bool ParseInt32(const std::string& text, int32_t* value) {
@@ -113,9 +123,15 @@ int Main(const std::vector<std::string>& argv) {
         if (i + 1 >= argc) return UsageError("--db needs a file");
         inv.db = argv[++i];
         if (inv.db.empty()) return UsageError("--db needs a file");
-      } else if (command && TakesValue(arg)) {
-        if (i + 1 >= argc) return UsageError(arg + " needs a value");
-        inv.flags.push_back(arg + "=" + argv[++i]);
+      } else if (command && TakesValue(command->name, arg.substr(0, arg.find('=')))) {
+        const size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+          inv.values.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
+        } else if (i + 1 < argc) {
+          inv.values.emplace_back(arg, argv[++i]);
+        } else {
+          return UsageError(arg + " needs a value");
+        }
       } else if (command) {
         inv.flags.push_back(arg);
       } else {

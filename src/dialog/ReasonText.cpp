@@ -4,12 +4,8 @@
 
 namespace {
 
-// Every text opens with "地圖沒有存檔" (the map was not saved): the user
-// pressed save and nothing was saved.
-std::string NotSaved(std::string_view text) { return "地圖沒有存檔: " + std::string(text); }
-
 std::string WithPath(std::string_view text, std::string_view path) {
-  return NotSaved(text) + "\n" + std::string(path);
+  return std::string(text) + "\n" + std::string(path);
 }
 
 std::string Kilometres(int32_t metres) {
@@ -22,12 +18,12 @@ std::string TooLarge(int32_t wMetres) {
   if (LargestMapHeight(wMetres, &height)) {
     text += " 寬 " + Kilometres(wMetres) + " 時, 高最多 " + Kilometres(height) + ".";
   }
-  return NotSaved(text);
+  return text;
 }
 
-}  // namespace
-
-std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres) {
+// Every reason in words, the file it concerns named where it matters.
+// What was not done is the public functions' to put in front.
+std::string Saying(Reason reason, std::string_view path, int32_t wMetres) {
   switch (reason) {
     case Reason::kNone:
     case Reason::kWriteFailed:
@@ -39,7 +35,7 @@ std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetre
     case Reason::kFileTooLarge:
       return WithPath("檔案超過 4 GB.", path);
     case Reason::kOutOfMemory:
-      return NotSaved("記憶體不足.");
+      return std::string("記憶體不足.");
     case Reason::kFolderMissing:
       return WithPath("目錄不存在.", path);
     case Reason::kFolderNotWritable:
@@ -61,25 +57,39 @@ std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetre
     case Reason::kCatalogueVersion:
     case Reason::kCatalogueRecordSize:
     case Reason::kCatalogueCount:
-      return NotSaved("圖檔資料庫 STBDB.bin 無法使用.");
+      return std::string("圖檔資料庫 STBDB.bin 無法使用.");
     case Reason::kPathTooLong:
       return WithPath("路徑超過 259 個位元組.", path);
+    case Reason::kCatalogueBusy:
+      return WithPath("另一個 Tessary 一直在寫入圖檔資料庫, 等候逾時.", path);
     case Reason::kKilometresTooLarge:
-      return NotSaved("圖幅的寬或高太大, 最多 " + std::to_string(kMaxKilometres) + " 公里.");
+      return std::string("圖幅的寬或高太大, 最多 " + std::to_string(kMaxKilometres) + " 公里.");
     case Reason::kMapTooLarge:
       return TooLarge(wMetres);
     case Reason::kMapNoPixel:
-      return NotSaved("圖幅太小, 不到一個像素.");
+      return std::string("圖幅太小, 不到一個像素.");
     case Reason::kNoTile:
-      return NotSaved("找不到涵蓋該座標的地圖.");
+      return std::string("找不到涵蓋該座標的地圖.");
     case Reason::kScaleOutOfRange:
-      return NotSaved("比例尺須在 1:5000 與 1:100000 之間.");
+      return std::string("比例尺須在 1:5000 與 1:100000 之間.");
     case Reason::kTitleNotLatin:
-      return NotSaved("標題只能用 ASCII 字元.");
+      return std::string("標題只能用 ASCII 字元.");
     case Reason::kTitleTooLong:
-      return NotSaved("標題比圖紙寬.");
+      return std::string("標題比圖紙寬.");
     case Reason::kMapBeyondSheet:
-      return NotSaved("此比例尺下圖幅超過一張圖紙.");
+      return std::string("此比例尺下圖幅超過一張圖紙.");
   }
   return WithPath("無法寫入檔案.", path);
+}
+
+}  // namespace
+
+// The user pressed save and nothing was saved: "地圖沒有存檔".
+std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres) {
+  return "地圖沒有存檔: " + Saying(reason, path, wMetres);
+}
+
+// The user chose a folder and the catalogue stayed as it was: "圖檔資料庫沒有更新".
+std::string ScanFailureText(Reason reason, std::string_view databasePath) {
+  return "圖檔資料庫沒有更新: " + Saying(reason, databasePath, 0);
 }

@@ -13,3 +13,7 @@
 // file, named where the reason concerns it; wMetres is the map's width, for
 // the largest height a bitmap of that width may have. Every reason has a text.
 std::string SaveFailureText(Reason reason, std::string_view path, int32_t wMetres);
+// The text for a folder scan that could not update the catalogue at
+// databasePath for `reason` (its lock taken by another program past the
+// wait, or its lock file not made).
+std::string ScanFailureText(Reason reason, std::string_view databasePath);

@@ -89,7 +89,13 @@ void CTessaryCommands::OnChooseFolder() {
   std::string folder;
   if (!FolderOfChosenFile(chosen, &folder)) return;
   m_view.SetItemText(IDC_STB_DIR, folder);
-  if (!m_pCatalogue->ScanDirectory(folder.c_str())) return;
+  Reason why = Reason::kNone;
+  if (!m_pCatalogue->ScanDirectory(folder.c_str(), &why)) {
+    // Nothing listed stays silent, as it always was; a catalogue that could
+    // not be written to is said.
+    if (why != Reason::kNone) m_view.ShowText(ScanFailureText(why, m_pCatalogue->DatabasePath()));
+    return;
+  }
   m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
   m_pCatalogue->UpdateDirectoryList();

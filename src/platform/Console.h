@@ -26,4 +26,8 @@ bool IsTerminal(Stream stream);
 // bytes go out unchanged. False when not all of it was written.
 bool WriteText(Stream stream, std::string_view text);
 
+// The value of the process's environment variable, as UTF-8. False, *value
+// untouched, when it is not set.
+bool EnvironmentVariable(const char* name, std::string* value);
+
 }  // namespace platform

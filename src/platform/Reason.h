@@ -45,6 +45,9 @@ enum class Reason : uint8_t {
   // Folder scan (catalogue/Scan): what enters the catalogue.
   kPathTooLong,  // folder and name together exceed the 259 bytes of a record's path
 
+  // Writers' lock (catalogue/WriterLock): one program writes a catalogue at a time.
+  kCatalogueBusy,  // another program held the catalogue's lock for the whole wait
+
   // Map request and generation (compose/): what the user asked for.
   kKilometresTooLarge,  // a width or height in km whose metres do not fit 32 bits
   kMapTooLarge,  // pixels beyond 32-bit arithmetic, or a bitmap file beyond its 32-bit length

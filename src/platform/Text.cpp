@@ -12,31 +12,38 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t* cp) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  size_t more = 0;
+  char32_t code = 0, least = 0;
+  if (b < 0x80) {
+    *cp = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    more = 1, code = b & 0x1Fu, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    more = 2, code = b & 0x0Fu, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    more = 3, code = b & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - at - 1 < more) return 0;
+  for (size_t k = 1; k <= more; ++k) {
+    if (!IsContinuationByte(text[at + k])) return 0;
+    code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  *cp = code;
+  return more + 1;
+}
+
 bool IsUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    size_t more = 0;
-    uint32_t code = 0, least = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      more = 1, code = b & 0x1Fu, least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2, code = b & 0x0Fu, least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3, code = b & 0x07u, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (text.size() - i - 1 < more) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      if (!IsContinuationByte(text[i + k])) return false;
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += more + 1;
+  char32_t ignored;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = DecodeUtf8(text, i, &ignored);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

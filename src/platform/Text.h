@@ -22,6 +22,12 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
 // which a lead byte and the byte after it are one character, even when that
 // second byte is '\' or '/'.
 
+// The code point of the well-formed UTF-8 character at text[at] (< size)
+// and its length in bytes; 0, *cp untouched, for a byte that begins none
+// (a continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or
+// a character cut short by the end of text).
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t* cp);
+
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates, nothing
 // beyond U+10FFFF). Plain ASCII is.
 bool IsUtf8(std::string_view text);

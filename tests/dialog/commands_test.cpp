@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "catalogue/Host.h"
 #include "dialog/FakeDialog.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
 #include "support/CatalogueSupport.h"
+#include "support/Program.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -495,6 +498,70 @@ TEST_F(CommandsTest, HelpShowsTheHelpTextAndTheCatalogueInUse) {
   EXPECT_NE(view.helps[0].find("存檔並結束"), std::string::npos);
   const std::string tail = "圖檔資料庫: " + Database();
   EXPECT_EQ(view.helps[0].substr(view.helps[0].size() - tail.size()), tail);
+}
+
+// ---- sharing the catalogue with tessary-cli ----
+
+// Records on disk, whatever the window holds in memory.
+int32_t CountOnDisk(const std::string& db) {
+  CTileCatalogue catalogue(nullptr, db);
+  int old = 0;
+  return catalogue.LoadDatabase(db.c_str(), &old) ? catalogue.m_nSTBCount : -1;
+}
+
+TEST_F(CommandsTest, ChooseFolderMergesIntoWhatAnotherProgramWroteMeanwhile) {
+  Open();
+  const std::string more = MakeFolder("more");
+  testsupport::WriteSparseTile(more, "M009009.stb", 0, 0);
+  testsupport::WriteSparseTile(more, "M010009.stb", 3251, 0);
+  const auto cli = testsupport::RunProgram(TESSARY_CLI, {"--db", Database(), "scan", more}, dir.path());
+  ASSERT_EQ(cli.exit, 0) << cli.err;
+
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
+  EXPECT_EQ(Field(IDC_STB_COUNT), "5") << "the other program's two and this folder's three";
+  EXPECT_EQ(CountOnDisk(Database()), 5);
+  const std::string chain = Field(IDC_DIR_LIST);
+  EXPECT_NE(chain.find(tiles + " + "), std::string::npos) << chain;
+  EXPECT_EQ(chain.size(), chain.rfind(" + ") + 3);
+  EXPECT_NE(chain.find(" + "), chain.rfind(" + ")) << "two folders: " << chain;
+}
+
+// The dialog and tessary-cli scanning new folders at the same moment, round
+// after round: the file ends with every folder's tiles.
+TEST_F(CommandsTest, TheDialogAndTheCommandLineScanningAtOnceLoseNothing) {
+#if defined(_WIN32)
+  constexpr int kRounds = 2;  // each start of a program costs a second under Wine
+#else
+  constexpr int kRounds = 6;
+#endif
+  constexpr int kTiles = 3;
+  Open();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string folders[2];
+    for (int side = 0; side < 2; ++side) {
+      char leaf[32];
+      std::snprintf(leaf, sizeof leaf, "r%ds%d", round, side);
+      folders[side] = MakeFolder(leaf);
+      for (int t = 0; t < kTiles; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "M%03d%03d.stb", 100 + t, 100 + 2 * round + side);
+        testsupport::WriteSparseTile(folders[side], name, 3251.0f * static_cast<float>(t),
+                                     -3251.0f * static_cast<float>(2 * round + side));
+      }
+    }
+    testsupport::Outcome cli;
+    std::thread other([&] {
+      cli = testsupport::RunProgram(TESSARY_CLI, {"--db", Database(), "scan", folders[1]},
+                                    dir.path());
+    });
+    view.answers = {folders[0] + "any.stb"};
+    commands->OnChooseFolder();
+    other.join();
+    ASSERT_EQ(cli.exit, 0) << cli.err;
+    EXPECT_EQ(CountOnDisk(Database()), 2 * kTiles * (round + 1));
+  }
 }
 
 }  // namespace

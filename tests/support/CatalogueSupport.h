@@ -33,7 +33,8 @@ std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<S
 std::string WriteSparseTile(const PathArg& dir, const std::string& name, float left, float top);
 
 // What the core showed, in order: "busy", "count N", "idle", "chain TEXT",
-// "message ID"; the files passed over, with their reasons, apart.
+// "message ID", "waiting DB", "unprotected DB"; the files passed over, with
+// their reasons, apart.
 class RecordingHost : public TessaryHost {
  public:
   void BeginBusy() override { events.push_back("busy"); }
@@ -43,6 +44,12 @@ class RecordingHost : public TessaryHost {
     events.push_back("chain " + std::string(chain));
   }
   void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
+  void ShowWaitingForWriter(std::string_view db) override {
+    events.push_back("waiting " + std::string(db));
+  }
+  void ShowUnprotectedWrite(std::string_view db) override {
+    events.push_back("unprotected " + std::string(db));
+  }
   void PassOver(std::string_view path, Reason reason) override {
     passedOver.emplace_back(path, reason);
   }

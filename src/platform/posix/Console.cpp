@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -27,6 +28,13 @@ bool WriteText(Stream stream, std::string_view text) {
     if (done <= 0) return false;
     text.remove_prefix(static_cast<size_t>(done));
   }
+  return true;
+}
+
+bool EnvironmentVariable(const char* name, std::string* value) {
+  const char* text = std::getenv(name);
+  if (!text) return false;
+  *value = text;
   return true;
 }
 

@@ -68,4 +68,22 @@ bool WriteText(Stream stream, std::string_view text) {
   return true;
 }
 
+bool EnvironmentVariable(const char* name, std::string* value) {
+  std::wstring wideName;
+  if (!win32::Widen(name, &wideName)) return false;
+  std::wstring wide(64, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), wide.data(),
+                                              static_cast<DWORD>(wide.size()));
+    if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    if (n < wide.size()) {
+      wide.resize(n);
+      break;
+    }
+    wide.resize(n);  // n is the size needed, terminator included
+  }
+  return win32::Narrow(wide, value);
+}
+
 }  // namespace platform

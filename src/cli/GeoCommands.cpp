@@ -1,0 +1,421 @@
+// convert, and map's rectangle from a point or a GPS track: the coordinate
+// options, their checks and their messages.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "cli/Cli.h"
+#include "cli/PrintOptions.h"
+#include "cli/ReasonText.h"
+#include "compose/MapRequest.h"
+#include "geo/Gpx.h"
+#include "geo/PointText.h"
+#include "geo/Taiwan.h"
+#include "platform/Console.h"
+
+namespace cli {
+namespace {
+
+using geo::Datum;
+using geo::GeoReason;
+using geo::GeoStatus;
+
+constexpr const char* kSameDatum =
+    "WGS84 latitude/longitude is taken as TWD97 (the two agree within about 1 m)";
+constexpr const char* kChooseDatum =
+    "which datum the tile library uses is not known: pass --datum twd97 or --datum twd67 (or set "
+    "TESSARY_DATUM); their grids differ by about 850 m, so a wrong guess misplaces the map";
+
+// Why a coordinate operation refused, as the end of a sentence.
+std::string GeoText(const GeoStatus& status) {
+  switch (status.reason) {
+    case GeoReason::kNone:
+      return "failed";
+    case GeoReason::kPointEmpty:
+      return "no point given";
+    case GeoReason::kPointUnreadable:
+      return "unexpected character";
+    case GeoReason::kPointIncomplete:
+      return "the point ends too early";
+    case GeoReason::kPointTrailing:
+      return "more after the second coordinate";
+    case GeoReason::kPointMixedForms:
+      return "one coordinate has a hemisphere letter and the other none";
+    case GeoReason::kPointSignAndLetter:
+      return "a minus sign and a hemisphere letter on one coordinate";
+    case GeoReason::kPointHemispheres:
+      return "both coordinates are latitudes or both longitudes";
+    case GeoReason::kPointFraction:
+      return "a fraction may stand on the last part only (degrees with minutes, or minutes with "
+             "seconds)";
+    case GeoReason::kPointMinutes:
+      return "minutes must be under 60";
+    case GeoReason::kPointSeconds:
+      return "seconds must be under 60";
+    case GeoReason::kLatitudeRange:
+      return "latitude beyond ±90°";
+    case GeoReason::kLongitudeRange:
+      return "longitude beyond ±180°";
+    case GeoReason::kOutsideZone:
+      return "more than 3° from the zone's central meridian (121° E in zone 121, 119° E in zone "
+             "119); try the other --zone";
+    case GeoReason::kTwd67Zone:
+      return "TWD67 is offered in zone 121 only";
+    case GeoReason::kFileUnreadable:
+      return "cannot be read (missing, no access, or a read error)";
+    case GeoReason::kXmlSyntax:
+      return "not well-formed XML";
+    case GeoReason::kXmlCharacter:
+      return "not UTF-8, or a character XML does not allow";
+    case GeoReason::kXmlEncoding:
+      return "an encoding other than UTF-8 (save the file as UTF-8)";
+    case GeoReason::kXmlDoctype:
+      return "a document type declaration, which is refused";
+    case GeoReason::kXmlEntity:
+      return "an entity other than &amp; &lt; &gt; &quot; &apos;, which is refused";
+    case GeoReason::kXmlMismatchedTag:
+      return "an end tag that does not match the element open";
+    case GeoReason::kXmlTruncated:
+      return "the file ends inside the document (cut short?)";
+    case GeoReason::kXmlTooDeep:
+      return "elements nested too deep";
+    case GeoReason::kXmlTooLong:
+      return "a name, value or attribute list beyond the reader's limits";
+    case GeoReason::kGpxNotGpx:
+      return "not a GPX file (the root element is not a GPX 1.0 or 1.1 <gpx>)";
+    case GeoReason::kGpxCoordinate:
+      return "a point whose lat or lon is missing, unreadable or out of range";
+    case GeoReason::kGpxNoPoints:
+      return "no track point, route point nor waypoint";
+  }
+  return "failed";
+}
+
+std::string PointFault(const std::string& text, const GeoStatus& status) {
+  std::string message = "cannot read the point '" + text + "': " + GeoText(status);
+  if (status.column) message += " at character " + std::to_string(status.column);
+  return message;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// 25°10'57.360"N: degrees, minutes and seconds to the millisecond, which
+// is about 3 cm.
+std::string Dms(double degrees, char positive, char negative) {
+  const char hemisphere = degrees < 0 ? negative : positive;
+  const long long ms = std::llround(std::fabs(degrees) * 3600000.0);
+  const long long d = ms / 3600000, m = ms / 60000 % 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld°%02lld'%06.3f\"%c", d, m,
+                static_cast<double>(ms % 60000) / 1000.0, hemisphere);
+  return text;
+}
+
+bool ParseDatum(const std::string& text, Datum* datum) {
+  if (text == "twd97") {
+    *datum = Datum::kTwd97;
+  } else if (text == "twd67") {
+    *datum = Datum::kTwd67;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --zone, 121 when absent. False after printing a usage error.
+bool TakeZone(Invocation* inv, int* zone, int* exitCode) {
+  std::string text;
+  *zone = geo::kZone121;
+  if (!TakeValue(inv, "--zone", &text)) return true;
+  if (text == "121" || text == "119") {
+    *zone = text == "121" ? geo::kZone121 : geo::kZone119;
+    return true;
+  }
+  *exitCode = UsageError("--zone must be 121 or 119, not '" + text + "'");
+  return false;
+}
+
+std::string GridName(Datum datum, int zone) {
+  return std::string(datum == Datum::kTwd67 ? "TWD67" : "TWD97") + " grid, zone " +
+         std::to_string(zone);
+}
+
+void WarnBeyondTwd67(const geo::LatLon& p) {
+  if (geo::WithinTwd67Extent(p)) return;
+  PrintError("tessary-cli: warning: " + Fixed(p.latitude, 6) + " " + Fixed(p.longitude, 6) +
+             " lies beyond Taiwan's main island, where the TWD67 transformation holds; its TWD67 "
+             "grid position may be off by more than 2 m\n");
+}
+
+// The plain pair of a point as latitude and longitude, range checked.
+GeoStatus AsLatLon(const geo::WrittenPoint& p, geo::LatLon* out) {
+  if (!(std::fabs(p.first) <= 90.0)) return {GeoReason::kLatitudeRange, Reason::kNone, 0, p.firstColumn};
+  if (!(std::fabs(p.second) <= 180.0)) {
+    return {GeoReason::kLongitudeRange, Reason::kNone, 0, p.secondColumn};
+  }
+  *out = {p.first, p.second};
+  return {};
+}
+
+enum class System { kUnset, kWgs84, kTwd97, kTwd67 };
+
+bool ParseSystem(const std::string& text, System* system) {
+  if (text == "wgs84") {
+    *system = System::kWgs84;
+  } else if (text == "twd97") {
+    *system = System::kTwd97;
+  } else if (text == "twd67") {
+    *system = System::kTwd67;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Metres to a whole metre within 32 bits; false beyond.
+bool WholeMetres(double value, int32_t* out) {
+  if (!(std::fabs(value) < 2.0e9)) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+bool TakesValue(std::string_view command, std::string_view option) {
+  if (command == "convert") return option == "--from" || option == "--to" || option == "--zone";
+  if (command == "map") {
+    return option == "--corner" || option == "--centre" || option == "--gpx" ||
+           option == "--margin" || option == "--datum" || option == "--zone" ||
+           IsSheetOption(option);
+  }
+  return false;
+}
+
+int RunConvert(const Invocation& given) {
+  Invocation inv = given;
+  std::string fromText, toText;
+  System from = System::kUnset, to = System::kUnset;
+  if (TakeValue(&inv, "--from", &fromText) && !ParseSystem(fromText, &from)) {
+    return UsageError("convert: --from must be wgs84, twd97 or twd67, not '" + fromText + "'");
+  }
+  if (TakeValue(&inv, "--to", &toText) && !ParseSystem(toText, &to)) {
+    return UsageError("convert: --to must be wgs84, twd97 or twd67, not '" + toText + "'");
+  }
+  int zone = 0, exitCode = kExitOk;
+  if (!TakeZone(&inv, &zone, &exitCode)) return exitCode;
+  if (!inv.flags.empty()) return UsageError("convert: unknown option " + inv.flags[0]);
+  if (inv.args.empty()) return UsageError("convert needs POINT");
+  std::string text;
+  for (const std::string& a : inv.args) text += (text.empty() ? "" : " ") + a;
+
+  geo::WrittenPoint written;
+  GeoStatus status = geo::ParsePoint(text, &written);
+  if (!status.ok()) return UsageError("convert: " + PointFault(text, status));
+
+  // Where the point is, as TWD97 latitude and longitude.
+  geo::LatLon latLon{};
+  const bool grid = written.plainPair && (from == System::kTwd97 || from == System::kTwd67 ||
+                                          (from == System::kUnset && !geo::CouldBeLatLon(written)));
+  if (grid) {
+    if (from == System::kUnset) {
+      return UsageError("convert: '" + text +
+                        "' is no latitude/longitude (beyond ±90° or ±180°); for a grid pair in "
+                        "metres say which with --from twd97 or --from twd67");
+    }
+    const Datum datum = from == System::kTwd67 ? Datum::kTwd67 : Datum::kTwd97;
+    status = geo::ToLatLon({written.first, written.second}, datum, zone, &latLon);
+    if (!status.ok()) return Failure("convert: " + text + ": " + GeoText(status));
+  } else {
+    if (from == System::kTwd67) {
+      return UsageError(
+          "convert: a TWD67 point is a grid pair X Y in metres; latitude and longitude are read "
+          "as WGS84 (--from wgs84)");
+    }
+    if (written.plainPair) {
+      status = AsLatLon(written, &latLon);
+      if (!status.ok()) return UsageError("convert: " + PointFault(text, status));
+    } else {
+      latLon = {written.first, written.second};
+    }
+  }
+  const bool fromLatLon = !grid;
+
+  // Latitude/longitude to latitude/longitude needs no grid: any point will do.
+  if (fromLatLon && to == System::kWgs84) {
+    return Print(Fixed(latLon.latitude, 8) + " " + Fixed(latLon.longitude, 8) + "\n") ? kExitOk
+                                                                                      : kExitFailed;
+  }
+  geo::GridPoint twd97{}, twd67{};
+  status = geo::ToGrid(latLon, Datum::kTwd97, zone, &twd97);
+  if (!status.ok()) return Failure("convert: " + text + ": " + GeoText(status));
+  const GeoStatus twd67Status = geo::ToGrid(latLon, Datum::kTwd67, zone, &twd67);
+  const bool twd67Involved = from == System::kTwd67 || to == System::kTwd67;
+  if (twd67Involved && !twd67Status.ok()) {
+    return Failure("convert: " + text + ": " + GeoText(twd67Status));
+  }
+
+  std::string out;
+  if (to == System::kWgs84) {
+    out = Fixed(latLon.latitude, 8) + " " + Fixed(latLon.longitude, 8) + "\n";
+  } else if (to == System::kTwd97) {
+    out = Fixed(twd97.x, 3) + " " + Fixed(twd97.y, 3) + "\n";
+  } else if (to == System::kTwd67) {
+    out = Fixed(twd67.x, 3) + " " + Fixed(twd67.y, 3) + "\n";
+  } else {
+    out = "WGS84  " + Fixed(latLon.latitude, 8) + " " + Fixed(latLon.longitude, 8) + "  " +
+          Dms(latLon.latitude, 'N', 'S') + " " + Dms(latLon.longitude, 'E', 'W') +
+          "  (taken as TWD97, within about 1 m)\n";
+    out += "TWD97  " + Fixed(twd97.x, 3) + " " + Fixed(twd97.y, 3) + "  (zone " +
+           std::to_string(zone) + ")\n";
+    out += twd67Status.ok() ? "TWD67  " + Fixed(twd67.x, 3) + " " + Fixed(twd67.y, 3) +
+                                  "  (zone 121, four-parameter transformation, about 1-2 m)\n"
+                            : "TWD67  none (offered in zone 121 only)\n";
+  }
+  // Between latitude/longitude and a grid the datums are taken as one.
+  if (to != System::kUnset && fromLatLon != (to == System::kWgs84)) {
+    PrintError(std::string("tessary-cli: note: ") + kSameDatum + "\n");
+  }
+  if (twd67Status.ok() && (twd67Involved || to == System::kUnset)) WarnBeyondTwd67(latLon);
+  return Print(out) ? kExitOk : kExitFailed;
+}
+
+bool MapUsesPlace(const Invocation& inv) {
+  for (const auto& [option, value] : inv.values) {
+    if (option == "--corner" || option == "--centre" || option == "--gpx" ||
+        option == "--margin" || option == "--datum" || option == "--zone") {
+      return true;
+    }
+  }
+  return false;
+}
+
+int MapRectangleFromPlace(Invocation* inv, bool metres, bool quiet, int32_t rectangle[4],
+                          std::string* summary) {
+  std::string corner, centre, gpx, marginText, datumText;
+  const bool hasCorner = TakeValue(inv, "--corner", &corner);
+  const bool hasCentre = TakeValue(inv, "--centre", &centre);
+  const bool hasGpx = TakeValue(inv, "--gpx", &gpx);
+  const bool hasMargin = TakeValue(inv, "--margin", &marginText);
+  int zone = 0, exitCode = kExitOk;
+  if (!TakeZone(inv, &zone, &exitCode)) return exitCode;
+  if (hasCorner + hasCentre + hasGpx != 1) {
+    return UsageError("map takes one of --corner POINT, --centre POINT or --gpx FILE");
+  }
+  if (hasMargin && !hasGpx) return UsageError("map: --margin goes with --gpx");
+  const size_t operands = hasGpx ? 1 : 3;
+  if (inv->args.size() != operands) {
+    return UsageError(hasGpx ? "map --gpx FILE needs OUT.bmp" : "map --corner/--centre POINT needs W H OUT.bmp");
+  }
+  // The library's datum: the option, else the environment, else unknown.
+  bool datumKnown = TakeValue(inv, "--datum", &datumText);
+  if (!datumKnown) datumKnown = platform::EnvironmentVariable("TESSARY_DATUM", &datumText);
+  Datum datum = Datum::kTwd97;
+  if (datumKnown && !ParseDatum(datumText, &datum)) {
+    return UsageError("map: the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
+                      datumText + "'");
+  }
+  bool fromLatLon = false;
+  // Latitude and longitude to the library's grid.
+  auto toGrid = [&](const geo::LatLon& p, geo::GridPoint* g) {
+    fromLatLon = true;
+    const GeoStatus status = geo::ToGrid(p, datum, zone, g);
+    if (status.ok() && datum == Datum::kTwd67 && !quiet) WarnBeyondTwd67(p);
+    return status;
+  };
+
+  double west = 0, north = 0, east = 0, south = 0;
+  if (hasGpx) {
+    if (!datumKnown) return UsageError(std::string("map --gpx: ") + kChooseDatum);
+    double margin = 0.5;
+    if (hasMargin) {
+      const char* end = marginText.data() + marginText.size();
+      const auto [ptr, ec] = std::from_chars(marginText.data(), end, margin);
+      if (ec != std::errc() || ptr != end || !(margin >= 0.0 && margin <= 1000.0)) {
+        return UsageError("map: --margin must be kilometres from 0 to 1000, not '" + marginText +
+                          "'");
+      }
+    }
+    geo::GpxReader reader(gpx.c_str());
+    geo::GpxPoint point;
+    bool first = true;
+    while (reader.Next(&point)) {
+      geo::GridPoint g;
+      const GeoStatus status = toGrid({point.latitude, point.longitude}, &g);
+      if (!status.ok()) {
+        return Failure("map: " + gpx + " line " + std::to_string(point.line) + " column " +
+                       std::to_string(point.column) + ": " + GeoText(status));
+      }
+      west = first ? g.x : std::fmin(west, g.x);
+      east = first ? g.x : std::fmax(east, g.x);
+      south = first ? g.y : std::fmin(south, g.y);
+      north = first ? g.y : std::fmax(north, g.y);
+      first = false;
+    }
+    const GeoStatus& status = reader.status();
+    if (!status.ok()) {
+      std::string where;
+      if (status.line) {
+        where = " line " + std::to_string(status.line) + " column " + std::to_string(status.column);
+      }
+      return Failure("map: " + gpx + where + ": " + GeoText(status));
+    }
+    const double m = margin * 1000.0;
+    // Outward to whole metres: the rectangle holds every point and margin.
+    int32_t x = 0, y = 0, e = 0, s = 0;
+    if (!WholeMetres(std::floor(west - m), &x) || !WholeMetres(std::ceil(north + m), &y) ||
+        !WholeMetres(std::ceil(east + m), &e) || !WholeMetres(std::floor(south - m), &s)) {
+      return Failure("map: the track's rectangle does not fit 32-bit metres");
+    }
+    rectangle[0] = x, rectangle[1] = y, rectangle[2] = e - x, rectangle[3] = y - s;
+  } else {
+    const std::string& text = hasCorner ? corner : centre;
+    geo::WrittenPoint written;
+    GeoStatus status = geo::ParsePoint(text, &written);
+    if (!status.ok()) return UsageError("map: " + PointFault(text, status));
+    geo::GridPoint g{written.first, written.second};
+    // A bare pair that cannot be latitude and longitude is the library's
+    // own grid, in metres.
+    if (!written.plainPair || geo::CouldBeLatLon(written)) {
+      if (!datumKnown) return UsageError("map: " + text + " is latitude/longitude; " + kChooseDatum);
+      status = toGrid({written.first, written.second}, &g);
+      if (!status.ok()) return Failure("map: " + text + ": " + GeoText(status));
+    }
+    int32_t size[2];
+    static const char* const kNames[] = {"W", "H"};
+    for (int i = 0; i < 2; ++i) {
+      Reason why = Reason::kNone;
+      if (!ParseInt32(inv->args[i], &size[i])) {
+        return UsageError("map: " + std::string(kNames[i]) +
+                          " must be a whole decimal number within 32 bits, not '" + inv->args[i] +
+                          "'");
+      }
+      if (!metres && !KilometresToMetres(size[i], &size[i], &why)) {
+        return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
+      }
+    }
+    const double x = hasCorner ? g.x : g.x - size[0] / 2.0;
+    const double y = hasCorner ? g.y : g.y + size[1] / 2.0;
+    if (!WholeMetres(std::round(x), &rectangle[0]) || !WholeMetres(std::round(y), &rectangle[1])) {
+      return Failure("map: the rectangle does not fit 32-bit metres");
+    }
+    rectangle[2] = size[0], rectangle[3] = size[1];
+    inv->args.erase(inv->args.begin(), inv->args.begin() + 2);
+  }
+  *summary = "; rectangle X " + std::to_string(rectangle[0]) + " Y " +
+             std::to_string(rectangle[1]) + ", " + std::to_string(rectangle[2]) + " m × " +
+             std::to_string(rectangle[3]) + " m";
+  if (fromLatLon) {
+    *summary += " on the " + GridName(datum, zone) + " (WGS84 taken as TWD97, within about 1 m)";
+  } else {
+    *summary += " on the library's grid";
+  }
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,47 @@
+// Points as people write them: a grid pair, or latitude and longitude in
+// decimal degrees, degrees and minutes, or degrees, minutes and seconds,
+// with or without hemisphere letters.
+//
+//   304000 2786000            304000,2786000          25.1826, 121.5412
+//   25.1826N 121.5412E        N25.1826 E121.5412      -33.86 151.21
+//   25°10.956'N 121°32.472'E  25°10'57.36"N 121°32'28.32"E
+//   25d10'57.36" 121d32'28.32"                        E121.5412 N25.1826
+//
+// The marks may be typed as a Chinese keyboard types them: full-width
+// digits, letters, comma, apostrophe and quote (０-９, Ｎ, ，, ＇, ＂), the
+// prime and double prime (′ ″), typographic quotes (’ ”), 度 分 秒, the
+// masculine ordinal º for the degree sign, and the ideographic space.
+// The two coordinates are separated by blanks or a comma; blanks may also
+// stand between a coordinate's parts. Latitude comes first unless the
+// letters say otherwise. A fraction is allowed on the last part only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "geo/GeoStatus.h"
+
+namespace geo {
+
+struct WrittenPoint {
+  // A plain pair is two bare decimal numbers: a grid pair in metres, or
+  // latitude and longitude in decimal degrees; the caller knows which.
+  // Anything with a hemisphere letter or a degree, minute or second mark
+  // is latitude and longitude, checked for range here.
+  bool plainPair = false;
+  double first = 0.0;   // the plain pair's first number, or the latitude
+  double second = 0.0;  // the plain pair's second number, or the longitude
+  uint32_t firstColumn = 0;  // where each begins in the text, in characters from 1
+  uint32_t secondColumn = 0;
+};
+
+// Reads text (UTF-8). On failure the status names the rule and the column
+// (in characters, from 1) of what could not be read; *out is written only
+// on success.
+GeoStatus ParsePoint(std::string_view text, WrittenPoint* out);
+
+// Whether a plain pair can be latitude and longitude: |first| ≤ 90 and
+// |second| ≤ 180.
+bool CouldBeLatLon(const WrittenPoint& point);
+
+}  // namespace geo

@@ -1,0 +1,57 @@
+// Taiwan's two national grids and the GPS's latitude and longitude.
+//
+// The grid is "TM2": transverse Mercator on GRS80, central meridian 121° E
+// (zone 121, the main island) or 119° E (zone 119, Penghu, Kinmen, Matsu),
+// scale 0.9999, false easting 250 000 m, no false northing. TWD97 is that
+// grid on its own datum, which agrees with WGS84 within a metre: a GPS's
+// latitude and longitude are taken as TWD97's. TWD67's grid coordinates
+// follow from TWD97's by the four-parameter plane transformation used for
+// the main island (about 1–2 m accurate there):
+//   X97 = X67 + 807.8 + A·X67 + B·Y67,  Y97 = Y67 − 248.6 + A·Y67 + B·X67
+//   A = 0.00001549, B = 0.000006521
+// and back by the exact inverse of that linear map. docs/coordinates.md
+// says more. Latitudes and longitudes are degrees, south and west negative.
+#pragma once
+
+#include "geo/GeoStatus.h"
+
+namespace geo {
+
+enum class Datum : uint8_t { kTwd97, kTwd67 };
+
+inline constexpr int kZone121 = 121;  // the default
+inline constexpr int kZone119 = 119;
+// How far from a zone's central meridian a point may lie, in degrees.
+inline constexpr double kZoneHalfWidth = 3.0;
+
+struct GridPoint {
+  double x;  // metres east
+  double y;  // metres north
+};
+
+struct LatLon {
+  double latitude;
+  double longitude;
+};
+
+// TWD97 (and so WGS84) latitude and longitude to the grid of the datum and
+// zone (121 or 119). Refuses a latitude beyond ±90° (kLatitudeRange), a
+// point more than 3° from the central meridian (kOutsideZone) and TWD67 in
+// zone 119 (kTwd67Zone). *out is written only on success.
+GeoStatus ToGrid(const LatLon& point, Datum datum, int zone, GridPoint* out);
+
+// The grid point back to TWD97 latitude and longitude, with the same
+// refusals (a grid point whose longitude lies more than 3° from the central
+// meridian: kOutsideZone). *out is written only on success.
+GeoStatus ToLatLon(const GridPoint& point, Datum datum, int zone, LatLon* out);
+
+// The four-parameter transformation and its exact inverse, zone 121.
+GridPoint Twd67ToTwd97(const GridPoint& twd67);
+GridPoint Twd97ToTwd67(const GridPoint& twd97);
+
+// Whether the point lies within the extent where the TWD67 transformation
+// holds (about 119.9°–122.1° E, 21.8°–25.4° N); beyond it a TWD67 result is
+// still given, and the caller warns.
+bool WithinTwd67Extent(const LatLon& point);
+
+}  // namespace geo
