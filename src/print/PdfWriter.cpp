@@ -69,7 +69,9 @@ bool PdfWriter::BeginStream(uint32_t n, std::string_view entries) {
   }
   zs_ = new (std::nothrow) z_stream{};
   if (!zs_) return Fail(Reason::kOutOfMemory);
-  if (deflateInit(zs_, Z_DEFAULT_COMPRESSION) != Z_OK) {
+  // A map's 16 colours deflate well even at the fastest level, which keeps a
+  // sheet near the bitmap's time (bench/print_bench.sh).
+  if (deflateInit(zs_, Z_BEST_SPEED) != Z_OK) {
     delete zs_;
     zs_ = nullptr;
     return Fail(Reason::kOutOfMemory);
