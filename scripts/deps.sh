@@ -16,12 +16,14 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the core needs, with the checkers the tests run
-# on the desktop entry, the AppStream metainfo, the manual page and the
-# command line's completion, and PROJ, the reference the grid's tests hold
-# the projection to (the programs do not use it).
-CORE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil
-               desktop-file-utils appstream groff-base bash-completion libproj-dev)
+# What building and testing the core needs (zlib for the PDF's streams),
+# with the checkers the tests run on the desktop entry, the AppStream
+# metainfo, the manual page, the command line's completion and the PDF
+# (qpdf, poppler's pdfinfo, pdfimages and pdftoppm), and PROJ, the reference
+# the grid's tests hold the projection to (the programs do not use it).
+CORE_PACKAGES=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3
+               python3-pil desktop-file-utils appstream groff-base bash-completion libproj-dev qpdf
+               poppler-utils)
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations
@@ -33,8 +35,8 @@ APP_PACKAGES=(qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
 PACKAGING_PACKAGES=(dpkg-dev lintian)
 
 # What the Windows cross-build needs: MinGW-w64 with the posix thread model,
-# its tools (windres), GoogleTest's sources to build for Windows, Wine to run
+# its tools (windres), zlib built for it (linked statically), GoogleTest's sources to build for Windows, Wine to run
 # the tests, the Traditional Chinese locale's sources for a Big5 system under
 # Wine, and a virtual display for the dialog's tests.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest wine wine64
   locales xvfb python3)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/Cli.h"
+#include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/MapRequest.h"
 #include "geo/Gpx.h"
@@ -190,7 +191,8 @@ bool TakesValue(std::string_view command, std::string_view option) {
   if (command == "convert") return option == "--from" || option == "--to" || option == "--zone";
   if (command == "map") {
     return option == "--corner" || option == "--centre" || option == "--gpx" ||
-           option == "--margin" || option == "--datum" || option == "--zone";
+           option == "--margin" || option == "--datum" || option == "--zone" ||
+           IsSheetOption(option);
   }
   return false;
 }

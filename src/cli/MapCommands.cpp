@@ -4,6 +4,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "cli/Cli.h"
+#include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/AutoName.h"
 #include "compose/Compose.h"
@@ -137,6 +138,15 @@ int RunMap(const Invocation& given) {
   const bool quiet = TakeFlag(&inv, "--quiet");
   MapOptions options;
   options.worldFile = TakeFlag(&inv, "--world-file");
+  print::PrintOptions sheet;
+  bool sheetGiven = false;
+  std::string error;
+  if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
+  const bool pdf = !inv.args.empty() && IsPdfPath(inv.args.back());
+  if (!pdf && sheetGiven) {
+    return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
+  }
+  if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   int32_t v[4];
   std::string placed;  // names the rectangle that a point or a track gave
@@ -145,7 +155,7 @@ int RunMap(const Invocation& given) {
     const int code = MapRectangleFromPlace(&inv, metres, quiet, v, &placed);
     if (code != kExitOk) return code;
   } else {
-    if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp");
+    if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
     std::string reason;
     if (!ParseRectangle(inv, !metres, v, &reason)) return UsageError("map: " + reason);
   }
@@ -162,7 +172,9 @@ int RunMap(const Invocation& given) {
   if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
 
   std::string out = inv.args.back();
-  const MapReport report = GenerateMap(*catalogue, out.c_str(), x, y, w, h, options);
+  const MapReport report =
+      pdf ? print::GeneratePrint(*catalogue, out.c_str(), x, y, w, h, sheet)
+          : GenerateMap(*catalogue, out.c_str(), x, y, w, h, options);
   // The tiles that could not be read are the reason itself when none could.
   if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
   if (report.Written()) {

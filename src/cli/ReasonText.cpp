@@ -81,6 +81,15 @@ std::string_view ReasonText(Reason reason) {
       return "it is the catalogue in use; not written over";
     case Reason::kOutputNamesTile:
       return "it is a tile of the library; not written over";
+    case Reason::kScaleOutOfRange:
+      return "the scale must lie between 1:5000 and 1:100000";
+    case Reason::kTitleNotLatin:
+      return "the title may hold only printable ASCII characters";
+    case Reason::kTitleTooLong:
+      return "the title is wider than the sheet";
+    case Reason::kMapBeyondSheet:
+      return "the map is larger than one sheet at that scale (choose a smaller scale, larger "
+             "paper or a smaller rectangle)";
   }
   return "failed";
 }

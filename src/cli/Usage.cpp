@@ -35,7 +35,12 @@ constexpr Command kCommands[] = {
      "(every track point, route point and waypoint, KM (0.5) each side);\n"
      "POINT is latitude/longitude (\"25.1826 121.5412\", 25°10'57\"N ...)\n"
      "or grid X Y; latitude/longitude needs the library's datum,\n"
-     "--datum twd97|twd67 (or TESSARY_DATUM), and --zone 121|119 (121)",
+     "--datum twd97|twd67 (or TESSARY_DATUM), and --zone 121|119 (121)\n"
+     // A sheet to print, when OUT ends in .pdf.
+     "OUT.pdf (any case): one sheet to print at true scale, the map's\n"
+     "pixels untouched under the kilometre grid, a scale bar, title and date;\n"
+     "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
+     "--orientation auto|portrait|landscape, --title TEXT (ASCII)",
      true, RunMap},
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,

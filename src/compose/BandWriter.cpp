@@ -48,7 +48,7 @@ void BandWriter::Settle(std::unique_lock<std::mutex>& lock) {
     const size_t n = size_;
     data_ = nullptr;
     lock.unlock();
-    const bool ok = file_->Write(data, n);
+    const bool ok = write_(data, n);
     lock.lock();
     if (!ok) failed_ = true;
     return;
@@ -70,7 +70,7 @@ void BandWriter::Run() {
     const size_t n = size_;
     lock.unlock();
     // The file is this thread's alone while a band is out.
-    const bool ok = file_->Write(data, n);
+    const bool ok = write_(data, n);
     lock.lock();
     if (!ok) failed_ = true;
     data_ = nullptr;

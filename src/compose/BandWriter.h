@@ -8,16 +8,18 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
-
-#include "platform/File.h"
+#include <utility>
 
 class BandWriter {
  public:
-  // The file must outlive the writer and must not be touched by anyone else
-  // until Finish returns or the writer is destroyed.
-  explicit BandWriter(platform::FileReplacement* file) : file_(file) {}
+  // Where the bands go: true when all n bytes went. What it writes to must
+  // outlive the writer and must not be touched by anyone else until Finish
+  // returns or the writer is destroyed.
+  using WriteBytes = std::function<bool(const uint8_t* data, size_t n)>;
+  explicit BandWriter(WriteBytes write) : write_(std::move(write)) {}
   // Waits for the write in progress, if any, and stops the thread.
   ~BandWriter();
   BandWriter(const BandWriter&) = delete;
@@ -39,7 +41,7 @@ class BandWriter {
   // Waits, with lock_ held, until no band is waiting or being written.
   void WaitIdle(std::unique_lock<std::mutex>& lock);
 
-  platform::FileReplacement* file_;
+  WriteBytes write_;
   std::mutex lock_;
   std::condition_variable changed_;
   const uint8_t* data_ = nullptr;  // the band handed over; null when idle

@@ -71,6 +71,15 @@ MapReport GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x,
 // kNone otherwise, also when nothing is there.
 Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path);
 
+// GenerateMap, the map handed band by band to sink instead of written as a
+// bitmap file (options.worldFile is not looked at); pszPath is where the
+// sink writes, which is refused as GenerateMap refuses it. Failures as
+// there; a failing sink gives its own LastReason, and bytesWritten is the
+// sink's BytesWritten.
+class MapSink;
+MapReport GenerateMapInto(CTileCatalogue& catalogue, MapSink* sink, const char* pszPath,
+                          int32_t x, int32_t y, int32_t w, int32_t h, const MapOptions& options);
+
 // The canvas of a w × h metre map: (w × 1024) / 3251 by (h × 1024) / 3251
 // pixels, truncated. Returns 0 for a size no map can have: negative, a
 // product beyond 32 bits, or a bitmap file longer than its 32-bit length

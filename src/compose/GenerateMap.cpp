@@ -21,6 +21,7 @@
 #include "compose/BandWriter.h"
 #include "compose/Compose.h"
 #include "compose/Coverage.h"
+#include "compose/MapSink.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "compose/WorldFile.h"
@@ -84,8 +85,9 @@ double PixelMetres(float extent) {
 
 class BandedMap {
  public:
-  BandedMap(CTileCatalogue& catalogue, const MapOptions& options)
-      : catalogue_(catalogue), options_(options) {}
+  // A null sink writes a bitmap file (and its world file when asked).
+  BandedMap(CTileCatalogue& catalogue, const MapOptions& options, MapSink* sink)
+      : catalogue_(catalogue), options_(options), sink_(sink) {}
 
   MapReport Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
 
@@ -104,6 +106,13 @@ class BandedMap {
   void PassOver(MarkedTile& tile, Reason reason);
   // Puts how much of the written map no tile covers in the report.
   void CountUncovered();
+  bool FailOutput() {
+    if (!sink_) return FailWriting(map_);
+    return Fail(sink_->LastReason() != Reason::kNone ? sink_->LastReason() : Reason::kOutOfMemory);
+  }
+  bool WriteOutput(const uint8_t* data, size_t n) {
+    return sink_ ? sink_->WriteRows(data, n) : map_.Write(data, n);
+  }
 
   // Loads marked tiles in index order until one loads; it gives the header
   // and palette, and stays loaded until its last band is composed.
@@ -117,6 +126,7 @@ class BandedMap {
 
   CTileCatalogue& catalogue_;
   const MapOptions& options_;
+  MapSink* sink_;
   MapGeometry geometry_{};
   std::vector<MarkedTile> marked_;
   std::unique_ptr<CSTBFile> first_;
@@ -166,7 +176,7 @@ bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_
   report_.height = geometry_.canvasH;
   // Nothing the catalogue relies on is ever written over by a map.
   Reason refused = ProtectedOutput(catalogue_, pszPath);
-  if (refused == Reason::kNone && options_.worldFile) {
+  if (refused == Reason::kNone && !sink_ && options_.worldFile) {
     refused = ProtectedOutput(catalogue_, WorldFilePath(pszPath).c_str());
   }
   if (refused != Reason::kNone) return Fail(refused);
@@ -182,10 +192,12 @@ bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_
   if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return false;
   // The map first: when it cannot be put in place, the world file is
   // abandoned with it.
-  if (!map_.Commit()) return FailWriting(map_);
-  if (options_.worldFile && !world_.Commit()) return FailWriting(world_);
-  report_.bytesWritten = kFileHeaderSize + kInfoSize +
-                         static_cast<uint64_t>(stride) * static_cast<uint64_t>(geometry_.canvasH);
+  if (sink_ ? !sink_->Commit() : !map_.Commit()) return FailOutput();
+  if (!sink_ && options_.worldFile && !world_.Commit()) return FailWriting(world_);
+  report_.bytesWritten =
+      sink_ ? sink_->BytesWritten()
+            : kFileHeaderSize + kInfoSize +
+                  static_cast<uint64_t>(stride) * static_cast<uint64_t>(geometry_.canvasH);
   CountUncovered();
   return true;
 }
@@ -241,6 +253,10 @@ bool BandedMap::FindFirstTile() {
 
 bool BandedMap::BeginFiles(const char* pszPath) {
   const MapGeometry& g = geometry_;
+  if (sink_) {
+    if (first_->m_nInfoSize != kInfoSize) return Fail(Reason::kMapTooLarge);
+    return sink_->Begin(g.canvasW, g.canvasH, first_->m_pInfoHeader) || FailOutput();
+  }
   const uint64_t pixelSize =
       static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
   uint8_t fileHeader[kFileHeaderSize];
@@ -285,7 +301,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
   // Declared after the buffers, so that it stops before they are freed.
-  BandWriter writer(&map_);
+  BandWriter writer([this](const uint8_t* data, size_t n) { return WriteOutput(data, n); });
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
     // A reused buffer holds the band before last, whose write has finished
@@ -300,9 +316,9 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // The last band has nothing to overlap with: it is written here, and a
     // map of one band starts no thread.
     if (k + 1 == bands_.size()) {
-      if (!writer.Finish() || !map_.Write(pixels, bytes)) return FailWriting(map_);
+      if (!writer.Finish() || !WriteOutput(pixels, bytes)) return FailOutput();
     } else if (!writer.Write(pixels, bytes)) {
-      return FailWriting(map_);
+      return FailOutput();
     }
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
   }
@@ -348,7 +364,7 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
 
 MapReport GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
                       int32_t w, int32_t h, const MapOptions& options) {
-  BandedMap map(catalogue, options);
+  BandedMap map(catalogue, options, nullptr);
   return map.Generate(pszPath, x, y, w, h);
 }
 
@@ -371,4 +387,10 @@ Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
     }
   }
   return Reason::kNone;
+}
+
+MapReport GenerateMapInto(CTileCatalogue& catalogue, MapSink* sink, const char* pszPath,
+                          int32_t x, int32_t y, int32_t w, int32_t h, const MapOptions& options) {
+  BandedMap map(catalogue, options, sink);
+  return map.Generate(pszPath, x, y, w, h);
 }

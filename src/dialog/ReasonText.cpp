@@ -112,6 +112,14 @@ std::string FileReasonText(Reason reason) {
       return "這是使用中的圖檔資料庫, 未覆蓋.";
     case Reason::kOutputNamesTile:
       return "這是地形圖檔, 未覆蓋.";
+    case Reason::kScaleOutOfRange:
+      return "比例尺須在 1:5000 與 1:100000 之間.";
+    case Reason::kTitleNotLatin:
+      return "標題只能用 ASCII 字元.";
+    case Reason::kTitleTooLong:
+      return "標題比圖紙寬.";
+    case Reason::kMapBeyondSheet:
+      return "此比例尺下圖幅超過一張圖紙.";
   }
   return "無法寫入檔案.";
 }

@@ -73,4 +73,10 @@ enum class Reason : uint8_t {
   kNoTileReadable,  // it meets tiles, but none of them could be read
   kOutputNamesCatalogue,  // the output path is the catalogue file in use
   kOutputNamesTile,       // the output path is a catalogued tile, or a file that reads as one
+
+  // Printed sheets (print/Sheet): scale, title and room on the paper.
+  kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
+  kTitleNotLatin,    // a title character outside printable ASCII
+  kTitleTooLong,     // a title wider than the sheet
+  kMapBeyondSheet,   // the map at that scale is larger than the sheet leaves it
 };

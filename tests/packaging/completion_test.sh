@@ -9,7 +9,7 @@ set -u
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work" && mkdir tiles && touch M001001.stb map.bmp notes.txt walk.gpx
+cd "$work" && mkdir tiles && touch M001001.stb map.bmp sheet.pdf notes.txt walk.gpx
 
 failed=0
 # expect "COMMAND LINE" OFFER... : the offers for the last word of the line
@@ -39,19 +39,23 @@ expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli c" convert
 expect "tessary-cli --db x.bin l" list
-expect "tessary-cli --db " M001001.stb map.bmp notes.txt tiles walk.gpx
+expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gpx
 expect "tessary-cli help " scan list forget info map convert demo autoname help
 expect "tessary-cli list --" --no-header
-expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx --margin --datum --zone
+expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx \
+  --margin --datum --zone --scale --paper --orientation --title
 expect "tessary-cli map --gpx " tiles walk.gpx
-expect "tessary-cli map --gpx walk.gpx " map.bmp tiles
+expect "tessary-cli map --gpx walk.gpx " map.bmp sheet.pdf tiles
 expect "tessary-cli map --datum " twd97 twd67
-expect "tessary-cli map --corner 25,121 --datum twd97 2 2 " map.bmp tiles
+expect "tessary-cli map --corner 25,121 --datum twd97 2 2 " map.bmp sheet.pdf tiles
 expect "tessary-cli map --corner 25,121 2 " ""
 expect "tessary-cli convert --" --from --to --zone
 expect "tessary-cli convert --to " wgs84 twd97 twd67
 expect "tessary-cli convert --zone 1" 121 119
-expect "tessary-cli map 304000 2786000 2 2 " map.bmp tiles
+expect "tessary-cli map 304000 2786000 2 2 " map.bmp sheet.pdf tiles
+expect "tessary-cli map --scale 25000 304000 2786000 2 2 " map.bmp sheet.pdf tiles
+expect "tessary-cli map 304000 2786000 2 2 s.pdf --paper " a4 a3 letter
+expect "tessary-cli map 304000 2786000 2 2 s.pdf --orientation l" landscape
 expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
 expect "tessary-cli scan " tiles

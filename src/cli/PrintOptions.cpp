@@ -1,0 +1,73 @@
+#include "cli/PrintOptions.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title"};
+
+std::string Today() {
+  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::chrono::year_month_day date(days);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+}  // namespace
+
+bool IsSheetOption(std::string_view option) {
+  for (const std::string_view o : kValueOptions) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+bool IsPdfPath(std::string_view path) {
+  if (path.size() < 4) return false;
+  return platform::EqualsNoCase(path.substr(path.size() - 4), ".pdf");
+}
+
+bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,
+                      std::string* error) {
+  print::PrintOptions o;
+  std::string value;
+  *given = false;
+  if (TakeValue(inv, "--scale", &value)) {
+    *given = true;
+    if (!ParseInt32(value, &o.sheet.scale) || o.sheet.scale < print::kMinScale ||
+        o.sheet.scale > print::kMaxScale) {
+      *error = "--scale must be a whole number from " + std::to_string(print::kMinScale) + " to " +
+               std::to_string(print::kMaxScale) + ", not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--paper", &value)) {
+    *given = true;
+    if (!print::PaperByName(value, &o.sheet.paper)) {
+      *error = "--paper must be a4, a3 or letter, not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--orientation", &value)) {
+    *given = true;
+    if (!print::OrientationByName(value, &o.sheet.orientation)) {
+      *error = "--orientation must be auto, portrait or landscape, not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--title", &value)) {
+    *given = true;
+    o.sheet.title = value;
+  }
+  o.date = Today();
+  *options = o;
+  return true;
+}
+
+}  // namespace cli

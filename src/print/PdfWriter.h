@@ -1,0 +1,69 @@
+// A PDF written as it goes (docs/formats/pdf.md): each object is written
+// when it is ready, its offset noted, and the cross-reference table is made
+// from those offsets at the end. Nothing that grows with a stream's length
+// is held: stream data is deflated through a fixed buffer straight into the
+// file. The file is a platform::FileReplacement, so a PDF that cannot be
+// written whole leaves the earlier file at its path as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Reason.h"
+
+struct z_stream_s;
+
+namespace print {
+
+class PdfWriter {
+ public:
+  PdfWriter();
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  // Starts the replacement of path with the file's header.
+  bool Begin(const char* path);
+  // The number of a new object, to be referred to before it is written.
+  uint32_t Reserve();
+  // "n 0 obj", the given text, "endobj": a whole object that is no stream.
+  bool Object(uint32_t n, std::string_view body);
+  // Opens stream object n with these dictionary entries (no << >>); its
+  // data follows through StreamData, Flate-compressed, and EndStream closes
+  // it and writes its length as an object of its own.
+  bool BeginStream(uint32_t n, std::string_view entries);
+  bool StreamData(const void* data, size_t n);
+  bool EndStream();
+  // Writes the cross-reference table and the trailer naming the catalogue
+  // root and the document information, then puts the file in place. Every
+  // reserved object must have been written.
+  bool Finish(uint32_t root, uint32_t info);
+
+  // Why the latest call returned false; kNone while nothing failed.
+  Reason LastReason() const { return reason_; }
+  // Bytes written so far: the file's length once Finish succeeded.
+  uint64_t Length() const { return offset_; }
+
+ private:
+  bool Put(std::string_view text);
+  bool PutBytes(const void* data, size_t n);
+  bool Open(uint32_t n);
+  // Runs deflate with this flush mode until it wants more input.
+  bool Deflate(int flush);
+  bool Fail(Reason reason);
+
+  platform::FileReplacement file_;
+  uint64_t offset_ = 0;            // bytes written so far
+  std::vector<uint64_t> offsets_;  // by object number - 1; 0 until written
+  z_stream_s* zs_ = nullptr;       // while a stream is open
+  uint32_t lengthObject_ = 0;
+  uint64_t streamStart_ = 0;
+  std::vector<uint8_t> out_;  // deflate's output, written whenever full
+  bool failed_ = false;
+  Reason reason_ = Reason::kNone;
+};
+
+}  // namespace print

@@ -1,0 +1,29 @@
+// A map as a print-ready PDF sheet (docs/formats/pdf.md): the map's pixels
+// as one 4-bit indexed image at true scale, the kilometre grid with its
+// labels, a scale bar, the title, the rectangle and the date drawn over and
+// around it as vectors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/Catalogue.h"
+#include "compose/Compose.h"
+#include "print/Sheet.h"
+
+namespace print {
+
+struct PrintOptions {
+  SheetRequest sheet;
+  std::string date;  // as printed, e.g. "2026-12-16": the caller's clock, not the core's
+};
+
+// Composes the map of the rectangle (metres, as GenerateMap takes it) in
+// bands and writes it to pszPath as a one-sheet PDF, reporting as
+// GenerateMap does. Refuses what PlanSheet refuses before any tile is read;
+// every other failure is GenerateMap's. On failure the earlier file at
+// pszPath is as it was.
+MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
+                        int32_t w, int32_t h, const PrintOptions& options);
+
+}  // namespace print

@@ -1,0 +1,202 @@
+// tessary-cli map … OUT.pdf, judged by other programs: qpdf checks the file's
+// structure, poppler's tools read its page, its image and its drawing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/DemoLibrary.h"
+#include "support/Program.h"
+#include "support/TileBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Outcome;
+using testsupport::RunProgram;
+
+struct Picture {
+  int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> samples;  // rows top first as the file has them
+};
+
+// A binary PPM (P6) or PGM (P5) with a maxval of 255.
+Picture ReadNetpbm(const fs::path& path) {
+  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
+  Picture p;
+  char magic[3] = {};
+  int maxval = 0, consumed = 0;
+  const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(64, bytes.size()));
+  if (std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxval,
+                  &consumed) != 4 ||
+      maxval != 255) {
+    ADD_FAILURE() << "not a netpbm picture: " << path;
+    return p;
+  }
+  p.channels = std::string(magic) == "P6" ? 3 : 1;
+  p.samples.assign(bytes.begin() + consumed + 1, bytes.end());
+  EXPECT_EQ(p.samples.size(), static_cast<size_t>(p.width) * p.height * p.channels);
+  return p;
+}
+
+class CliPrintTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::string& program, const std::vector<std::string>& args) {
+    return RunProgram(program, args, dir_.path());
+  }
+  Outcome Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--db", "STBDB.bin"});
+    return Run(TESSARY_CLI, args);
+  }
+  void ScanDemo() {
+    std::string error;
+    ASSERT_TRUE(demo::WriteLibrary(testsupport::ToUtf8(dir_.path() / "demo"), &error)) << error;
+    ASSERT_EQ(Cli({"scan", "demo/"}).exit, 0);
+  }
+  fs::path At(const std::string& name) const { return dir_.path() / name; }
+
+  testsupport::TempDir dir_;
+};
+
+TEST_F(CliPrintTest, OneSheetHoldsTheBitmapsPixelsAtTrueScale) {
+  ScanDemo();
+  ASSERT_EQ(Cli({"map", "304000", "2786000", "2", "2", "map.bmp"}).exit, 0);
+  const Outcome made = Cli({"map", "304000", "2786000", "2", "2", "Map.PDF", "--title", "Demo"});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  EXPECT_EQ(made.out.rfind("Map.PDF: 629 × 629 px", 0), 0u) << made.out;
+
+  const Outcome check = Run("/usr/bin/qpdf", {"--check", "Map.PDF"});
+  EXPECT_EQ(check.exit, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos);
+  const Outcome info = Run("/usr/bin/pdfinfo", {"Map.PDF"});
+  EXPECT_NE(info.out.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info.out;
+  const size_t pages = info.out.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info.out;
+  EXPECT_EQ(std::strtol(info.out.c_str() + pages + 6, nullptr, 10), 1) << info.out;
+
+  // One image: 629 × 629, indexed, one component of 4 bits, 200 px/inch.
+  const Outcome list = Run("/usr/bin/pdfimages", {"-list", "Map.PDF"});
+  ASSERT_EQ(list.exit, 0);
+  const size_t line = list.out.find("\n   1     0 image");
+  ASSERT_NE(line, std::string::npos) << list.out;
+  char type[16], color[16];
+  int width = 0, height = 0, comp = 0, bpc = 0, ppi = 0;
+  ASSERT_EQ(std::sscanf(list.out.c_str() + line, " 1 0 %15s %d %d %15s %d %d %*s %*s %*d %*d %d",
+                        type, &width, &height, color, &comp, &bpc, &ppi),
+            7);
+  EXPECT_EQ(std::string(color), "index");
+  EXPECT_EQ(width, 629);
+  EXPECT_EQ(height, 629);
+  EXPECT_EQ(comp, 1);
+  EXPECT_EQ(bpc, 4);
+  EXPECT_EQ(ppi, 200);
+  EXPECT_EQ(list.out.find("\n   1     1 image"), std::string::npos) << "a second image";
+
+  // The image's rows are stored south first, as the bitmap's are, and drawn
+  // flipped; so row r of one is row r of the other, pixel for pixel.
+  ASSERT_EQ(Run("/usr/bin/pdfimages", {"Map.PDF", "img"}).exit, 0);
+  const Picture image = ReadNetpbm(At("img-000.ppm"));
+  const std::vector<uint8_t> bmp = testsupport::ReadBytes(At("map.bmp"));
+  ASSERT_EQ(image.width, 629);
+  ASSERT_EQ(image.height, 629);
+  const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
+  const size_t stride = ((629 + 1) / 2 + 3) & ~size_t{3};
+  int differing = 0;
+  for (int y = 0; y < 629; ++y) {
+    for (int x = 0; x < 629; ++x) {
+      const uint8_t pair = bmp[offset + y * stride + x / 2];
+      const int index = x % 2 == 0 ? pair >> 4 : pair & 15;
+      const uint8_t* quad = &bmp[54 + 4 * index];  // blue, green, red
+      const uint8_t* rgb = &image.samples[(static_cast<size_t>(y) * 629 + x) * 3];
+      if (rgb[0] != quad[2] || rgb[1] != quad[1] || rgb[2] != quad[0]) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// Centres of the runs of dark samples along one row of a grey picture.
+std::vector<double> DarkRuns(const Picture& p, int y, int threshold) {
+  std::vector<double> centres;
+  int start = -1;
+  for (int x = 0; x <= p.width; ++x) {
+    const bool dark = x < p.width && p.samples[static_cast<size_t>(y) * p.width + x] < threshold;
+    if (dark && start < 0) start = x;
+    if (!dark && start >= 0) {
+      centres.push_back((start + x - 1) / 2.0);
+      start = -1;
+    }
+  }
+  return centres;
+}
+
+TEST_F(CliPrintTest, KilometreLinesLie40MillimetresApartAt25000) {
+  // One white tile, so that only the drawing is dark.
+  testsupport::TileParams white;
+  white.palette[0] = 0xFFFFFF;
+  white.pixel = [](int, int) { return 0; };
+  fs::create_directory(At("tiles"));
+  testsupport::WriteTile(At("tiles"), "M001001.stb", white);
+  ASSERT_EQ(Cli({"scan", "tiles/"}).exit, 0);
+  // 3 km square from 304000, 2786000: lines at 304 (the frame), 305, 306.
+  struct Case {
+    const char* scale;
+    double apart;  // pixels at 254 dpi, 10 a millimetre
+  };
+  for (const Case c : {Case{"25000", 400}, Case{"50000", 200}}) {
+    ASSERT_EQ(Cli({"map", "304000", "2786000", "3", "3", "grid.pdf", "--scale", c.scale}).exit, 0);
+    ASSERT_EQ(Run("/usr/bin/pdftoppm", {"-r", "254", "-gray", "grid.pdf", "grid"}).exit, 0);
+    const Picture page = ReadNetpbm(At("grid-1.pgm"));
+    ASSERT_EQ(page.width, 2100);  // A4's 595 pt at 254 dpi
+    // A row through the map's middle: the frame's west edge, the lines at
+    // 305 and 306 km; the east edge (305996 m) is the last.
+    const std::vector<double> runs = DarkRuns(page, 400 + static_cast<int>(c.apart) * 3 / 2, 128);
+    ASSERT_EQ(runs.size(), 4u) << c.scale;
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+      EXPECT_NEAR(runs[i] - runs[i - 1], c.apart, 1.0) << c.scale << " line " << i;
+    }
+    fs::remove(At("grid-1.pgm"));
+  }
+}
+
+TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
+  ScanDemo();
+  testsupport::WriteBytes(At("old.pdf"), {'o', 'l', 'd'});
+  struct Case {
+    std::vector<std::string> options;
+    int exit;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--scale", "4999"}, 2, "--scale must be a whole number from 5000 to 100000"},
+      {{"--scale", "100001"}, 2, "not '100001'"},
+      {{"--scale", "25k"}, 2, "not '25k'"},
+      {{"--paper", "a5"}, 2, "--paper must be a4, a3 or letter, not 'a5'"},
+      {{"--orientation", "up"}, 2, "--orientation must be auto, portrait or landscape"},
+      {{"--scale"}, 2, "--scale needs a value"},
+      {{"--world-file"}, 2, "--world-file is for a bitmap"},
+      {{"--title", std::string(100, 'M')}, 1, "the title is wider than the sheet"},
+      {{"--title", "\xe7\x8e\x89\xe5\xb1\xb1"}, 1, "only printable ASCII"},
+      {{"--paper", "letter", "--orientation", "portrait"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"map", "304000", "2786000", "2", "2", "old.pdf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.exit, c.exit) << c.options[0] << ": " << run.err;
+    if (c.says) {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ(testsupport::ReadBytes(At("old.pdf")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+  }
+  // Larger than the sheet at this scale: refused, with what to change.
+  const Outcome large = Cli({"map", "304000", "2786000", "8", "8", "old.pdf"});
+  EXPECT_EQ(large.exit, 1);
+  EXPECT_NE(large.err.find("larger than one sheet at that scale"), std::string::npos) << large.err;
+  // Sheet options say nothing to a bitmap.
+  EXPECT_EQ(Cli({"map", "304000", "2786000", "2", "2", "m.bmp", "--scale", "25000"}).exit, 2);
+}
+
+}  // namespace
