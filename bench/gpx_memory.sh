@@ -6,14 +6,8 @@
 #   bench/gpx_memory.sh [BUILD_DIR]      (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-ensure_packages time python3
-build=${1:-build/release}
-cli=$build/bin/tessary-cli
-[ -x "$cli" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
+bench_setup "${1:-build/release}" time python3
 "$cli" demo "$work/tiles" >/dev/null
 "$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
 

@@ -7,14 +7,8 @@
 #   bench/largest_map.sh [BUILD_DIR]      (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-ensure_packages time
-build=${1:-build/release}
-cli=$build/bin/tessary-cli
-[ -x "$cli" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
+bench_setup "${1:-build/release}" time
 "$cli" demo "$work/tiles" >/dev/null
 "$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
 

@@ -12,33 +12,13 @@
 #                                              the 100 km map runs RUNS / 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-ensure_packages hyperfine time python3
-build=${1:-build/release}
+. bench/common.sh
+bench_setup "${1:-build/release}" hyperfine time python3
 runs=${2:-20}
-cli=$build/bin/tessary-cli
 programs=$build/bin/map_programs
-for p in "$cli" "$programs"; do
-  [ -x "$p" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$cli" demo "$work/demo" >/dev/null
-# The demo's 8 × 8 tiles repeated into 34 × 34, each copy's corner moved to
-# its place on the same 3251 m grid (columns 90-123, rows 140-173).
-python3 - "$work/demo" "$work/tiles" <<'PY'
-import os, struct, sys
-src, dst = sys.argv[1], sys.argv[2]
-os.makedirs(dst)
-for c in range(90, 124):
-    for r in range(140, 174):
-        data = bytearray(open(f"{src}/M{90 + (c - 90) % 8:03d}{140 + (r - 140) % 8:03d}.stb", "rb").read())
-        x, y = struct.unpack_from("<ff", data)
-        struct.pack_into("<ff", data, 0, x + 3251 * 8 * ((c - 90) // 8), y - 3251 * 8 * ((r - 140) // 8))
-        open(f"{dst}/M{c:03d}{r:03d}.stb", "wb").write(data)
-PY
-"$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
+[ -x "$programs" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 2; }
+# 34 × 34 tiles (columns 90-123, rows 140-173), so that a 100 km map is covered.
+demo_library 34 34
 cat "$work"/tiles/*.stb >/dev/null  # warm
 
 # Whole-process times on a shared machine move with its load: say what it was.

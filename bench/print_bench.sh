@@ -7,30 +7,12 @@
 #   bench/print_bench.sh [BUILD_DIR] [RUNS]      (default build/release, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-ensure_packages hyperfine time python3
-build=${1:-build/release}
+. bench/common.sh
+bench_setup "${1:-build/release}" hyperfine time python3
 runs=${2:-10}
-cli=$build/bin/tessary-cli
-[ -x "$cli" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$cli" demo "$work/demo" >/dev/null
-# The demo's 8 × 8 tiles repeated into 12 × 8 on the same 3251 m grid.
-python3 - "$work/demo" "$work/tiles" <<'PY'
-import os, struct, sys
-src, dst = sys.argv[1], sys.argv[2]
-os.makedirs(dst)
-for c in range(90, 102):
-    for r in range(140, 148):
-        data = bytearray(open(f"{src}/M{90 + (c - 90) % 8:03d}{r:03d}.stb", "rb").read())
-        x, y = struct.unpack_from("<ff", data)
-        struct.pack_into("<ff", data, 0, x + 3251 * 8 * ((c - 90) // 8), y)
-        open(f"{dst}/M{c:03d}{r:03d}.stb", "wb").write(data)
-PY
+# 12 × 8 tiles: room for the largest one-sheet map.
+demo_library 12 8
 db=$work/STBDB.bin
-"$cli" --db "$db" scan "$work/tiles/" >/dev/null
 x=$(python3 -c "import struct; print(int(struct.unpack_from('<f', open('$work/tiles/M090140.stb','rb').read())[0]))")
 y=$(python3 -c "import struct; print(int(struct.unpack_from('<ff', open('$work/tiles/M090140.stb','rb').read())[1]))")
 map=(--db "$db" map "$x" "$y" 38 23)
