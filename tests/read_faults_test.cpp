@@ -137,7 +137,7 @@ TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
 #endif
   for (const char* target : targets) {
     SCOPED_TRACE(target);
-    std::snprintf(catalogue_.m_pSTBRecords[1].szPath, kMaxPath, "%s", target);
+    std::snprintf(catalogue_.m_pSTBRecords[1].szPath, platform::kPathFieldBytes, "%s", target);
     const auto seen = Compose();
     EXPECT_EQ(result_, 1);
     EXPECT_FALSE(seen[1] & (1 << 2));

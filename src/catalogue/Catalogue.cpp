@@ -16,7 +16,7 @@ bool DefaultDatabasePath(std::string* path) {
 }
 
 Reason WhyNothingListed(const std::string& folder) {
-  if (folder.size() + 5 > CSortedFileList::kMaxPattern) return Reason::kPathTooLong;
+  if (folder.size() + 5 > platform::kMaxPathBytes) return Reason::kPathTooLong;
   // The folder itself, without the separator that ends it ("/" stays).
   std::string bare = folder;
   while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();

@@ -14,13 +14,13 @@
 
 #include "catalogue/Host.h"
 #include "catalogue/WriterLock.h"
+#include "platform/Path.h"
 #include "platform/Reason.h"
-
-inline constexpr int kMaxPath = 260;  // path bytes in a record, terminator included
 
 // One catalogue entry, stored in STBDB.bin exactly as it lies in memory.
 struct STBRecord {
-  char szPath[kMaxPath];  // full path, zero-terminated; empty = missing or never filled
+  // Full path, zero-terminated; empty = missing or never filled.
+  char szPath[platform::kPathFieldBytes];
   float fLeft;            // west edge, metres (tile origin X)
   float fTop;             // north edge, metres (tile origin Y)
   float fRight;           // east edge, metres (from the east neighbour or +3251)
@@ -31,6 +31,7 @@ struct STBRecord {
 };
 static_assert(sizeof(STBRecord) == 288);
 static_assert(offsetof(STBRecord, szPath) == 0);
+static_assert(sizeof(STBRecord::szPath) == platform::kMaxPathBytes + 1);
 static_assert(offsetof(STBRecord, fLeft) == 260);
 static_assert(offsetof(STBRecord, fTop) == 264);
 static_assert(offsetof(STBRecord, fRight) == 268);

@@ -6,10 +6,11 @@
 
 #include "catalogue/Catalogue.h"
 #include "platform/Path.h"
+#include "tiles/TileLayout.h"
 
 namespace {
 
-constexpr float kNominalExtent = 3251.0f;  // metres, one tile's side
+constexpr float kNominalExtent = static_cast<float>(kTileMetres);
 
 // The file name without its folder and its last extension, as the path
 // splitter gives it, without copying.

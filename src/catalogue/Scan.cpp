@@ -75,7 +75,7 @@ class KnownNames {
 // The full path of a listed name, or false when it would not fit szPath:
 // such a name is passed over like a file whose head does not load.
 bool FullPathOf(const std::string& folder, const std::string& name, std::string* fullPath) {
-  if (folder.size() + name.size() >= kMaxPath) return false;
+  if (folder.size() + name.size() > platform::kMaxPathBytes) return false;
   *fullPath = folder + name;
   return true;
 }

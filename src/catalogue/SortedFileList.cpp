@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "platform/FolderListing.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 CSortedFileList::CSortedFileList() = default;
 CSortedFileList::~CSortedFileList() = default;
 
 int CSortedFileList::Find(const char* pszPattern) {
-  if (!pszPattern || std::strlen(pszPattern) > kMaxPattern) return 0;
+  if (!pszPattern || std::strlen(pszPattern) > platform::kMaxPathBytes) return 0;
   platform::FolderListing listing;
   if (!listing.Begin(pszPattern)) return 0;
 

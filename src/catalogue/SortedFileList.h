@@ -8,7 +8,6 @@
 class CSortedFileList {
  public:
   static constexpr int kCapacity = 6000;
-  static constexpr int kMaxPattern = 259;  // longest pattern accepted, bytes
 
   CSortedFileList();
   virtual ~CSortedFileList();

@@ -19,7 +19,7 @@ std::string FolderEntry(const STBRecord& record) {
 // Whether the record's file can be opened for reading now.
 bool FileOpens(const STBRecord& record) {
   // A path read from a file may fill all 260 bytes without a terminator.
-  char path[kMaxPath + 1];
+  char path[platform::kPathFieldBytes + 1];
   const std::string_view text = RecordPath(record);
   std::memcpy(path, text.data(), text.size());
   path[text.size()] = '\0';

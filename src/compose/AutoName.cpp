@@ -8,7 +8,6 @@ namespace {
 
 constexpr size_t kMaxDirectory = 255;
 constexpr size_t kMaxExtension = 255;
-constexpr size_t kMaxPathText = 259;  // a path and its terminator fill 260 bytes
 
 }  // namespace
 
@@ -23,7 +22,7 @@ int BuildAutoName(std::string_view path, int32_t x, int32_t y, int32_t w, int32_
   const platform::PathParts parts = platform::SplitPath(path);
   if (parts.dir.size() > kMaxDirectory || parts.ext.size() > kMaxExtension) return 0;
   std::string joined = platform::MakePath(parts.drive, parts.dir, name, parts.ext);
-  if (joined.size() > kMaxPathText) return 0;
+  if (joined.size() > platform::kMaxPathBytes) return 0;
   *result = std::move(joined);
   return 1;
 }

@@ -11,9 +11,6 @@
 #include "catalogue/Catalogue.h"
 #include "tiles/STBFile.h"
 
-// A tile's nominal extent in metres, for kMosaicSize pixels either way.
-inline constexpr int32_t kTileMetres = 3251;
-
 // Sets bSelected of every record: 1 when its extent overlaps the rectangle
 // with positive area. A record whose edges are not finite or do not fit 32
 // bits meets nothing. Always 1.

@@ -15,10 +15,7 @@
 
 namespace {
 
-constexpr int32_t kSubTileSize = 128;                      // sub-tile width and height, pixels
-constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;     // 64
-constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // 8
-constexpr int32_t kRowBytes = kMosaicSize / 2;             // one picture row, 512 bytes
+constexpr int32_t kRowBytes = kMosaicSize / 2;  // one picture row, 512 bytes
 
 // Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
 // `out` at the same offsets. The file keeps the sub-tiles in eight bands of

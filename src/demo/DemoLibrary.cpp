@@ -275,11 +275,11 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
   platform::StoreLEFloat(p + 4, static_cast<float>(RowTop(row)));
   uint8_t* info = p + kSTBInfoOffset;
   platform::StoreLE32(info + 0, 40);     // biSize
-  platform::StoreLE32s(info + 4, 128);   // biWidth of a sub-tile
-  platform::StoreLE32s(info + 8, 128);   // biHeight, positive: bottom row first
+  platform::StoreLE32s(info + 4, kSubTileSize);  // biWidth of a sub-tile
+  platform::StoreLE32s(info + 8, kSubTileSize);  // biHeight, positive: bottom row first
   platform::StoreLE16(info + 12, 1);     // biPlanes
   platform::StoreLE16(info + 14, 4);     // biBitCount
-  platform::StoreLE32(info + 20, 8192);  // biSizeImage of a sub-tile
+  platform::StoreLE32(info + 20, kSubTileBytes);  // biSizeImage of a sub-tile
   platform::StoreLE32(info + 32, 16);    // biClrUsed
   for (int k = 0; k < 16; ++k) {
     const uint32_t rgb = Palette()[k];
@@ -292,9 +292,10 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
   // its rows bottom first, the left pixel of each pair in the high nibble.
   for (size_t y = 0; y < kSize; ++y) {
     for (size_t x = 0; x < kSize; x += 2) {
-      const size_t k = (y / 128) * 8 + x / 128;
-      const size_t j = 127 - y % 128;
-      const size_t at = kSTBTileOffset + k * 8192 + j * 64 + (x % 128) / 2;
+      const size_t k = (y / kSubTileSize) * kSubTilesAcross + x / kSubTileSize;
+      const size_t j = kSubTileSize - 1 - y % kSubTileSize;
+      const size_t at =
+          kSTBTileOffset + k * kSubTileBytes + j * kSubTileRowBytes + (x % kSubTileSize) / 2;
       const uint8_t* pair = &picture[y * kSize + x];
       p[at] = static_cast<uint8_t>(pair[0] << 4 | pair[1]);
     }

@@ -20,7 +20,6 @@ inline constexpr int kFirstColumn = 90;
 inline constexpr int kFirstRow = 140;
 inline constexpr int kColumns = 8;
 inline constexpr int kRows = 8;
-inline constexpr int kTileMetres = 3251;
 
 // West edge of a column and north edge of a row, in metres.
 int32_t ColumnLeft(int column);

@@ -8,7 +8,7 @@ bool FolderOfChosenFile(std::string_view path, std::string* out) {
   const platform::PathParts parts = platform::SplitPath(path);
   if (parts.dir.size() > kMaxDirBytes) return false;
   std::string folder = platform::MakePath(parts.drive, parts.dir, "", "");
-  if (folder.size() > kMaxPathBytes) return false;
+  if (folder.size() > platform::kMaxPathBytes) return false;
   *out = std::move(folder);
   return true;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr size_t kMaxPathBytes = 259;  // a whole path, without terminator
 inline constexpr size_t kMaxDirBytes = 255;   // a directory part
 
 // The drive and directory of a chosen file, ending in a separator. Fails,

@@ -96,7 +96,7 @@ void CTessaryCommands::OnChooseFolder() {
   request.mode = FileChooserRequest::Mode::kOpen;
   request.filterLabel = "Topo Data Files (*.stb)";
   request.filterPattern = "*.stb";
-  request.startFolder = CutToBytes(m_view.GetItemText(IDC_STB_DIR), kMaxPathBytes);
+  request.startFolder = CutToBytes(m_view.GetItemText(IDC_STB_DIR), platform::kMaxPathBytes);
   std::string chosen;
   if (!m_view.ChooseFile(request, &chosen)) return;
 
@@ -121,10 +121,10 @@ void CTessaryCommands::OnChooseFile() {
   request.filterLabel = "Windows Bitmap Files (*.bmp)";
   request.filterPattern = "*.bmp";
   request.defaultExtension = "bmp";
-  request.startFolder = CutToBytes(m_view.GetItemText(IDC_TOPO_FILE), kMaxPathBytes);
+  request.startFolder = CutToBytes(m_view.GetItemText(IDC_TOPO_FILE), platform::kMaxPathBytes);
   std::string chosen;
   if (!m_view.ChooseFile(request, &chosen)) return;
-  if (chosen.size() > kMaxPathBytes) return;
+  if (chosen.size() > platform::kMaxPathBytes) return;
   m_view.SetItemText(IDC_TOPO_FILE, chosen);
 }
 

@@ -2,10 +2,17 @@
 // and '\' separate folders on every platform, and a leading "X:" is a drive.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The longest path the tool handles, in bytes of UTF-8 without the
+// terminator, on every system; with its terminator it fills kPathFieldBytes,
+// the path field of a catalogue record.
+inline constexpr size_t kMaxPathBytes = 259;
+inline constexpr size_t kPathFieldBytes = kMaxPathBytes + 1;
 
 struct PathParts {
   std::string drive;  // "X:" when the second character is a colon, else empty

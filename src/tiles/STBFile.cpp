@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
 
 namespace {
-
-// Longest name the dumps build, terminator excluded.
-constexpr int kMaxPath = 259;
 
 int Fail(Reason* reason, Reason why) {
   if (reason) *reason = why;
@@ -78,8 +76,8 @@ int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int
   m_fTop = platform::LoadLEFloat(data + 4);
   m_pInfoHeader = data + kSTBInfoOffset;
   if (InfoSizeField(m_pInfoHeader) != 40) return Refuse(reason, Reason::kTileInfoSize);
-  if (InfoWidth(m_pInfoHeader) != 128) return Refuse(reason, Reason::kTileWidth);
-  if (InfoHeight(m_pInfoHeader) != 128) return Refuse(reason, Reason::kTileHeight);
+  if (InfoWidth(m_pInfoHeader) != kSubTileSize) return Refuse(reason, Reason::kTileWidth);
+  if (InfoHeight(m_pInfoHeader) != kSubTileSize) return Refuse(reason, Reason::kTileHeight);
 
   m_nInfoSize = kInfoSize;
   m_nTileBytes = static_cast<uint32_t>(InfoWidth(m_pInfoHeader) * InfoHeight(m_pInfoHeader) / 2);
@@ -123,9 +121,10 @@ int CSTBFile::BuildMosaic(platform::Block* mosaic) const {
 int CSTBFile::SaveTiles(const char* pszPrefix) const {
   if (!LoadedWhole()) return 0;
   for (uint32_t k = 0; k < m_nTileCount; ++k) {
-    char name[kMaxPath + 1];
+    char name[platform::kPathFieldBytes];
     const int n = std::snprintf(name, sizeof name, "%sTopo_%u.bmp", pszPrefix, k + 1);
-    if (n < 0 || n > kMaxPath) return 0;  // would not fit a path: refuse, never truncate
+    // A name that would not fit a path is refused, never truncated.
+    if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
     if (!WriteBitmapFile(name, m_pInfoHeader, m_nInfoSize, m_pTileBits + size_t{k} * m_nTileBytes,
                          m_nTileBytes)) {
       return 0;
@@ -137,9 +136,9 @@ int CSTBFile::SaveTiles(const char* pszPrefix) const {
 int CSTBFile::SaveMosaic(const char* pszPrefix) const {
   platform::Block mosaic;
   if (!BuildMosaic(&mosaic)) return 0;
-  char name[kMaxPath + 1];
+  char name[platform::kPathFieldBytes];
   const int n = std::snprintf(name, sizeof name, "%sTopo.bmp", pszPrefix);
-  if (n < 0 || n > kMaxPath) return 0;
+  if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
   return WriteBitmapFile(name, mosaic.get(), m_nInfoSize, mosaic.get() + m_nInfoSize,
                          m_nTileBytes * m_nTileCount);
 }

@@ -7,13 +7,7 @@
 
 #include "platform/Memory.h"
 #include "platform/Reason.h"
-
-inline constexpr uint32_t kSTBFileLength = 524400;
-inline constexpr uint32_t kSTBHeadLength = 96;  // corner, info header, 12 palette entries
-inline constexpr uint32_t kSTBInfoOffset = 8;
-inline constexpr uint32_t kSTBTileOffset = 112;
-inline constexpr uint32_t kSTBPixelBytes = 524288;
-inline constexpr int32_t kMosaicSize = 1024;  // mosaic width and height, pixels
+#include "tiles/TileLayout.h"
 
 class CSTBFile {
  public:

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/Bytes.h"
+#include "tiles/TileLayout.h"
 
 namespace testsupport {
 
@@ -24,12 +25,12 @@ std::array<uint32_t, 16> TileParams::DefaultPalette() {
 }
 
 std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
-  std::vector<uint8_t> b(524400, 0);
+  std::vector<uint8_t> b(kSTBFileLength, 0);
   using platform::StoreLE16;
   using platform::StoreLE32;
   platform::StoreLEFloat(&b[0], s.left);
   platform::StoreLEFloat(&b[4], s.top);
-  uint8_t* h = &b[8];
+  uint8_t* h = &b[kSTBInfoOffset];
   StoreLE32(h + 0, s.biSize);
   platform::StoreLE32s(h + 4, s.biWidth);
   platform::StoreLE32s(h + 8, s.biHeight);
@@ -49,12 +50,12 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
   }
   // Sub-tile k covers block column k % 8 and block row k / 8 (from the
   // north); its rows are stored bottom row first, 64 bytes each.
-  for (int y = 0; y < 1024; ++y) {
-    for (int x = 0; x < 1024; ++x) {
-      const int k = (y / 128) * 8 + x / 128;
-      const int j = 127 - (y % 128);
-      const size_t at =
-          112 + static_cast<size_t>(k) * 8192 + static_cast<size_t>(j) * 64 + (x % 128) / 2;
+  for (int y = 0; y < kMosaicSize; ++y) {
+    for (int x = 0; x < kMosaicSize; ++x) {
+      const int k = (y / kSubTileSize) * kSubTilesAcross + x / kSubTileSize;
+      const int j = kSubTileSize - 1 - (y % kSubTileSize);
+      const size_t at = kSTBTileOffset + static_cast<size_t>(k) * kSubTileBytes +
+                        static_cast<size_t>(j) * kSubTileRowBytes + (x % kSubTileSize) / 2;
       const int v = s.pixel(x, y) & 15;
       b[at] = static_cast<uint8_t>(b[at] | ((x % 2 == 0) ? v << 4 : v));
     }

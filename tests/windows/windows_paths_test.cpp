@@ -101,7 +101,7 @@ TEST(ChinesePaths, TheLimitCountsStoredBytes) {
   const std::string folder = root / deep + "\\";
   ASSERT_TRUE(platform::CreateFolders(folder));
   testsupport::WriteTile(folder, "M100100.stb", TileParams{});
-  ASSERT_GE(folder.size() + 11, static_cast<size_t>(kMaxPath));
+  ASSERT_GE(folder.size() + 11, platform::kPathFieldBytes);
   CTileCatalogue catalogue(nullptr, root / "STBDB.bin");
   catalogue.ScanDirectory(folder.c_str());
   EXPECT_EQ(catalogue.m_nSTBCount, 0);
