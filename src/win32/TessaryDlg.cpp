@@ -136,11 +136,16 @@ void CTessaryDlg::SetItemText(int nId, std::string_view text) {
 }
 
 bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* path) {
-  // "Label\0Pattern\0\0": the filter is a list of pairs ended by an empty one.
-  std::wstring filter = win32::Widen(request.filterLabel);
-  filter += L'\0';
-  filter += win32::Widen(request.filterPattern);
-  filter += L'\0';
+  // "Label\0Pattern\0...\0": the filter is a list of pairs ended by an
+  // empty one. With a default extension, the system adds the selected
+  // type's extension to a name typed without one.
+  std::wstring filter;
+  for (const FileFilter& f : request.filters) {
+    filter += win32::Widen(f.label);
+    filter += L'\0';
+    filter += win32::Widen(f.pattern);
+    filter += L'\0';
+  }
   const std::wstring defaultExtension = win32::Widen(request.defaultExtension);
   // The output field names a file, not a folder: the chooser starts in that
   // file's folder, as it would have to guess otherwise.
@@ -157,7 +162,7 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = m_hWnd;
   ofn.lpstrFilter = filter.c_str();  // c_str() adds the final terminator
-  ofn.nFilterIndex = 1;
+  ofn.nFilterIndex = static_cast<DWORD>(request.selectedFilter) + 1;  // counted from 1
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
