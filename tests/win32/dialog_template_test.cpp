@@ -115,6 +115,8 @@ TEST_F(DialogTemplateTest, TheWindowHoldsTheTemplatesControlsInOrderAndPlace) {
 TEST_F(DialogTemplateTest, EveryTextHasItsGlyphsAndFitsItsControl) {
   ASSERT_NE(dialog_, nullptr);
   RecordProperty("face", win32::Narrow(font_.face));
+  ASSERT_EQ(font_.charset, CHINESEBIG5_CHARSET)
+      << "no Traditional Chinese face installed (Debian: fonts-arphic-uming)";
   const HDC dc = GetDC(dialog_);
   const std::vector<HWND> children = Children();
   ASSERT_EQ(children.size(), kTessaryDialog.controls.size());
