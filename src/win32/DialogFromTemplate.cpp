@@ -53,6 +53,20 @@ class TemplateWriter {
   std::vector<WORD> m_words;
 };
 
+// EnumFontFamiliesExW's callback: each family once, in the system's order,
+// into the std::vector<std::string> that param points at; vertical forms
+// ("@...") left out. A named function, for its calling convention.
+int CALLBACK AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
+  auto* faces = reinterpret_cast<std::vector<std::string>*>(param);
+  if (font->lfFaceName[0] == L'@') return 1;
+  const std::string face = Narrow(font->lfFaceName);
+  for (const std::string& known : *faces) {
+    if (known == face) return 1;
+  }
+  faces->push_back(face);
+  return 1;
+}
+
 }  // namespace
 
 DWORD ControlStyle(ControlKind kind) {
@@ -75,25 +89,12 @@ DWORD ControlStyle(ControlKind kind) {
 }
 
 DialogFont ChooseDialogFont() {
-  // Every family that has the Big5 character set, vertical forms ("@...")
-  // left out, in the order the system lists them.
+  // Every family that has the Big5 character set.
   std::vector<std::string> faces;
   LOGFONTW wanted = {};
   wanted.lfCharSet = CHINESEBIG5_CHARSET;
   const HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(
-      screen, &wanted,
-      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) -> int {
-        auto* list = reinterpret_cast<std::vector<std::string>*>(param);
-        if (font->lfFaceName[0] == L'@') return 1;
-        const std::string face = Narrow(font->lfFaceName);
-        for (const std::string& known : *list) {
-          if (known == face) return 1;
-        }
-        list->push_back(face);
-        return 1;
-      },
-      reinterpret_cast<LPARAM>(&faces), 0);
+  EnumFontFamiliesExW(screen, &wanted, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
   ReleaseDC(nullptr, screen);
 
   DialogFont font;
