@@ -119,7 +119,8 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   # build/windows/tessary-win64.zip (scripts/windows): the programs, the
-  # README, the start text and the marker, with no folder around them.
+  # README, the start text, the notices and the marker, with no folder
+  # around them.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tessary-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -37,6 +37,8 @@ PACKAGING_PACKAGES=(dpkg-dev lintian)
 # What the Windows cross-build needs: MinGW-w64 with the posix thread model,
 # its tools (windres), zlib built for it (linked statically), GoogleTest's sources to build for Windows, Wine to run
 # the tests, the Traditional Chinese locale's sources for a Big5 system under
-# Wine, and a virtual display for the dialog's tests.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest wine wine64
+# Wine, a virtual display for the dialog's tests, and a Traditional Chinese
+# face that Wine finds among the system's fonts, so the dialog under Wine
+# draws its labels in a Big5 face as Windows does.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest wine wine64 fonts-arphic-uming
   locales xvfb python3)

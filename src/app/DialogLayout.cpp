@@ -3,19 +3,15 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 QFont DialogFont() {
-  // The template's face under its Chinese and its Latin family name, then
-  // the fallback.
-  static const char* const kFaces[] = {kTessaryDialog.pszFace, "PMingLiU", "AR PL UMing TW"};
-  const QStringList installed = QFontDatabase::families();
-  QString face = QString::fromUtf8(kTessaryDialog.pszFace);
-  for (const char* candidate : kFaces) {
-    if (installed.contains(QString::fromUtf8(candidate), Qt::CaseInsensitive)) {
-      face = QString::fromUtf8(candidate);
-      break;
-    }
+  std::vector<std::string> installed;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::TraditionalChinese)) {
+    installed.push_back(family.toStdString());
   }
+  const QString face = QString::fromStdString(ChooseDialogFace(installed));
   QFont font(face);
   font.setPointSize(kTessaryDialog.nPointSize);
   font.setWeight(QFont::Normal);

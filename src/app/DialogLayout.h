@@ -7,8 +7,8 @@
 
 #include "dialog/DialogTemplate.h"
 
-// The template's face where installed, else a Ming-style Traditional Chinese
-// face that Debian ships (fonts-arphic-uming), at the template's size.
+// The face ChooseDialogFace picks among the installed Traditional Chinese
+// faces, at the template's size.
 QFont DialogFont();
 
 // Pixels per dialog unit for a font, measured as the Windows dialog manager

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStringList>
+#include <string>
 
 namespace {
 
@@ -66,8 +68,28 @@ bool CQtPrompts::ChooseFile(QWidget* owner, const FileChooserRequest& request, Q
   chooser.setFileMode(QFileDialog::AnyFile);
   // Choosing an existing file asks nothing.
   chooser.setOption(QFileDialog::DontConfirmOverwrite, true);
-  chooser.setNameFilter(QString::fromStdString(request.filterLabel));
+  QStringList filters;
+  for (const FileFilter& f : request.filters) filters << QString::fromStdString(f.label);
+  chooser.setNameFilters(filters);
+  if (request.selectedFilter < request.filters.size()) {
+    chooser.selectNameFilter(filters[static_cast<qsizetype>(request.selectedFilter)]);
+  }
   chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  // As the Windows chooser does: a name typed without an extension takes
+  // the selected type's ("*.pdf": pdf).
+  if (!request.defaultExtension.empty()) {
+    QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser,
+                     [&chooser, &request, filters](const QString& label) {
+                       const qsizetype i = filters.indexOf(label);
+                       if (i < 0) return;
+                       const std::string& pattern =
+                           request.filters[static_cast<size_t>(i)].pattern;
+                       const size_t dot = pattern.rfind('.');
+                       if (dot != std::string::npos) {
+                         chooser.setDefaultSuffix(QString::fromStdString(pattern.substr(dot + 1)));
+                       }
+                     });
+  }
   const QString folder = StartingFolder(QString::fromStdString(request.startFolder));
   if (!folder.isEmpty()) chooser.setDirectory(folder);
   if (chooser.exec() != QDialog::Accepted) return false;

@@ -11,6 +11,7 @@
 #include "compose/MapRequest.h"
 #include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
+#include "print/PrintFile.h"
 
 namespace cli {
 namespace {
@@ -142,7 +143,7 @@ int RunMap(const Invocation& given) {
   bool sheetGiven = false;
   std::string error;
   if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
-  const bool pdf = !inv.args.empty() && IsPdfPath(inv.args.back());
+  const bool pdf = !inv.args.empty() && print::IsPdfPath(inv.args.back());
   if (!pdf && sheetGiven) {
     return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
   }

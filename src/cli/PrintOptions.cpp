@@ -1,23 +1,11 @@
 #include "cli/PrintOptions.h"
 
-#include <chrono>
-#include <cstdio>
-
-#include "platform/Text.h"
+#include "print/PrintFile.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title"};
-
-std::string Today() {
-  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  const std::chrono::year_month_day date(days);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
 
 }  // namespace
 
@@ -28,11 +16,6 @@ bool IsSheetOption(std::string_view option) {
   return false;
 }
 
-bool IsPdfPath(std::string_view path) {
-  if (path.size() < 4) return false;
-  return platform::EqualsNoCase(path.substr(path.size() - 4), ".pdf");
-}
-
 bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,
                       std::string* error) {
   print::PrintOptions o;
@@ -40,8 +23,7 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
   *given = false;
   if (TakeValue(inv, "--scale", &value)) {
     *given = true;
-    if (!ParseInt32(value, &o.sheet.scale) || o.sheet.scale < print::kMinScale ||
-        o.sheet.scale > print::kMaxScale) {
+    if (!ParseInt32(value, &o.sheet.scale) || !print::IsPrintScale(o.sheet.scale)) {
       *error = "--scale must be a whole number from " + std::to_string(print::kMinScale) + " to " +
                std::to_string(print::kMaxScale) + ", not '" + value + "'";
       return false;
@@ -65,7 +47,7 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
     *given = true;
     o.sheet.title = value;
   }
-  o.date = Today();
+  o.date = print::Today();
   *options = o;
   return true;
 }

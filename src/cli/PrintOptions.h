@@ -11,8 +11,6 @@ namespace cli {
 
 // True for the sheet's options, which take a value (--scale N).
 bool IsSheetOption(std::string_view option);
-// True when the path's extension is .pdf, in any case.
-bool IsPdfPath(std::string_view path);
 // Takes --scale, --paper, --orientation and --title from inv->values into
 // *options, with today's date. Sets *given when any was there. False, with
 // *error saying why, for a value outside its list.

@@ -2,8 +2,15 @@
 
 #include "Version.h"
 #include "dialog/resource.h"
+#include "platform/Text.h"
 
 using enum ControlKind;
+
+// The two coordinate labels reach the edits beside them (56 units, not 54):
+// in a face whose Latin letters are half as wide as its Chinese ones, as in
+// most Traditional Chinese faces but PMingLiU, four characters and "(x,y):"
+// take exactly 56 units, and a label cut short would wrap its end out of
+// sight.
 
 const DialogTemplate kTessaryDialog = {
     TESSARY_CAPTION,
@@ -17,11 +24,11 @@ const DialogTemplate kTessaryDialog = {
         {IDC_STB_DIR, "IDC_STB_DIR", kReadOnlyEdit, "", 7, 22, 248, 14},
         {IDC_BROWSE_DIR, "IDC_BROWSE_DIR", kPushButton, "選擇目錄...", 205, 7, 50, 14},
         {IDC_STB_COUNT, "IDC_STB_COUNT", kCentredSunkenStatic, "", 161, 9, 40, 10},
-        {IDC_STATIC, "IDC_STATIC", kStatic, "左上座標(x,y):", 7, 79, 54, 8},
+        {IDC_STATIC, "IDC_STATIC", kStatic, "左上座標(x,y):", 7, 79, 56, 8},
         {IDC_X1, "IDC_X1", kEdit, "", 63, 76, 50, 14},
         {IDC_Y1, "IDC_Y1", kEdit, "", 117, 76, 50, 14},
         {IDC_STATIC, "IDC_STATIC", kStatic, "公尺", 171, 79, 23, 8},
-        {IDC_STATIC, "IDC_STATIC", kStatic, "圖幅寬高(w,h):", 7, 97, 54, 8},
+        {IDC_STATIC, "IDC_STATIC", kStatic, "圖幅寬高(w,h):", 7, 97, 56, 8},
         {IDC_WIDTH, "IDC_WIDTH", kEdit, "", 63, 94, 50, 14},
         {IDC_HEIGHT, "IDC_HEIGHT", kEdit, "", 117, 94, 50, 14},
         {IDC_STATIC, "IDC_STATIC", kStatic, "公里", 171, 97, 23, 8},
@@ -34,3 +41,19 @@ const DialogTemplate kTessaryDialog = {
         {IDC_DIR_LIST, "IDC_DIR_LIST", kCentredSunkenStatic, "使用中目錄串...", 7, 39, 248, 31},
     }},
 };
+
+std::string ChooseDialogFace(std::span<const std::string> installed) {
+  // The template's face first; then Windows' other Traditional Chinese
+  // faces, each under its Chinese and its Latin family name, as the system
+  // may list either; then the Ming face Debian ships (fonts-arphic-uming).
+  static const char* const kPreferred[] = {
+      kTessaryDialog.pszFace, "PMingLiU", "微軟正黑體", "Microsoft JhengHei UI",
+      "Microsoft JhengHei",   "細明體",   "MingLiU",    "AR PL UMing TW",
+  };
+  for (const char* face : kPreferred) {
+    for (const std::string& name : installed) {
+      if (platform::EqualsNoCase(name, face)) return name;
+    }
+  }
+  return installed.empty() ? std::string(kTessaryDialog.pszFace) : installed.front();
+}

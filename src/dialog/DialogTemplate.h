@@ -1,9 +1,11 @@
 // The main dialog's template: caption, size, font and the twenty controls in
 // tab order, with positions in dialog units. Each front end builds its window
-// from it (the Win32 resource script is checked against it by a test).
+// from it at run time; there is no other copy.
 #pragma once
 
 #include <array>
+#include <span>
+#include <string>
 
 enum class ControlKind {
   kDefPushButton,        // the default button: Enter presses it
@@ -31,3 +33,11 @@ struct DialogTemplate {
 };
 
 extern const DialogTemplate kTessaryDialog;
+
+// The face the dialog is drawn in, from the faces installed on this system
+// that can show Traditional Chinese (installed, in the system's order): the
+// template's face under its Chinese or its Latin name where present, else
+// another Traditional Chinese UI face that Windows or Debian ships, else
+// the first of installed. Empty installed: the template's face, which the
+// system then substitutes. Names compare with A to Z folded.
+std::string ChooseDialogFace(std::span<const std::string> installed);

@@ -3,16 +3,26 @@
 // commands themselves live once, in CTessaryCommands.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// One type of file a chooser offers: "Topo Data Files (*.stb)", "*.stb".
+struct FileFilter {
+  std::string label;
+  std::string pattern;
+};
 
 // One of the two file choosers the commands open.
 struct FileChooserRequest {
   enum class Mode { kOpen, kSave };
   Mode mode = Mode::kOpen;
-  std::string filterLabel;       // "Topo Data Files (*.stb)"
-  std::string filterPattern;     // "*.stb"
-  std::string defaultExtension;  // added to a name typed without one ("bmp"); empty: none
+  std::vector<FileFilter> filters;  // offered in this order
+  size_t selectedFilter = 0;        // the one the chooser starts with
+  // Added to a name typed without one ("bmp"); empty: none. Where the user
+  // picks another type, its pattern's extension is added instead.
+  std::string defaultExtension;
   std::string startFolder;  // a folder, or a file whose folder is meant; empty: the chooser's own
   // Always as the dialog asks: the read-only box hidden, the chosen name's
   // folder must exist, the file itself need not, and choosing an existing

@@ -1,5 +1,5 @@
-// The dialog's two string resources, by number, and their texts. The Win32
-// resource script holds the same table; a test keeps the two alike.
+// The dialog's two messages, by number, and their texts: the one table both
+// front ends show them from.
 #pragma once
 
 #include <string_view>

@@ -9,19 +9,22 @@
 #include "compose/MapRequest.h"
 #include "dialog/Messages.h"
 #include "dialog/PathLimits.h"
+#include "dialog/PrintSettings.h"
 #include "dialog/ReasonText.h"
 #include "dialog/resource.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "print/PrintFile.h"
+#include "print/PrintMap.h"
 
 const char kHelpText[] =
-    "Tessary " TESSARY_VERSION " 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔.\n"
+    "Tessary " TESSARY_VERSION " 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔或可列印的 PDF 圖紙.\n"
     "\n"
     "1. 按「選擇目錄...」, 在地形圖檔目錄中點選任一個 .stb 檔: "
     "該目錄的圖檔都會加入圖檔資料庫.\n"
     "2. 輸入地圖左上角的座標 (x, y, 公尺) 與圖幅的寬和高 (公里).\n"
-    "3. 按「選擇檔案...」或「自動命名」決定要產生的 BMP 檔.\n"
+    "3. 按「選擇檔案...」或「自動命名」決定要產生的檔案; 檔名以 .pdf 結尾時產生 PDF 圖紙.\n"
     "4. 按「存檔」產生地圖; 按「存檔並結束」或 Enter 產生地圖後結束. "
     "Esc 不存檔就結束.";
 
@@ -94,8 +97,7 @@ bool CTessaryCommands::OnCommand(int nId) {
 void CTessaryCommands::OnChooseFolder() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::kOpen;
-  request.filterLabel = "Topo Data Files (*.stb)";
-  request.filterPattern = "*.stb";
+  request.filters = {{"Topo Data Files (*.stb)", "*.stb"}};
   request.startFolder = CutToBytes(m_view.GetItemText(IDC_STB_DIR), platform::kMaxPathBytes);
   std::string chosen;
   if (!m_view.ChooseFile(request, &chosen)) return;
@@ -118,10 +120,14 @@ void CTessaryCommands::OnChooseFolder() {
 void CTessaryCommands::OnChooseFile() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::kSave;
-  request.filterLabel = "Windows Bitmap Files (*.bmp)";
-  request.filterPattern = "*.bmp";
-  request.defaultExtension = "bmp";
-  request.startFolder = CutToBytes(m_view.GetItemText(IDC_TOPO_FILE), platform::kMaxPathBytes);
+  // A map is a bitmap or a printed sheet; the chooser starts with the type
+  // the output field already names.
+  const std::string current = m_view.GetItemText(IDC_TOPO_FILE);
+  const bool pdf = print::IsPdfPath(current);
+  request.filters = {{"Windows Bitmap Files (*.bmp)", "*.bmp"}, {"PDF Files (*.pdf)", "*.pdf"}};
+  request.selectedFilter = pdf ? 1 : 0;
+  request.defaultExtension = pdf ? "pdf" : "bmp";
+  request.startFolder = CutToBytes(current, platform::kMaxPathBytes);
   std::string chosen;
   if (!m_view.ChooseFile(request, &chosen)) return;
   if (chosen.size() > platform::kMaxPathBytes) return;
@@ -174,7 +180,12 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
     m_view.ShowText(SaveFailureText(refused, path, m_pCatalogue->DatabasePath(), 0, 0));
     return false;
   }
-  *report = GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres);
+  // The name decides the writer: .pdf, in any case, prints a sheet.
+  *report = print::IsPdfPath(path) ? print::GeneratePrint(*m_pCatalogue, path.c_str(), r.x, r.y,
+                                                          wMetres, hMetres,
+                                                          ReadPrintSettings(m_settings))
+                                   : GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres,
+                                                 hMetres);
   if (!report->Written()) {
     if (report->reason == Reason::kNoTile) {
       m_view.ShowMessage(IDS_NO_MAP);

@@ -1,10 +1,9 @@
-// Numbers of the dialog, its controls, its strings and its icon. Plain
-// #defines only: the resource compiler reads this file as well as the C++
-// code, so nothing else may stand here.
+// Numbers of the dialog's controls and of the icon. Plain #defines only: the
+// resource compiler reads this file (for the icon) as well as the C++ code,
+// so nothing else may stand here.
 #ifndef TESSARY_DIALOG_RESOURCE_H
 #define TESSARY_DIALOG_RESOURCE_H
 
-#define IDD_TESSARY_DIALOG 102
 #define IDR_MAINFRAME 128 /* the rose icon */
 
 /* The system's own button numbers, where its headers have not given them. */

@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "dialog/DialogTemplate.h"
+#include "dialog/Messages.h"
 #include "dialog/resource.h"
 #include "platform/Path.h"
+#include "win32/DialogFromTemplate.h"
 #include "win32/WideText.h"
 
 namespace {
@@ -30,8 +33,11 @@ CTessaryDlg::CTessaryDlg(HINSTANCE hInstance, std::string appName, ISettingsStor
       m_commands(*this, settings, std::move(databasePath)) {}
 
 INT_PTR CTessaryDlg::DoModal() {
-  return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_TESSARY_DIALOG), nullptr, DialogProc,
-                         reinterpret_cast<LPARAM>(this));
+  // Made from kTessaryDialog in the face this system has for it; the
+  // dialog manager copies what it needs before this returns.
+  const std::vector<WORD> dialog = win32::BuildDialogTemplate(kTessaryDialog, win32::ChooseDialogFont());
+  return DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
+                                 nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK CTessaryDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -130,11 +136,16 @@ void CTessaryDlg::SetItemText(int nId, std::string_view text) {
 }
 
 bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* path) {
-  // "Label\0Pattern\0\0": the filter is a list of pairs ended by an empty one.
-  std::wstring filter = win32::Widen(request.filterLabel);
-  filter += L'\0';
-  filter += win32::Widen(request.filterPattern);
-  filter += L'\0';
+  // "Label\0Pattern\0...\0": the filter is a list of pairs ended by an
+  // empty one. With a default extension, the system adds the selected
+  // type's extension to a name typed without one.
+  std::wstring filter;
+  for (const FileFilter& f : request.filters) {
+    filter += win32::Widen(f.label);
+    filter += L'\0';
+    filter += win32::Widen(f.pattern);
+    filter += L'\0';
+  }
   const std::wstring defaultExtension = win32::Widen(request.defaultExtension);
   // The output field names a file, not a folder: the chooser starts in that
   // file's folder, as it would have to guess otherwise.
@@ -151,7 +162,7 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = m_hWnd;
   ofn.lpstrFilter = filter.c_str();  // c_str() adds the final terminator
-  ofn.nFilterIndex = 1;
+  ofn.nFilterIndex = static_cast<DWORD>(request.selectedFilter) + 1;  // counted from 1
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
@@ -164,15 +175,7 @@ bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* pat
   return true;
 }
 
-void CTessaryDlg::ShowMessage(int nId) {
-  // With no buffer, LoadStringW hands back the resource's own text, which
-  // is not terminated; n is its length.
-  const wchar_t* resource = nullptr;
-  const int n =
-      LoadStringW(m_hInstance, static_cast<UINT>(nId), reinterpret_cast<LPWSTR>(&resource), 0);
-  const std::wstring text = n > 0 ? std::wstring(resource, static_cast<size_t>(n)) : L"";
-  MessageBoxW(m_hWnd, text.c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
-}
+void CTessaryDlg::ShowMessage(int nId) { ShowText(MessageText(nId)); }
 
 void CTessaryDlg::ShowText(std::string_view text) {
   MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);

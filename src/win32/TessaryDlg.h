@@ -1,5 +1,5 @@
-// The main dialog as a Win32 window made from the resource template
-// IDD_TESSARY_DIALOG. It only forwards: the buttons, Enter, Escape and F1 go
+// The main dialog as a Win32 window made from the one template,
+// kTessaryDialog (dialog/DialogTemplate.h). It only forwards: the buttons, Enter, Escape and F1 go
 // to CTessaryCommands, which reads and writes the controls through the
 // IDialogView methods below. What is left here is drawing the window.
 #pragma once

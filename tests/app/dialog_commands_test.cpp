@@ -71,7 +71,8 @@ class DialogCommandsTest : public QObject {
     Click(dlg, IDC_BROWSE_DIR);
 
     QCOMPARE(m_bench->prompts.requests.size(), size_t{1});
-    QCOMPARE(m_bench->prompts.requests[0].filterLabel, std::string("Topo Data Files (*.stb)"));
+    QCOMPARE(m_bench->prompts.requests[0].filters.at(0).label,
+             std::string("Topo Data Files (*.stb)"));
     const QString folder = QString::fromStdString(m_tiles);
     QCOMPARE(dlg.GetDlgItemText(IDC_STB_DIR), folder);
     QCOMPARE(dlg.GetDlgItemText(IDC_STB_COUNT), QStringLiteral("3"));

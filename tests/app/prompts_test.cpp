@@ -75,8 +75,7 @@ class PromptsTest : public QObject {
     const QString tiles = dir.filePath("tiles");
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::kOpen;
-    request.filterLabel = "Topo Data Files (*.stb)";
-    request.filterPattern = "*.stb";
+    request.filters = {{"Topo Data Files (*.stb)", "*.stb"}};
     request.startFolder = (tiles + "/").toStdString();
 
     QStringList filters;
@@ -107,15 +106,15 @@ class PromptsTest : public QObject {
     QCOMPARE(path, QDir::toNativeSeparators(tiles + "/not-there-yet.stb"));
   }
 
-  // The save chooser: "new" becomes new.bmp, an existing file is taken without
-  // a question, and a start path naming a file opens in its folder.
+  // The save chooser: "new" becomes new.bmp, or new.pdf with the sheet's type
+  // picked, an existing file is taken without a question, and a start path
+  // naming a file opens in its folder.
   void saveChooserAddsTheExtensionAndAsksNothingAboutExistingFiles() {
     QTemporaryDir dir;
     Touch(dir.filePath("exists.bmp"));
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::kSave;
-    request.filterLabel = "Windows Bitmap Files (*.bmp)";
-    request.filterPattern = "*.bmp";
+    request.filters = {{"Windows Bitmap Files (*.bmp)", "*.bmp"}, {"PDF Files (*.pdf)", "*.pdf"}};
     request.defaultExtension = "bmp";
     request.startFolder = (dir.filePath("old.bmp")).toStdString();
 
@@ -143,6 +142,20 @@ class PromptsTest : public QObject {
     QVERIFY(CQtPrompts().ChooseFile(nullptr, request, &path));
     QVERIFY(closedAtOnce);
     QCOMPARE(path, QDir::toNativeSeparators(dir.filePath("exists.bmp")));
+
+    // Both types are offered; picking the sheet makes "new" new.pdf.
+    QStringList filters;
+    WhenModal([&](QWidget* w) {
+      auto* chooser = qobject_cast<QFileDialog*>(w);
+      if (!chooser) return;
+      filters = chooser->nameFilters();
+      emit chooser->filterSelected(QStringLiteral("PDF Files (*.pdf)"));  // as the type box does
+      Type(chooser, QStringLiteral("new"));
+      static_cast<QDialog*>(chooser)->accept();
+    });
+    QVERIFY(CQtPrompts().ChooseFile(nullptr, request, &path));
+    QCOMPARE(filters, (QStringList{"Windows Bitmap Files (*.bmp)", "PDF Files (*.pdf)"}));
+    QCOMPARE(path, QDir::toNativeSeparators(dir.filePath("new.pdf")));
   }
 
   void cancelledChooserLeavesThePath() {

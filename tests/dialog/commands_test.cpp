@@ -199,8 +199,9 @@ TEST_F(CommandsTest, ChooseFolderScansRemembersAndShowsTheGrowingCount) {
   ASSERT_EQ(view.requests.size(), 1u);
   const FileChooserRequest& r = view.requests[0];
   EXPECT_EQ(r.mode, FileChooserRequest::Mode::kOpen);
-  EXPECT_EQ(r.filterLabel, "Topo Data Files (*.stb)");
-  EXPECT_EQ(r.filterPattern, "*.stb");
+  ASSERT_EQ(r.filters.size(), 1u);
+  EXPECT_EQ(r.filters[0].label, "Topo Data Files (*.stb)");
+  EXPECT_EQ(r.filters[0].pattern, "*.stb");
   EXPECT_EQ(r.defaultExtension, "");
   EXPECT_EQ(r.startFolder, "");  // the empty folder field
 
@@ -302,20 +303,37 @@ TEST_F(CommandsTest, CancelledFolderChooserChangesNothing) {
 
 // ---- choose file ----
 
-TEST_F(CommandsTest, ChooseFileAsksForABitmapAndTakesThePath) {
-  Open();
-  view.fields[IDC_TOPO_FILE] = "/maps/old.bmp";
-  view.answers = {"/maps/new.bmp"};
-  commands->OnChooseFile();
-  ASSERT_EQ(view.requests.size(), 1u);
-  const FileChooserRequest& r = view.requests[0];
-  EXPECT_EQ(r.mode, FileChooserRequest::Mode::kSave);
-  EXPECT_EQ(r.filterLabel, "Windows Bitmap Files (*.bmp)");
-  EXPECT_EQ(r.filterPattern, "*.bmp");
-  EXPECT_EQ(r.defaultExtension, "bmp");
-  EXPECT_EQ(r.startFolder, "/maps/old.bmp");
-  EXPECT_EQ(Field(IDC_TOPO_FILE), "/maps/new.bmp");
-  EXPECT_TRUE(settings.writes.empty());  // only a save remembers it
+// The save chooser offers a bitmap and a printed sheet, starting with the
+// type the field names already.
+TEST_F(CommandsTest, ChooseFileOffersBitmapAndPdfAndTakesThePath) {
+  const struct {
+    const char* current;
+    size_t selected;
+    const char* extension;
+  } cases[] = {
+      {"/maps/old.bmp", 0, "bmp"},
+      {"", 0, "bmp"},
+      {"/maps/old.Pdf", 1, "pdf"},
+  };
+  for (const auto& c : cases) {
+    Open();
+    view.fields[IDC_TOPO_FILE] = c.current;
+    view.answers = {"/maps/new.pdf"};
+    commands->OnChooseFile();
+    ASSERT_EQ(view.requests.size(), 1u);
+    const FileChooserRequest& r = view.requests[0];
+    EXPECT_EQ(r.mode, FileChooserRequest::Mode::kSave);
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0].label, "Windows Bitmap Files (*.bmp)");
+    EXPECT_EQ(r.filters[0].pattern, "*.bmp");
+    EXPECT_EQ(r.filters[1].label, "PDF Files (*.pdf)");
+    EXPECT_EQ(r.filters[1].pattern, "*.pdf");
+    EXPECT_EQ(r.selectedFilter, c.selected) << c.current;
+    EXPECT_EQ(r.defaultExtension, c.extension) << c.current;
+    EXPECT_EQ(r.startFolder, c.current);
+    EXPECT_EQ(Field(IDC_TOPO_FILE), "/maps/new.pdf");
+    EXPECT_TRUE(settings.writes.empty());  // only a save remembers it
+  }
 }
 
 TEST_F(CommandsTest, ChooseFileRefusesAPathBeyondTheLimitAndCancelKeepsTheField) {
@@ -347,6 +365,7 @@ TEST_F(CommandsTest, AutoNameBuildsTheNameFromTheRectangle) {
       {"D:\\maps\\", "304000", "2786000", "2", "2", "D:\\maps\\3042K27862K"},
       {"/m/old.tar.bmp", "304000", "2786000", "2", "2", "/m/3042K27862K.bmp"},
       {"/m/a.bmp", "304000", "2786000", "wide", "2", "/m/3040K27862K.bmp"},
+      {"/m/sheet.PDF", "304000", "2786000", "2", "2", "/m/3042K27862K.PDF"},  // a sheet stays one
   };
   for (const auto& c : cases) {
     Open();
@@ -419,6 +438,49 @@ TEST_F(CommandsTest, AutoNameAndSaveSavesUnderTheNewName) {
   EXPECT_EQ(settings.writes, kMapSettingsInOrder);
   EXPECT_EQ(settings.texts["Dialog/TopoFile"], named);
   EXPECT_EQ(view.Shown(), Strings{Saved(named)});
+}
+
+// A name ending in .pdf, in any case, prints a sheet: byte for byte the one
+// tessary-cli prints with the options that section "Print" names, or with
+// the defaults where a stored value is not one a sheet takes. The save
+// reports and remembers as for a bitmap.
+TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
+  const struct {
+    const char* name;
+    const char* paper;  // null: not stored
+    const char* orientation;
+    int32_t scale;  // 0: not stored
+    Strings cliOptions;
+  } cases[] = {
+      {"map.pdf", nullptr, nullptr, 0, {}},
+      {"Map.PDF", "A3", "landscape", 50000,
+       {"--paper", "a3", "--orientation", "landscape", "--scale", "50000"}},
+      {"map.pdf", "A5", "sideways", 4999, {}},  // none valid: the defaults
+      {"map.pdf", "letter", nullptr, 100001, {"--paper", "letter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + (c.paper ? c.paper : "-"));
+    settings.texts.clear();
+    settings.numbers.clear();
+    if (c.paper) settings.texts["Print/Paper"] = c.paper;
+    if (c.orientation) settings.texts["Print/Orientation"] = c.orientation;
+    if (c.scale) settings.numbers["Print/Scale"] = c.scale;
+    OpenReady(c.name);
+    const std::string path = out + c.name;
+    std::filesystem::remove(path);
+    commands->OnSave();
+    EXPECT_EQ(view.Shown(), Strings{Saved(path)});
+    EXPECT_EQ(settings.writes, kMapSettingsInOrder);
+
+    const std::string reference = out + "reference.pdf";
+    Strings args = {"--db", Database(), "map", "304000", "2786000", "2", "2", reference};
+    args.insert(args.end(), c.cliOptions.begin(), c.cliOptions.end());
+    ASSERT_EQ(testsupport::RunProgram(TESSARY_CLI, args, dir.path()).exit, 0);
+    const std::vector<uint8_t> sheet = testsupport::ReadBytes(path);
+    ASSERT_GT(sheet.size(), 5u);
+    EXPECT_EQ(std::string(sheet.begin(), sheet.begin() + 5), "%PDF-");
+    EXPECT_EQ(sheet, testsupport::ReadBytes(reference));
+  }
 }
 
 // Tiles that could not be read, and the share of the map they leave empty,

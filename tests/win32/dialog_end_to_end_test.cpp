@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,56 @@ std::wstring ItemText(HWND dialog, int nId) { return WindowText(GetDlgItem(dialo
 
 void SetItem(HWND dialog, int nId, const std::string& text) {
   SetDlgItemTextW(dialog, nId, win32::Widen(text).c_str());
+}
+
+// When TESSARY_SCREENSHOTS names a folder, the window as the screen shows
+// it goes there as NAME.bmp (24 bits a pixel), for people to look at: that
+// the labels show their characters, not boxes, and none is cut off.
+void SaveScreenshotIfAsked(HWND window, const char* name) {
+  const char* folder = std::getenv("TESSARY_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);  // the other process paints in its own time
+  RECT r;
+  GetWindowRect(window, &r);
+  const int cx = r.right - r.left;
+  const int cy = r.bottom - r.top;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP picture = CreateCompatibleBitmap(screen, cx, cy);
+  const HGDIOBJ previous = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, previous);
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = cx;
+  info.biHeight = cy;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  const size_t stride = (static_cast<size_t>(cx) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> pixels(stride * static_cast<size_t>(cy));
+  GetDIBits(memory, picture, 0, static_cast<UINT>(cy), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  // The file and info headers, little-endian (docs/formats/bitmap.md).
+  std::vector<uint8_t> bytes;
+  const auto put = [&bytes](uint32_t value, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  put(0x4D42, 2);  // "BM"
+  put(static_cast<uint32_t>(54 + pixels.size()), 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(static_cast<uint32_t>(cx), 4);
+  put(static_cast<uint32_t>(cy), 4);
+  put(1, 2);
+  put(24, 2);
+  for (int i = 0; i < 6; ++i) put(0, 4);  // no compression, sizes and colours implied
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  testsupport::WriteBytes(testsupport::FromUtf8(folder) / (std::string(name) + ".bmp"), bytes);
 }
 
 struct RegValue {
@@ -309,6 +360,7 @@ TEST_F(DialogEndToEndTest, OpeningRescansTheRememberedFolderAfterAVersion1Catalo
   EXPECT_EQ(ItemText(dialog, IDC_DIR_LIST), win32::Widen(TileFolder() + " + "));
   EXPECT_EQ(ItemText(dialog, IDC_X1), L"304000");
   EXPECT_EQ(ItemText(dialog, IDC_HEIGHT), L"2");
+  SaveScreenshotIfAsked(dialog, "dialog");
 
   const std::vector<uint8_t> catalogue = ReadBytes(dir_.path() / "STBDB.bin");
   ASSERT_EQ(catalogue.size(), 12u + 4u * 288u);

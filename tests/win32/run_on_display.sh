@@ -7,6 +7,9 @@ set -u
 prefix=$1
 shift
 mkdir -p "$prefix"
+# Wine lists the system's fonts beside its own: Debian's fonts-arphic-uming
+# (scripts/deps.sh) is the Big5 face the dialog finds in the prefix, so its
+# labels show their characters as on a Traditional Chinese Windows.
 export WINEPREFIX="$(cd "$prefix" && pwd)" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # -displayfd picks a free display number and writes it when ready, so runs
