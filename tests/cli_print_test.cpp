@@ -178,7 +178,12 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
       {{"--scale"}, 2, "--scale needs a value"},
       {{"--world-file"}, 2, "--world-file is for a bitmap"},
       {{"--title", std::string(100, 'M')}, 1, "the title is wider than the sheet"},
-      {{"--title", "\xe7\x8e\x89\xe5\xb1\xb1"}, 1, "only printable ASCII"},
+      {{"--title", "a\x01b"}, 1, "without control characters"},
+      {{"--grid", "utm"}, 2, "--grid must be none, km or km,other, not 'utm'"},
+      {{"--grid", "km,other"}, 2, "which datum the tile library uses is not known"},
+      {{"--grid", "km,other", "--datum", "twd97", "--zone", "119"}, 2, "in zone 121 only"},
+      {{"--gpx", "walk.gpx"}, 2, "which datum the tile library uses is not known"},
+      {{"--datum", "wgs72"}, 2, "must be twd97 or twd67, not 'wgs72'"},
       {{"--paper", "letter", "--orientation", "portrait"}, 0, nullptr},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@ namespace cli {
 bool IsSheetOption(std::string_view option);
 // True when the path's extension is .pdf, in any case.
 bool IsPdfPath(std::string_view path);
-// Takes --scale, --paper, --orientation and --title from inv->values into
+// Takes --scale, --paper, --orientation, --grid and --title from inv->values into
 // *options, with today's date. Sets *given when any was there. False, with
 // *error saying why, for a value outside its list.
 bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,
