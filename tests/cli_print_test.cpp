@@ -188,6 +188,7 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
       {{"--grid", "km,other", "--datum", "twd97", "--zone", "119"}, 2, "in zone 121 only"},
       {{"--gpx", "walk.gpx"}, 2, "which datum the tile library uses is not known"},
       {{"--datum", "wgs72"}, 2, "must be twd97 or twd67, not 'wgs72'"},
+      {{"--datum", "twd67", "--zone", "119"}, 2, "TWD67 is offered in zone 121 only"},
       {{"--paper", "letter", "--orientation", "portrait"}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -204,7 +205,14 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
   const Outcome large = Cli({"map", "304000", "2786000", "8", "8", "old.pdf"});
   EXPECT_EQ(large.exit, 1);
   EXPECT_NE(large.err.find("larger than one sheet at that scale"), std::string::npos) << large.err;
-  // Sheet options say nothing to a bitmap.
+  // A datum whose zone the sheet lies beyond: no latitude and longitude
+  // to give it, refused before any tile is read.
+  const Outcome offGrid = Cli({"map", "-200000", "2786000", "2", "2", "old.pdf", "--datum", "twd97"});
+  EXPECT_EQ(offGrid.exit, 1);
+  EXPECT_NE(offGrid.err.find("more than 3\xC2\xB0 from the zone's central meridian"),
+            std::string::npos)
+      << offGrid.err;
+    // Sheet options say nothing to a bitmap.
   EXPECT_EQ(Cli({"map", "304000", "2786000", "2", "2", "m.bmp", "--scale", "25000"}).exit, 2);
 }
 

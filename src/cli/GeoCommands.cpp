@@ -324,6 +324,9 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
   if (sheet->grid == print::GridLines::kWithOther && !library.known) {
     return UsageError(std::string("map --grid km,other: ") + kChooseDatum);
   }
+  if (library.known && library.datum == Datum::kTwd67 && library.zone != geo::kZone121) {
+    return UsageError("map: " + GeoText({GeoReason::kTwd67Zone}));
+  }
   if (sheet->grid == print::GridLines::kWithOther && library.zone != geo::kZone121) {
     return UsageError("map --grid km,other: the other datum's grid exists in zone 121 only");
   }

@@ -97,7 +97,7 @@ std::string_view ReasonText(Reason reason) {
     case Reason::kNoOtherGrid:
       return "the other datum's grid exists in zone 121 only (TWD67 has no zone 119 grid)";
     case Reason::kSheetOffGrid:
-      return "a corner of the sheet lies more than 3Â° from the zone's central meridian, so "
+      return "a corner of the sheet lies more than 3° from the zone's central meridian, so "
              "it cannot carry latitude and longitude; check the rectangle, the datum and --zone";
   }
   return "failed";

@@ -83,5 +83,5 @@ enum class Reason : uint8_t {
   // What a sheet draws over the map and the georeference it carries (print/Overlay).
   kDatumNeeded,    // the other datum's grid asked for without the library's datum
   kNoOtherGrid,    // the other datum's grid asked for in zone 119, where TWD67 has none
-  kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone: no georeference
+  kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone, or the datum has no grid there
 };

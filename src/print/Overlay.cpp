@@ -194,7 +194,7 @@ int CheckOverlay(const Ground& g, const PrintOptions& o, Reason* reason) {
   if (!o.datumKnown) return 1;
   if (o.grid == GridLines::kWithOther && o.zone != geo::kZone121) return fail(Reason::kNoOtherGrid);
   geo::PublishedGrid published;
-  if (!geo::PublishedGridOf(o.datum, o.zone, &published).ok()) return fail(Reason::kNoOtherGrid);
+  if (!geo::PublishedGridOf(o.datum, o.zone, &published).ok()) return fail(Reason::kSheetOffGrid);
   for (const GridPoint& c : FrameCorners(g).p) {
     LatLon ll;
     if (!geo::ToLatLon(c, o.datum, o.zone, &ll).ok() ||

@@ -20,7 +20,8 @@ namespace print {
 // Whether the options can be drawn on this ground. Returns 0 with *reason
 // (may be null) set for the other datum's grid without a datum
 // (kDatumNeeded) or in zone 119 (kNoOtherGrid), and, with a datum, for a
-// frame corner beyond the zone (kSheetOffGrid).
+// frame corner beyond the zone or a datum without a grid in that zone
+// (TWD67 in zone 119) (kSheetOffGrid).
 int CheckOverlay(const Ground& ground, const PrintOptions& options, Reason* reason = nullptr);
 
 // Content-stream text, drawn over the map after its kilometre grid: the
