@@ -205,12 +205,11 @@ int CheckOverlay(const Ground& g, const PrintOptions& o, Reason* reason) {
   return 1;
 }
 
-std::string DrawOverlay(const SheetLayout& l, const Ground& g, const PrintOptions& o) {
-  std::string s;
-  if (o.grid == GridLines::kWithOther) s += OtherGrid(l, g, o);
-  s += DrawTrack(l, g, o.track);
-  if (o.datumKnown) s += Ticks(l, g, o) + NorthArrow(l, g, o);
-  return s;
+void DrawOverlay(const SheetLayout& l, const Ground& g, const PrintOptions& o,
+                 std::string* content) {
+  if (o.grid == GridLines::kWithOther) *content += OtherGrid(l, g, o);
+  DrawTrack(l, g, o.track, content);
+  if (o.datumKnown) *content += Ticks(l, g, o) + NorthArrow(l, g, o);
 }
 
 std::vector<std::string> OverlayNotes(const Ground& g, const PrintOptions& o) {

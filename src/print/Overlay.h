@@ -24,12 +24,12 @@ namespace print {
 // (TWD67 in zone 119) (kSheetOffGrid).
 int CheckOverlay(const Ground& ground, const PrintOptions& options, Reason* reason = nullptr);
 
-// Content-stream text, drawn over the map after its kilometre grid: the
-// other datum's grid and the track, clipped to the frame; the ticks; the
-// north arrow under the frame's east end. The options must have passed
-// CheckOverlay.
-std::string DrawOverlay(const SheetLayout& layout, const Ground& ground,
-                        const PrintOptions& options);
+// Content-stream text, drawn over the map after its kilometre grid and
+// appended to *content: the other datum's grid and the track, clipped to
+// the frame; the ticks; the north arrow under the frame's east end. The
+// options must have passed CheckOverlay.
+void DrawOverlay(const SheetLayout& layout, const Ground& ground, const PrintOptions& options,
+                 std::string* content);
 
 // The notes' lines on the grid, the datum, north and the track, in order.
 std::vector<std::string> OverlayNotes(const Ground& ground, const PrintOptions& options);

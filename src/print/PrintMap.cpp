@@ -50,7 +50,7 @@ class SheetDrawing {
     if (options_.grid != GridLines::kNone) s += Grid();
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
          Num(l_.mapHeight) + " re S\n";
-    s += DrawOverlay(l_, g_, options_);
+    DrawOverlay(l_, g_, options_, &s);
     s += ScaleBar();
     s += Notes();
     return s;

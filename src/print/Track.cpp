@@ -54,9 +54,10 @@ bool TrackLeaves(const Track& track, const Ground& g) {
   return false;
 }
 
-std::string DrawTrack(const SheetLayout& l, const Ground& g, const Track& track) {
-  if (track.empty()) return std::string();
-  std::string s = "q " + Num(l.mapX) + " " + Num(l.mapY) + " " + Num(l.mapWidth) + " " +
+void DrawTrack(const SheetLayout& l, const Ground& g, const Track& track, std::string* content) {
+  if (track.empty()) return;
+  std::string& s = *content;
+  s += "q " + Num(l.mapX) + " " + Num(l.mapY) + " " + Num(l.mapWidth) + " " +
                   Num(l.mapHeight) + " re W n\n0.85 0 0.2 RG 1.2 w 1 J 1 j\n";
   for (const auto& line : track.lines) {
     // A line of one point shows as a dot: round caps on a segment of no length.
@@ -78,7 +79,7 @@ std::string DrawTrack(const SheetLayout& l, const Ground& g, const Track& track)
          Num(kSize + 1.5) + " re f 0 g\n";
     s += Text(x + kRadius + 2, y - 1.5, kSize, w.name, Align::kLeft);
   }
-  return s + "Q\n";
+  s += "Q\n";
 }
 
 }  // namespace print

@@ -39,7 +39,9 @@ geo::GeoStatus ReadTrack(const char* path, geo::Datum datum, int zone, Track* ou
 bool TrackLeaves(const Track& track, const Ground& ground);
 
 // The lines in red and the waypoints as marks with their names, clipped to
-// the frame: content-stream text.
-std::string DrawTrack(const SheetLayout& layout, const Ground& ground, const Track& track);
+// the frame: content-stream text, appended to *content (a long track's
+// text is the largest part of a sheet's drawing: it is not copied).
+void DrawTrack(const SheetLayout& layout, const Ground& ground, const Track& track,
+               std::string* content);
 
 }  // namespace print
