@@ -8,6 +8,7 @@
 #include <string>
 
 #include "geo/Taiwan.h"
+#include "print/Overlay.h"
 
 namespace {
 
@@ -180,6 +181,55 @@ TEST(PublishedGridAgainstProj, WktLatitudeLongitudeAndConvergence) {
     proj_destroy(fromWkt);
   }
   proj_context_destroy(context);
+}
+
+// A sheet's ticks along its frame: each lies where PROJ puts its whole
+// minute of latitude or longitude, and none is missing between the frame's
+// corners.
+TEST(FrameTicksAgainstProj, EveryWholeMinuteWherePROJPutsIt) {
+  const System systems[] = {
+      {Datum::kTwd97, 121, "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " + Tm2(121)},
+      {Datum::kTwd67, 121, "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " +
+                               Tm2(121) + " +step +inv " + kAffine67To97},
+  };
+  // The demo library's 4 km × 5 km sheet, and one in the south-west.
+  const print::Ground grounds[] = {{304000, 2787000, 1259 * 3251.0 / 1024, 1574 * 3251.0 / 1024},
+                                   {180000, 2460000, 10000, 7000}};
+  for (const System& s : systems) {
+    const Pipeline proj(s.pipeline);
+    ASSERT_TRUE(proj.ok());
+    for (const print::Ground& g : grounds) {
+      print::PrintOptions options;
+      options.datumKnown = true;
+      options.datum = s.datum;
+      options.zone = s.zone;
+      ASSERT_EQ(print::CheckOverlay(g, options), 1);
+      using Edge = print::FrameTick::Edge;
+      // Minutes PROJ finds between each edge's ends: its ticks' count.
+      auto minutes = [&](Edge edge) {
+        const bool alongY = edge == Edge::kWest || edge == Edge::kEast;
+        const double fixed = edge == Edge::kWest ? g.x : edge == Edge::kEast ? g.x + g.width
+                           : edge == Edge::kSouth ? g.y - g.height : g.y;
+        const PJ_COORD a = alongY ? proj.Run(PJ_INV, fixed, g.y - g.height) : proj.Run(PJ_INV, g.x, fixed);
+        const PJ_COORD b = alongY ? proj.Run(PJ_INV, fixed, g.y) : proj.Run(PJ_INV, g.x + g.width, fixed);
+        const double low = alongY ? a.lp.phi : a.lp.lam, high = alongY ? b.lp.phi : b.lp.lam;
+        return static_cast<int>(std::floor(high * 60) - std::ceil(low * 60) + 1);
+      };
+      int count[4] = {};
+      for (const print::FrameTick& t : print::FrameTicks(g, options)) {
+        ++count[static_cast<int>(t.edge)];
+        const PJ_COORD ll = proj.Run(PJ_INV, t.at.x, t.at.y);
+        const bool latitude = t.edge == Edge::kWest || t.edge == Edge::kEast;
+        // Within a millimetre on the ground.
+        EXPECT_NEAR(latitude ? ll.lp.phi : ll.lp.lam, t.minutes / 60.0, 1e-8)
+            << s.pipeline << " edge " << static_cast<int>(t.edge) << " minute " << t.minutes;
+      }
+      for (const Edge edge : {Edge::kWest, Edge::kEast, Edge::kSouth, Edge::kNorth}) {
+        EXPECT_EQ(count[static_cast<int>(edge)], minutes(edge)) << static_cast<int>(edge);
+        EXPECT_GT(count[static_cast<int>(edge)], 0);
+      }
+    }
+  }
 }
 
 }  // namespace

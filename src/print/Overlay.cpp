@@ -74,35 +74,29 @@ std::string Boxed(double x, double y, double size, const std::string& text, Alig
          Num(size * 1.05) + " re f 0 g\n" + Text(x, y, size, text, align);
 }
 
-// Ticks 2 mm into the frame at every whole minute of latitude (west and
-// east edges) and longitude (north and south edges), labelled on the west
-// and south edges.
+// Ticks 2 mm into the frame, labelled on the west and south edges.
 std::string Ticks(const SheetLayout& l, const Ground& g, const PrintOptions& o) {
   constexpr double kSize = 5.5;
   const double tick = Points(2);
-  const double west = g.x, north = g.y, east = g.x + g.width, south = g.y - g.height;
   std::string lines = "0 G 0.4 w\n", labels;
-  for (const bool alongY : {true, false}) {
-    const double from = alongY ? south : west, to = alongY ? north : east;
-    for (const bool first : {true, false}) {  // the west (south) edge, then the east (north) one
-      const double fixed = alongY ? (first ? west : east) : (first ? south : north);
-      const double low = Along(o, alongY, fixed, from), high = Along(o, alongY, fixed, to);
-      for (int64_t m = static_cast<int64_t>(std::ceil(low * 60)); m <= std::floor(high * 60); ++m) {
-        const double t = Solve(o, alongY, fixed, from, to, static_cast<double>(m) / 60);
-        if (alongY) {
-          const double y = PageY(l, g, t);
-          const double x = first ? l.mapX : l.mapX + l.mapWidth;
-          lines += Num(x) + " " + Num(y) + " m " + Num(first ? x + tick : x - tick) + " " + Num(y) +
-                   " l S\n";
-          if (first) labels += Boxed(x + tick + 1, y - kSize * 0.35, kSize, Minutes(m, 'N', 'S'), Align::kLeft);
-        } else {
-          const double x = PageX(l, g, t);
-          const double y = first ? l.mapY : l.mapY + l.mapHeight;
-          lines += Num(x) + " " + Num(y) + " m " + Num(x) + " " + Num(first ? y + tick : y - tick) +
-                   " l S\n";
-          if (first) labels += Boxed(x, y + tick + 1, kSize, Minutes(m, 'E', 'W'), Align::kCentre);
-        }
-      }
+  for (const FrameTick& t : FrameTicks(g, o)) {
+    const double x = PageX(l, g, t.at.x), y = PageY(l, g, t.at.y);
+    switch (t.edge) {
+      case FrameTick::Edge::kWest:
+        lines += Num(x) + " " + Num(y) + " m " + Num(x + tick) + " " + Num(y) + " l S\n";
+        labels += Boxed(x + tick + 1, y - kSize * 0.35, kSize, Minutes(t.minutes, 'N', 'S'),
+                        Align::kLeft);
+        break;
+      case FrameTick::Edge::kEast:
+        lines += Num(x) + " " + Num(y) + " m " + Num(x - tick) + " " + Num(y) + " l S\n";
+        break;
+      case FrameTick::Edge::kSouth:
+        lines += Num(x) + " " + Num(y) + " m " + Num(x) + " " + Num(y + tick) + " l S\n";
+        labels += Boxed(x, y + tick + 1, kSize, Minutes(t.minutes, 'E', 'W'), Align::kCentre);
+        break;
+      case FrameTick::Edge::kNorth:
+        lines += Num(x) + " " + Num(y) + " m " + Num(x) + " " + Num(y - tick) + " l S\n";
+        break;
     }
   }
   return lines + labels;
@@ -184,6 +178,24 @@ std::string Angle(double degrees) {
 }
 
 }  // namespace
+
+std::vector<FrameTick> FrameTicks(const Ground& g, const PrintOptions& o) {
+  using Edge = FrameTick::Edge;
+  const double west = g.x, north = g.y, east = g.x + g.width, south = g.y - g.height;
+  std::vector<FrameTick> ticks;
+  for (const Edge edge : {Edge::kWest, Edge::kEast, Edge::kSouth, Edge::kNorth}) {
+    const bool alongY = edge == Edge::kWest || edge == Edge::kEast;
+    const double fixed = edge == Edge::kWest ? west : edge == Edge::kEast ? east
+                       : edge == Edge::kSouth ? south : north;
+    const double from = alongY ? south : west, to = alongY ? north : east;
+    const double low = Along(o, alongY, fixed, from), high = Along(o, alongY, fixed, to);
+    for (int64_t m = static_cast<int64_t>(std::ceil(low * 60)); m <= std::floor(high * 60); ++m) {
+      const double t = Solve(o, alongY, fixed, from, to, static_cast<double>(m) / 60);
+      ticks.push_back({edge, alongY ? GridPoint{fixed, t} : GridPoint{t, fixed}, m});
+    }
+  }
+  return ticks;
+}
 
 int CheckOverlay(const Ground& g, const PrintOptions& o, Reason* reason) {
   auto fail = [reason](Reason why) {

@@ -24,6 +24,19 @@ namespace print {
 // (TWD67 in zone 119) (kSheetOffGrid).
 int CheckOverlay(const Ground& ground, const PrintOptions& options, Reason* reason = nullptr);
 
+// Where a whole minute of GPS latitude (on the west and east edges) or
+// longitude (on the north and south edges) crosses the frame.
+struct FrameTick {
+  enum class Edge : uint8_t { kWest, kEast, kSouth, kNorth };
+  Edge edge;
+  geo::GridPoint at;  // on the library's grid, metres
+  int64_t minutes;    // the latitude or longitude in whole minutes, south and west negative
+};
+
+// Every tick of the frame, edge by edge, south to north and west to east.
+// The options must have a datum and have passed CheckOverlay.
+std::vector<FrameTick> FrameTicks(const Ground& ground, const PrintOptions& options);
+
 // Content-stream text, drawn over the map after its kilometre grid and
 // appended to *content: the other datum's grid and the track, clipped to
 // the frame; the ticks; the north arrow under the frame's east end. The
