@@ -2,9 +2,13 @@
 # A GPS track's map from a 2 MB and a 200 MB GPX file of the same extent:
 # time and peak memory of `tessary-cli map --gpx`. The reader holds one
 # buffer and one point whatever the file's length, so the two peaks should
-# differ by little (target: under 8 MiB more for the large file).
+# differ by little (target: under 8 MiB more for the large file). Then the
+# same as a printed sheet, which also draws the track: it keeps every point
+# a metre or more from the one before on its line, so its memory grows with
+# the points drawn (16 bytes each, and their text in the page's drawing).
 #   bench/gpx_memory.sh [BUILD_DIR]      (default build/release)
 set -euo pipefail
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 cd "$(dirname "$0")/.."
 . bench/common.sh
 bench_setup "${1:-build/release}" time python3
@@ -35,7 +39,9 @@ PY
 for size in 2000000 200000000; do
   write_track "$work/track.gpx" $size
   bytes=$(stat -c %s "$work/track.gpx")
-  /usr/bin/time -f "  %e s, peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map --gpx "$work/track.gpx" \
-    --datum twd97 "$work/track.bmp" 2>&1 | sed "s/^/$((bytes / 1000000)) MB: /"
-  rm -f "$work/track.gpx" "$work/track.bmp"
+  for out in track.bmp track.pdf; do
+    /usr/bin/time -f "  %e s, peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map --gpx "$work/track.gpx" \
+      --datum twd97 --quiet "$work/$out" 2>&1 | sed "s/^/$((bytes / 1000000)) MB, $out: /"
+  done
+  rm -f "$work/track.gpx" "$work/track.bmp" "$work/track.pdf"
 done

@@ -19,11 +19,13 @@ ensure_packages() {
 # What building and testing the core needs (zlib for the PDF's streams),
 # with the checkers the tests run on the desktop entry, the AppStream
 # metainfo, the manual page, the command line's completion and the PDF
-# (qpdf, poppler's pdfinfo, pdfimages and pdftoppm), and PROJ, the reference
-# the grid's tests hold the projection to (the programs do not use it).
+# (qpdf, poppler's pdfinfo, pdfimages, pdftoppm and pdftotext, with
+# poppler-data's character maps and the Ming font for a sheet's Chinese text,
+# and GDAL's gdalinfo for its georeference), and PROJ, the reference the
+# grid's tests hold the projection to (the programs do not use it).
 CORE_PACKAGES=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3
                python3-pil desktop-file-utils appstream groff-base bash-completion libproj-dev qpdf
-               poppler-utils)
+               poppler-utils poppler-data fonts-arphic-uming gdal-bin)
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations

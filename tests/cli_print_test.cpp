@@ -2,6 +2,7 @@
 // structure, poppler's tools read its page, its image and its drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,15 @@ class CliPrintTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(demo::WriteLibrary(testsupport::ToUtf8(dir_.path() / "demo"), &error)) << error;
     ASSERT_EQ(Cli({"scan", "demo/"}).exit, 0);
+  }
+  // One white tile, so that only the drawing shows.
+  void ScanWhiteTile() {
+  testsupport::TileParams white;
+  white.palette[0] = 0xFFFFFF;
+  white.pixel = [](int, int) { return 0; };
+  fs::create_directory(At("tiles"));
+  testsupport::WriteTile(At("tiles"), "M001001.stb", white);
+  ASSERT_EQ(Cli({"scan", "tiles/"}).exit, 0);
   }
   fs::path At(const std::string& name) const { return dir_.path() / name; }
 
@@ -133,13 +143,7 @@ std::vector<double> DarkRuns(const Picture& p, int y, int threshold) {
 }
 
 TEST_F(CliPrintTest, KilometreLinesLie40MillimetresApartAt25000) {
-  // One white tile, so that only the drawing is dark.
-  testsupport::TileParams white;
-  white.palette[0] = 0xFFFFFF;
-  white.pixel = [](int, int) { return 0; };
-  fs::create_directory(At("tiles"));
-  testsupport::WriteTile(At("tiles"), "M001001.stb", white);
-  ASSERT_EQ(Cli({"scan", "tiles/"}).exit, 0);
+  ScanWhiteTile();
   // 3 km square from 304000, 2786000: lines at 304 (the frame), 305, 306.
   struct Case {
     const char* scale;
@@ -178,7 +182,13 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
       {{"--scale"}, 2, "--scale needs a value"},
       {{"--world-file"}, 2, "--world-file is for a bitmap"},
       {{"--title", std::string(100, 'M')}, 1, "the title is wider than the sheet"},
-      {{"--title", "\xe7\x8e\x89\xe5\xb1\xb1"}, 1, "only printable ASCII"},
+      {{"--title", "a\x01b"}, 1, "without control characters"},
+      {{"--grid", "utm"}, 2, "--grid must be none, km or km,other, not 'utm'"},
+      {{"--grid", "km,other"}, 2, "which datum the tile library uses is not known"},
+      {{"--grid", "km,other", "--datum", "twd97", "--zone", "119"}, 2, "in zone 121 only"},
+      {{"--gpx", "walk.gpx"}, 2, "which datum the tile library uses is not known"},
+      {{"--datum", "wgs72"}, 2, "must be twd97 or twd67, not 'wgs72'"},
+      {{"--datum", "twd67", "--zone", "119"}, 2, "TWD67 is offered in zone 121 only"},
       {{"--paper", "letter", "--orientation", "portrait"}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -195,8 +205,186 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
   const Outcome large = Cli({"map", "304000", "2786000", "8", "8", "old.pdf"});
   EXPECT_EQ(large.exit, 1);
   EXPECT_NE(large.err.find("larger than one sheet at that scale"), std::string::npos) << large.err;
-  // Sheet options say nothing to a bitmap.
+  // A datum whose zone the sheet lies beyond: no latitude and longitude
+  // to give it, refused before any tile is read.
+  const Outcome offGrid = Cli({"map", "-200000", "2786000", "2", "2", "old.pdf", "--datum", "twd97"});
+  EXPECT_EQ(offGrid.exit, 1);
+  EXPECT_NE(offGrid.err.find("more than 3\xC2\xB0 from the zone's central meridian"),
+            std::string::npos)
+      << offGrid.err;
+    // Sheet options say nothing to a bitmap.
   EXPECT_EQ(Cli({"map", "304000", "2786000", "2", "2", "m.bmp", "--scale", "25000"}).exit, 2);
+}
+
+
+// "NEATLINE=POLYGON ((x y,x y,...))" from gdalinfo: west, north, east, south.
+bool NeatLine(const std::string& info, double (&edges)[4]) {
+  const size_t at = info.find("NEATLINE=POLYGON ((");
+  if (at == std::string::npos) return false;
+  const char* p = info.c_str() + at + 19;
+  edges[0] = edges[3] = 1e300, edges[1] = edges[2] = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    const double y = std::strtod(end, &end);
+    edges[0] = std::min(edges[0], x), edges[2] = std::max(edges[2], x);
+    edges[3] = std::min(edges[3], y), edges[1] = std::max(edges[1], y);
+    p = end + 1;
+  }
+  return true;
+}
+
+TEST_F(CliPrintTest, WithADatumTheSheetCarriesItsGridAndNeatLine) {
+  ScanDemo();
+  struct Case {
+    const char* datum;
+    const char* epsg;
+    const char* words;
+  };
+  // 4 km × 5 km: 1259 × 1574 pixels of 3251/1024 m from the north-west corner.
+  const double pixel = 3251.0 / 1024;
+  const double expected[4] = {304000, 2787000, 304000 + 1259 * pixel, 2787000 - 1574 * pixel};
+  for (const Case& c : {Case{"twd97", "ID[\"EPSG\",3826]]", "TWD97 / TM2 121\xC2\xB0" "E (EPSG:3826)"},
+                        Case{"twd67", "ID[\"EPSG\",3828]]", "TWD67 / TM2 121\xC2\xB0" "E (EPSG:3828)"}}) {
+    const Outcome made = Cli({"map", "304000", "2787000", "4", "5", "geo.pdf", "--datum", c.datum});
+    ASSERT_EQ(made.exit, 0) << made.err;
+    EXPECT_EQ(Run("/usr/bin/qpdf", {"--check", "geo.pdf"}).exit, 0);
+    const Outcome info = Run("/usr/bin/gdalinfo", {"geo.pdf"});
+    ASSERT_EQ(info.exit, 0) << info.err;
+    EXPECT_NE(info.out.find("Driver: PDF/Geospatial PDF"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(c.epsg), std::string::npos) << info.out;
+    double edges[4];
+    ASSERT_TRUE(NeatLine(info.out, edges)) << info.out;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(edges[i], expected[i], 1.0) << c.datum << " edge " << i;
+
+    const Outcome text = Run("/usr/bin/pdftotext", {"geo.pdf", "-"});
+    EXPECT_NE(text.out.find(c.words), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("true north 0\xC2\xB0" "14' west of grid north"), std::string::npos)
+        << text.out;
+    // The TWD97 frame spans 121°32'09"–121°34'31" E and 25°08'43"–25°11'26" N
+    // (PROJ's cs2cs); a TWD67 library's same grid lies about 850 m away.
+    if (std::string(c.datum) == "twd97") {
+      for (const char* tick : {"121\xC2\xB0" "33'E", "121\xC2\xB0" "34'E", "25\xC2\xB0" "09'N",
+                               "25\xC2\xB0" "11'N"}) {
+        EXPECT_NE(text.out.find(tick), std::string::npos) << tick << "\n" << text.out;
+      }
+    }
+  }
+  // Without a datum: a plain print, with no coordinate system, and it says so.
+  ASSERT_EQ(Cli({"map", "304000", "2787000", "4", "5", "plain.pdf"}).exit, 0);
+  EXPECT_EQ(Run("/usr/bin/gdalinfo", {"plain.pdf"}).out.find("Coordinate System is:\nPROJCRS"),
+            std::string::npos);
+  EXPECT_NE(Run("/usr/bin/pdftotext", {"plain.pdf", "-"}).out.find("no datum given, a plain print"),
+            std::string::npos);
+}
+
+// A GPX file of the given waypoints and track points (latitude, longitude).
+void WriteGpx(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& waypoints,
+              const std::vector<std::pair<std::string, std::string>>& track) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  for (const auto& [lat, lon] : waypoints) text += "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\"/>\n";
+  text += "<trk><trkseg>\n";
+  for (const auto& [lat, lon] : track) text += "<trkpt lat=\"" + lat + "\" lon=\"" + lon + "\"/>\n";
+  text += "</trkseg></trk></gpx>\n";
+  testsupport::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST_F(CliPrintTest, TrackPointsLieWhereTheirCoordinatesSay) {
+  ScanWhiteTile();
+  // Grid points as latitude/longitude, by the program's own conversion
+  // (held to PROJ in the geo tests): a waypoint at 305500 2785500 and a
+  // one-point track at 306500 2786500, each midway between kilometre lines.
+  auto latLon = [&](const char* x, const char* y) {
+    const Outcome o = Cli({"convert", "--from", "twd97", "--to", "wgs84", x, y});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    const size_t space = o.out.find(' ');
+    return std::make_pair(o.out.substr(0, space), o.out.substr(space + 1, o.out.size() - space - 2));
+  };
+  WriteGpx(At("walk.gpx"), {latLon("305500", "2785500")}, {latLon("306500", "2786500")});
+  const Outcome made = Cli({"map", "304000", "2787000", "3", "3", "walk.pdf", "--gpx", "walk.gpx",
+                            "--datum", "twd97", "--grid", "km"});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  EXPECT_EQ(made.err.find("runs beyond"), std::string::npos) << made.err;
+  ASSERT_EQ(Run("/usr/bin/pdftoppm", {"-r", "254", "walk.pdf", "walk"}).exit, 0);
+  const Picture page = ReadNetpbm(At("walk-1.ppm"));
+  // The kilometre lines: dark grey samples along a row and a column clear
+  // of the marks; at 254 dpi 1 km is 400 pixels.
+  Picture grey{page.width, page.height, 1, {}};
+  for (size_t i = 0; i < page.samples.size(); i += 3) {
+    const bool dark = page.samples[i] < 100 && page.samples[i + 1] < 100 && page.samples[i + 2] < 100;
+    grey.samples.push_back(dark ? 0 : 255);
+  }
+  // The frame spans rows 250 to 1450; row 1000 lies clear of the lines of
+  // northing, the ticks and the marks. Columns: west edge, 305, 306, east.
+  const std::vector<double> columns = DarkRuns(grey, 1000, 128);
+  ASSERT_EQ(columns.size(), 4u);
+  Picture turned{page.height, page.width, 1, std::vector<uint8_t>(grey.samples.size())};
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      turned.samples[static_cast<size_t>(x) * page.height + y] = grey.samples[static_cast<size_t>(y) * page.width + x];
+    }
+  }
+  // West of the 305 km line and east of the latitude labels.
+  const std::vector<double> rows = DarkRuns(turned, static_cast<int>(columns[0]) + 150, 128);
+  ASSERT_GE(rows.size(), 3u);  // north edge, 2786, 2785
+  // The centre of the red samples in the square around each point.
+  auto redCentre = [&](double cx, double cy) {
+    double sx = 0, sy = 0, n = 0;
+    for (int y = static_cast<int>(cy) - 40; y <= cy + 40; ++y) {
+      for (int x = static_cast<int>(cx) - 40; x <= cx + 40; ++x) {
+        const uint8_t* rgb = &page.samples[(static_cast<size_t>(y) * page.width + x) * 3];
+        if (rgb[0] > 150 && rgb[1] < 100) sx += x, sy += y, ++n;
+      }
+    }
+    EXPECT_GT(n, 0) << cx << " " << cy;
+    return std::make_pair(sx / n, sy / n);
+  };
+  const auto waypoint = redCentre(columns[1] + 200, rows[2] - 200);
+  EXPECT_NEAR(waypoint.first, columns[1] + 200, 1.0);
+  EXPECT_NEAR(waypoint.second, rows[2] - 200, 1.0);
+  const auto trackPoint = redCentre(columns[2] + 200, rows[0] + 200);
+  EXPECT_NEAR(trackPoint.first, columns[2] + 200, 1.0);
+  EXPECT_NEAR(trackPoint.second, rows[1] - 200, 1.0);
+
+  // A track that leaves the rectangle is drawn cut at the frame, and said.
+  WriteGpx(At("long.gpx"), {}, {latLon("305500", "2785500"), latLon("309000", "2785500")});
+  const Outcome cut = Cli({"map", "304000", "2787000", "3", "3", "cut.pdf", "--gpx", "long.gpx",
+                           "--datum", "twd97"});
+  ASSERT_EQ(cut.exit, 0) << cut.err;
+  EXPECT_NE(cut.err.find("the track of long.gpx runs beyond the rectangle"), std::string::npos)
+      << cut.err;
+  EXPECT_NE(Run("/usr/bin/pdftotext", {"cut.pdf", "-"}).out.find("cut at the frame"),
+            std::string::npos);
+}
+
+TEST_F(CliPrintTest, AChineseTitleIsSetInANamedCjkFont) {
+  ScanDemo();
+  const std::string title = "\xe4\xb8\x83\xe6\x98\x9f\xe5\xb1\xb1 Qixing";  // 七星山
+  const Outcome made = Cli({"map", "304000", "2786000", "2", "2", "t.pdf", "--title", title});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  EXPECT_EQ(Run("/usr/bin/qpdf", {"--check", "t.pdf"}).exit, 0);
+  const Outcome fonts = Run("/usr/bin/pdffonts", {"t.pdf"});
+  EXPECT_NE(fonts.out.find("MSung-Light                          CID Type 0        UniCNS-UCS2-H    no"),
+            std::string::npos)
+      << fonts.out;
+  EXPECT_NE(Run("/usr/bin/pdftotext", {"t.pdf", "-"}).out.find(title), std::string::npos);
+  const std::string info = Run("/usr/bin/pdfinfo", {"t.pdf"}).out;
+  EXPECT_NE(info.find(title + "\n"), std::string::npos) << info;
+  // A substitute font draws it: dark samples in the title's band left of
+  // the page's middle, where the Chinese run lies (about 240 at 150 dpi).
+  const Outcome render = Run("/usr/bin/pdftoppm", {"-r", "150", "-gray", "t.pdf", "t"});
+  ASSERT_EQ(render.exit, 0);
+  EXPECT_EQ(render.err.find("Couldn't"), std::string::npos) << render.err;
+  const Picture page = ReadNetpbm(At("t-1.pgm"));
+  int dark = 0;
+  for (int y = 50; y < 100; ++y) {
+    for (int x = 0; x < page.width / 2; ++x) {
+      dark += page.samples[static_cast<size_t>(y) * page.width + x] < 128;
+    }
+  }
+  EXPECT_GT(dark, 100);
 }
 
 }  // namespace

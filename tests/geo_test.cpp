@@ -238,6 +238,12 @@ TEST(Gpx, ReadsTracksRoutesAndWaypoints) {
   EXPECT_EQ(points[4].kind, K::kTrack);
   EXPECT_DOUBLE_EQ(points[4].longitude, 121.7);
   EXPECT_EQ(points[4].name, "");
+  // Which line each point belongs to: the route is the first, the segment
+  // the second; waypoints belong to none.
+  EXPECT_EQ(points[0].segment, 0u);
+  EXPECT_EQ(points[2].segment, 1u);
+  EXPECT_EQ(points[3].segment, 1u);
+  EXPECT_EQ(points[4].segment, 2u);
 }
 
 TEST(Gpx, ReadsVersion10AndNoNamespace) {

@@ -37,12 +37,20 @@ TEST(PlanSheet, RefusesWithTheRuleThatFailed) {
        Reason::kScaleOutOfRange},
       {"scale above", with([](SheetRequest& r) { r.scale = 100001; }), 100, 100,
        Reason::kScaleOutOfRange},
-      {"title not ASCII", with([](SheetRequest& r) { r.title = "Yushan \xe7\x8e\x89"; }), 100, 100,
-       Reason::kTitleNotLatin},
+      {"title not UTF-8", with([](SheetRequest& r) { r.title = "Yushan \xe7\x8e"; }), 100, 100,
+       Reason::kTitleUnprintable},
       {"title with a tab", with([](SheetRequest& r) { r.title = "a\tb"; }), 100, 100,
-       Reason::kTitleNotLatin},
+       Reason::kTitleUnprintable},
+      {"title beyond U+FFFF", with([](SheetRequest& r) { r.title = "\xf0\x9f\x97\xbb"; }), 100,
+       100, Reason::kTitleUnprintable},
       {"title too wide", with([](SheetRequest& r) { r.title = std::string(120, 'W'); }), 100, 100,
        Reason::kTitleTooLong},
+      // 46 CJK characters of one em at 12 pt: 552 pt, beyond A4's 539.
+      {"Chinese title too wide",
+       with([](SheetRequest& r) {
+         for (int i = 0; i < 46; ++i) r.title += "\xe7\x8e\x89";
+       }),
+       100, 100, Reason::kTitleTooLong},
       // A4 leaves 180 mm by 235 mm: 1417 px at 1:25 000 is 180 mm.
       {"too wide both ways", base, 2200, 1000, Reason::kMapBeyondSheet},
       {"portrait asked, fits only landscape",

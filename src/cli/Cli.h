@@ -8,7 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "geo/Taiwan.h"
+
 class CTileCatalogue;
+namespace print {
+struct PrintOptions;
+}
 class TessaryHost;
 
 namespace cli {
@@ -86,16 +91,32 @@ int RunDemo(const Invocation& inv);
 int RunAutoName(const Invocation& inv);
 int RunConvert(const Invocation& inv);
 
+// The tile library's datum and zone: --datum (else TESSARY_DATUM) and
+// --zone (121 when absent).
+struct LibraryDatum {
+  bool known = false;        // a datum was given, as an option or in the environment
+  bool optionGiven = false;  // --datum or --zone was on the command line
+  geo::Datum datum = geo::Datum::kTwd97;
+  int zone = geo::kZone121;
+};
+// Takes --datum and --zone from *inv. Returns kExitOk, or the exit code
+// after printing why not.
+int TakeLibraryDatum(Invocation* inv, LibraryDatum* out);
+
 // map's rectangle from a place rather than X Y W H: --corner POINT W H,
 // --centre POINT W H or --gpx FILE [--margin KM], in the library's datum
-// (--datum, TESSARY_DATUM) and zone (--zone). True when inv names one of
-// these options.
+// and zone. True when inv names one of these options.
 bool MapUsesPlace(const Invocation& inv);
 // Takes those options and the operands before OUT.bmp from *inv (leaving
 // OUT.bmp the only operand) and writes the rectangle in the library's grid,
 // in metres, and a phrase naming it for the summary. Returns kExitOk, or
 // the exit code after printing why not.
-int MapRectangleFromPlace(Invocation* inv, bool metres, bool quiet, int32_t rectangle[4],
-                          std::string* summary);
+int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& datum, bool metres, bool quiet,
+                          int32_t rectangle[4], std::string* summary);
+// A sheet's georeference and track: the datum into *sheet, and the track of
+// --gpx read to be drawn. When the operands or --corner/--centre give the
+// rectangle, --gpx is taken from *inv; otherwise it stays there to give the
+// rectangle too. Returns kExitOk, or the exit code after printing why not.
+int TakeSheetPlace(Invocation* inv, const LibraryDatum& datum, print::PrintOptions* sheet);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // convert, and map's rectangle from a point or a GPS track: the coordinate
 // options, their checks and their messages.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
+#include "print/PrintMap.h"
+#include "print/Track.h"
 
 namespace cli {
 namespace {
@@ -285,25 +288,77 @@ int RunConvert(const Invocation& given) {
   return Print(out) ? kExitOk : kExitFailed;
 }
 
+int TakeLibraryDatum(Invocation* inv, LibraryDatum* out) {
+  LibraryDatum d;
+  std::string datumText;
+  const bool zoneGiven = std::any_of(inv->values.begin(), inv->values.end(),
+                                     [](const auto& v) { return v.first == "--zone"; });
+  int exitCode = kExitOk;
+  if (!TakeZone(inv, &d.zone, &exitCode)) return exitCode;
+  // The option, else the environment, else unknown.
+  d.optionGiven = TakeValue(inv, "--datum", &datumText);
+  d.known = d.optionGiven || platform::EnvironmentVariable("TESSARY_DATUM", &datumText);
+  d.optionGiven = d.optionGiven || zoneGiven;
+  if (d.known && !ParseDatum(datumText, &d.datum)) {
+    return UsageError("map: the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
+                      datumText + "'");
+  }
+  *out = d;
+  return kExitOk;
+}
+
 bool MapUsesPlace(const Invocation& inv) {
   for (const auto& [option, value] : inv.values) {
     if (option == "--corner" || option == "--centre" || option == "--gpx" ||
-        option == "--margin" || option == "--datum" || option == "--zone") {
+        option == "--margin") {
       return true;
     }
   }
   return false;
 }
 
-int MapRectangleFromPlace(Invocation* inv, bool metres, bool quiet, int32_t rectangle[4],
-                          std::string* summary) {
-  std::string corner, centre, gpx, marginText, datumText;
+int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOptions* sheet) {
+  sheet->datumKnown = library.known;
+  sheet->datum = library.datum;
+  sheet->zone = library.zone;
+  if (sheet->grid == print::GridLines::kWithOther && !library.known) {
+    return UsageError(std::string("map --grid km,other: ") + kChooseDatum);
+  }
+  if (library.known && library.datum == Datum::kTwd67 && library.zone != geo::kZone121) {
+    return UsageError("map: " + GeoText({GeoReason::kTwd67Zone}));
+  }
+  if (sheet->grid == print::GridLines::kWithOther && library.zone != geo::kZone121) {
+    return UsageError("map --grid km,other: the other datum's grid exists in zone 121 only");
+  }
+  std::string gpx;
+  if (!TakeValue(inv, "--gpx", &gpx)) return kExitOk;
+  const bool rectangleGiven = inv->args.size() == 5 || std::any_of(
+      inv->values.begin(), inv->values.end(),
+      [](const auto& v) { return v.first == "--corner" || v.first == "--centre"; });
+  // Without a rectangle of its own the sheet is the track's, as a bitmap's is.
+  if (!rectangleGiven) inv->values.emplace_back("--gpx", gpx);
+  if (!library.known) return UsageError(std::string("map --gpx: ") + kChooseDatum);
+  const GeoStatus status = print::ReadTrack(gpx.c_str(), library.datum, library.zone, &sheet->track);
+  if (!status.ok()) {
+    std::string where;
+    if (status.line) {
+      where = " line " + std::to_string(status.line) + " column " + std::to_string(status.column);
+    }
+    return Failure("map: " + gpx + where + ": " + GeoText(status));
+  }
+  const size_t slash = gpx.find_last_of("/\\");
+  sheet->trackName = slash == std::string::npos ? gpx : gpx.substr(slash + 1);
+  return kExitOk;
+}
+
+int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool metres, bool quiet,
+                          int32_t rectangle[4], std::string* summary) {
+  std::string corner, centre, gpx, marginText;
   const bool hasCorner = TakeValue(inv, "--corner", &corner);
   const bool hasCentre = TakeValue(inv, "--centre", &centre);
   const bool hasGpx = TakeValue(inv, "--gpx", &gpx);
   const bool hasMargin = TakeValue(inv, "--margin", &marginText);
-  int zone = 0, exitCode = kExitOk;
-  if (!TakeZone(inv, &zone, &exitCode)) return exitCode;
+  const int zone = library.zone;
   if (hasCorner + hasCentre + hasGpx != 1) {
     return UsageError("map takes one of --corner POINT, --centre POINT or --gpx FILE");
   }
@@ -312,14 +367,8 @@ int MapRectangleFromPlace(Invocation* inv, bool metres, bool quiet, int32_t rect
   if (inv->args.size() != operands) {
     return UsageError(hasGpx ? "map --gpx FILE needs OUT.bmp" : "map --corner/--centre POINT needs W H OUT.bmp");
   }
-  // The library's datum: the option, else the environment, else unknown.
-  bool datumKnown = TakeValue(inv, "--datum", &datumText);
-  if (!datumKnown) datumKnown = platform::EnvironmentVariable("TESSARY_DATUM", &datumText);
-  Datum datum = Datum::kTwd97;
-  if (datumKnown && !ParseDatum(datumText, &datum)) {
-    return UsageError("map: the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
-                      datumText + "'");
-  }
+  const bool datumKnown = library.known;
+  const Datum datum = library.datum;
   bool fromLatLon = false;
   // Latitude and longitude to the library's grid.
   auto toGrid = [&](const geo::LatLon& p, geo::GridPoint* g) {

@@ -145,15 +145,24 @@ int RunMap(const Invocation& given) {
   if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
   const bool pdf = !inv.args.empty() && print::IsPdfPath(inv.args.back());
   if (!pdf && sheetGiven) {
-    return UsageError("map: --scale, --paper, --orientation and --title are for OUT.pdf");
+    return UsageError("map: --scale, --paper, --orientation, --grid and --title are for OUT.pdf");
   }
   if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
+  LibraryDatum datum;
+  int code = TakeLibraryDatum(&inv, &datum);
+  if (code != kExitOk) return code;
+  if (pdf) {
+    code = TakeSheetPlace(&inv, datum, &sheet);
+    if (code != kExitOk) return code;
+  } else if (datum.optionGiven && !MapUsesPlace(inv)) {
+    return UsageError("map: --datum and --zone go with --corner, --centre, --gpx or OUT.pdf");
+  }
   int32_t v[4];
   std::string placed;  // names the rectangle that a point or a track gave
   const bool place = MapUsesPlace(inv);
   if (place) {
-    const int code = MapRectangleFromPlace(&inv, metres, quiet, v, &placed);
+    code = MapRectangleFromPlace(&inv, datum, metres, quiet, v, &placed);
     if (code != kExitOk) return code;
   } else {
     if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
@@ -178,6 +187,11 @@ int RunMap(const Invocation& given) {
           : GenerateMap(*catalogue, out.c_str(), x, y, w, h, options);
   // The tiles that could not be read are the reason itself when none could.
   if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
+  if (report.Written() && !quiet &&
+      print::TrackLeaves(sheet.track, {x, y, static_cast<double>(w), static_cast<double>(h)})) {
+    PrintError("tessary-cli: warning: the track of " + sheet.trackName +
+               " runs beyond the rectangle; the sheet shows it cut at the frame\n");
+  }
   if (report.Written()) {
     return quiet || PrintWritten(out, report, options.worldFile, placed) ? kExitOk : kExitFailed;
   }

@@ -5,7 +5,8 @@
 namespace cli {
 namespace {
 
-constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title"};
+constexpr std::string_view kValueOptions[] = {"--scale", "--paper", "--orientation", "--title",
+                                              "--grid"};
 
 }  // namespace
 
@@ -40,6 +41,23 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
     *given = true;
     if (!print::OrientationByName(value, &o.sheet.orientation)) {
       *error = "--orientation must be auto, portrait or landscape, not '" + value + "'";
+      return false;
+    }
+  }
+  if (TakeValue(inv, "--grid", &value)) {
+    *given = true;
+    static constexpr struct {
+      const char* name;
+      print::GridLines lines;
+    } kGrids[] = {{"none", print::GridLines::kNone},
+                  {"km", print::GridLines::kKilometres},
+                  {"km,other", print::GridLines::kWithOther}};
+    bool known = false;
+    for (const auto& g : kGrids) {
+      if (value == g.name) o.grid = g.lines, known = true;
+    }
+    if (!known) {
+      *error = "--grid must be none, km or km,other, not '" + value + "'";
       return false;
     }
   }

@@ -11,7 +11,7 @@ namespace cli {
 
 // True for the sheet's options, which take a value (--scale N).
 bool IsSheetOption(std::string_view option);
-// Takes --scale, --paper, --orientation and --title from inv->values into
+// Takes --scale, --paper, --orientation, --grid and --title from inv->values into
 // *options, with today's date. Sets *given when any was there. False, with
 // *error saying why, for a value outside its list.
 bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given,

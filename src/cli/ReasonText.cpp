@@ -83,13 +83,22 @@ std::string_view ReasonText(Reason reason) {
       return "it is a tile of the library; not written over";
     case Reason::kScaleOutOfRange:
       return "the scale must lie between 1:5000 and 1:100000";
-    case Reason::kTitleNotLatin:
-      return "the title may hold only printable ASCII characters";
+    case Reason::kTitleUnprintable:
+      return "the title must be one line of UTF-8 text without control characters (and no "
+             "character beyond U+FFFF)";
     case Reason::kTitleTooLong:
       return "the title is wider than the sheet";
     case Reason::kMapBeyondSheet:
       return "the map is larger than one sheet at that scale (choose a smaller scale, larger "
              "paper or a smaller rectangle)";
+    case Reason::kDatumNeeded:
+      return "the other datum's grid needs the library's datum: pass --datum twd97 or --datum "
+             "twd67 (or set TESSARY_DATUM)";
+    case Reason::kNoOtherGrid:
+      return "the other datum's grid exists in zone 121 only (TWD67 has no zone 119 grid)";
+    case Reason::kSheetOffGrid:
+      return "a corner of the sheet lies more than 3° from the zone's central meridian, so "
+             "it cannot carry latitude and longitude; check the rectangle, the datum and --zone";
   }
   return "failed";
 }

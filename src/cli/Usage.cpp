@@ -40,7 +40,11 @@ constexpr Command kCommands[] = {
      "OUT.pdf (any case): one sheet to print at true scale, the map's\n"
      "pixels untouched under the kilometre grid, a scale bar, title and date;\n"
      "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
-     "--orientation auto|portrait|landscape, --title TEXT (ASCII)",
+     "--orientation auto|portrait|landscape, --title TEXT (Chinese too),\n"
+     "--grid none|km|km,other (km; other: the other datum's grid in blue);\n"
+     "with --datum (or TESSARY_DATUM) georeferenced, with minute ticks of\n"
+     "latitude/longitude and a north arrow; --gpx FILE draws the track and\n"
+     "waypoints (and gives the rectangle when none is given)",
      true, RunMap},
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,

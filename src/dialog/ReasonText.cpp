@@ -114,12 +114,18 @@ std::string FileReasonText(Reason reason) {
       return "這是地形圖檔, 未覆蓋.";
     case Reason::kScaleOutOfRange:
       return "比例尺須在 1:5000 與 1:100000 之間.";
-    case Reason::kTitleNotLatin:
-      return "標題只能用 ASCII 字元.";
+    case Reason::kTitleUnprintable:
+      return "標題不能有控制字元.";
     case Reason::kTitleTooLong:
       return "標題比圖紙寬.";
     case Reason::kMapBeyondSheet:
       return "此比例尺下圖幅超過一張圖紙.";
+    case Reason::kDatumNeeded:
+      return "另一個大地基準的方格需要先指定圖庫的大地基準.";
+    case Reason::kNoOtherGrid:
+      return "另一個大地基準的方格只有 121 分帶才有.";
+    case Reason::kSheetOffGrid:
+      return "圖紙的角落超出此分帶的範圍.";
   }
   return "無法寫入檔案.";
 }

@@ -683,6 +683,7 @@ class GpxReader::Parser {
       if (parent == Role::kGpx && local == "trk") role = Role::kTrk;
       if (parent == Role::kGpx && local == "rte") role = Role::kRte;
       if (parent == Role::kTrk && local == "trkseg") role = Role::kTrkseg;
+      if (role == Role::kRte || role == Role::kTrkseg) ++segments_;
       if (parent == Role::kPoint && local == "name") role = Role::kName;
       if ((parent == Role::kGpx && local == "wpt") || (parent == Role::kRte && local == "rtept") ||
           (parent == Role::kTrkseg && local == "trkpt")) {
@@ -695,6 +696,7 @@ class GpxReader::Parser {
     if (role == Role::kPoint) {
       point_ = GpxPoint{};
       point_.kind = kind;
+      point_.segment = kind == GpxPoint::Kind::kWaypoint ? 0 : segments_;
       point_.line = line;
       point_.column = column;
       nameTaken_ = false;
@@ -755,6 +757,7 @@ class GpxReader::Parser {
   bool nameTaken_ = false;
   bool ready_ = false;
   uint64_t points_ = 0;
+  uint32_t segments_ = 0;  // track segments and routes begun so far
   GeoStatus status_;
 };
 

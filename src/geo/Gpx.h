@@ -37,6 +37,9 @@ struct GpxPoint {
   double latitude = 0.0;
   double longitude = 0.0;
   std::string name;  // its first <name>'s text, up to kMaxName bytes; often empty
+  // The track segment or route it belongs to, counted from 1 in the order of
+  // the file; 0 for a waypoint. A line joins a segment's points only.
+  uint32_t segment = 0;
   uint32_t line = 0;    // where its element begins
   uint32_t column = 0;
 };

@@ -28,6 +28,23 @@ bool WithinZone(double longitude, int zone) {
 
 GeoStatus Refused(GeoReason reason) { return GeoStatus{reason}; }
 
+// TWD67's own ellipsoid, under its published grid.
+constexpr Ellipsoid kGrs67Modified{6378160.0, 298.25};
+
+// Generated once with PROJ 9.1's projinfo (-o WKT1_GDAL); the ellipsoid and
+// projection parameters are the ones above.
+constexpr PublishedGrid kPublished[] = {
+    {3826, "TWD97 / TM2 121\xC2\xB0" "E",
+        R"(PROJCS["TWD97 / TM2 zone 121",GEOGCS["TWD97",DATUM["Taiwan_Datum_1997",SPHEROID["GRS 1980",6378137,298.257222101,AUTHORITY["EPSG","7019"]],AUTHORITY["EPSG","1026"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AUTHORITY["EPSG","3824"]])"
+        R"(,PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",121],PARAMETER["scale_factor",0.9999],PARAMETER["false_easting",250000],PARAMETER["false_northing",0],UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH],AUTHORITY["EPSG","3826"]])"},
+    {3825, "TWD97 / TM2 119\xC2\xB0" "E",
+        R"(PROJCS["TWD97 / TM2 zone 119",GEOGCS["TWD97",DATUM["Taiwan_Datum_1997",SPHEROID["GRS 1980",6378137,298.257222101,AUTHORITY["EPSG","7019"]],AUTHORITY["EPSG","1026"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AUTHORITY["EPSG","3824"]])"
+        R"(,PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",119],PARAMETER["scale_factor",0.9999],PARAMETER["false_easting",250000],PARAMETER["false_northing",0],UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH],AUTHORITY["EPSG","3825"]])"},
+    {3828, "TWD67 / TM2 121\xC2\xB0" "E",
+        R"(PROJCS["TWD67 / TM2 zone 121",GEOGCS["TWD67",DATUM["Taiwan_Datum_1967",SPHEROID["GRS 1967 Modified",6378160,298.25,AUTHORITY["EPSG","7050"]],AUTHORITY["EPSG","1025"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AUTHORITY["EPSG","3821"]])"
+        R"(,PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",121],PARAMETER["scale_factor",0.9999],PARAMETER["false_easting",250000],PARAMETER["false_northing",0],UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH],AUTHORITY["EPSG","3828"]])"},
+};
+
 }  // namespace
 
 GridPoint Twd67ToTwd97(const GridPoint& p) {
@@ -72,6 +89,38 @@ GeoStatus ToLatLon(const GridPoint& point, Datum datum, int zone, LatLon* out) {
     return Refused(GeoReason::kOutsideZone);
   }
   *out = result;
+  return {};
+}
+
+GeoStatus PublishedGridOf(Datum datum, int zone, PublishedGrid* out) {
+  if (datum == Datum::kTwd67 && zone != kZone121) return Refused(GeoReason::kTwd67Zone);
+  *out = datum == Datum::kTwd67 ? kPublished[2] : zone == kZone119 ? kPublished[1] : kPublished[0];
+  return {};
+}
+
+GeoStatus ToDatumLatLon(const GridPoint& point, Datum datum, int zone, LatLon* out) {
+  LatLon checked;
+  const GeoStatus status = ToLatLon(point, datum, zone, &checked);
+  if (!status.ok() || datum == Datum::kTwd97) {
+    if (status.ok()) *out = checked;
+    return status;
+  }
+  static const TransverseMercator twd67(kGrs67Modified, 121.0, kScale, kFalseEasting, 0.0);
+  twd67.Reverse(point.x, point.y, &out->latitude, &out->longitude);
+  return {};
+}
+
+GeoStatus GridConvergence(const GridPoint& point, Datum datum, int zone, double* degrees) {
+  LatLon at;
+  GeoStatus status = ToLatLon(point, datum, zone, &at);
+  if (!status.ok()) return status;
+  // The grid's direction of a short step north along the meridian.
+  constexpr double kStep = 1e-4;  // degrees, about 11 m
+  GridPoint from, to;
+  status = ToGrid(at, datum, zone, &from);
+  if (status.ok()) status = ToGrid({at.latitude + kStep, at.longitude}, datum, zone, &to);
+  if (!status.ok()) return status;
+  *degrees = -std::atan2(to.x - from.x, to.y - from.y) * 180.0 / 3.14159265358979323846;
   return {};
 }
 

@@ -54,4 +54,28 @@ GridPoint Twd97ToTwd67(const GridPoint& twd97);
 // still given, and the caller warns.
 bool WithinTwd67Extent(const LatLon& point);
 
+// The grid as the EPSG registry publishes it, for files that carry their
+// coordinate system. Its geographic system is the datum's own: TWD97 on
+// GRS80, TWD67 on GRS 1967 Modified (a = 6 378 160 m, 1/f = 298.25).
+struct PublishedGrid {
+  int epsg;           // 3826 TWD97 zone 121, 3825 TWD97 zone 119, 3828 TWD67 zone 121
+  const char* words;  // "TWD97 / TM2 121°E" (UTF-8)
+  const char* wkt;    // OGC WKT 1, as PROJ's database gives it
+};
+
+// The published grid of the datum and zone. Refuses TWD67 in zone 119
+// (kTwd67Zone); *out is written only on success.
+GeoStatus PublishedGridOf(Datum datum, int zone, PublishedGrid* out);
+
+// A grid point's latitude and longitude on its datum's own geographic
+// system, as the published grid defines it: ToLatLon's for TWD97; for TWD67
+// the inverse of TM2 on GRS 1967 Modified, which is not what a GPS shows
+// (ToLatLon gives that). Same refusals as ToLatLon.
+GeoStatus ToDatumLatLon(const GridPoint& point, Datum datum, int zone, LatLon* out);
+
+// The grid convergence at a grid point, degrees: the angle from true north
+// to grid north, positive when grid north lies east of true north (east of
+// the central meridian, in the north). Same refusals as ToLatLon.
+GeoStatus GridConvergence(const GridPoint& point, Datum datum, int zone, double* degrees);
+
 }  // namespace geo

@@ -76,7 +76,12 @@ enum class Reason : uint8_t {
 
   // Printed sheets (print/Sheet): scale, title and room on the paper.
   kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
-  kTitleNotLatin,    // a title character outside printable ASCII
+  kTitleUnprintable, // a title with a control character, or not UTF-8 within U+FFFF
   kTitleTooLong,     // a title wider than the sheet
   kMapBeyondSheet,   // the map at that scale is larger than the sheet leaves it
+
+  // What a sheet draws over the map and the georeference it carries (print/Overlay).
+  kDatumNeeded,    // the other datum's grid asked for without the library's datum
+  kNoOtherGrid,    // the other datum's grid asked for in zone 119, where TWD67 has none
+  kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone, or the datum has no grid there
 };

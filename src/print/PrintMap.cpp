@@ -9,35 +9,17 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "compose/Compose.h"
 #include "compose/MapSink.h"
+#include "print/Overlay.h"
+#include "print/PdfText.h"
 #include "print/PdfWriter.h"
 #include "tiles/BitmapInfo.h"
 
 namespace print {
 namespace {
-
-// A number as PDF content takes it: fixed point, no exponent.
-std::string Num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
-
-// A PDF literal string of printable ASCII.
-std::string Literal(std::string_view text) {
-  std::string s = "(";
-  for (const char c : text) {
-    if (c == '(' || c == ')' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + ")";
-}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -56,21 +38,6 @@ std::string Metres(int64_t m) {
   return m % 1000 == 0 ? std::to_string(m / 1000) + " km" : std::to_string(m) + " m";
 }
 
-enum class Align { kLeft, kCentre, kRight };
-
-// Helvetica text with its reference point at (x, y), aligned there.
-std::string Text(double x, double y, double size, std::string_view text, Align align) {
-  if (align == Align::kCentre) x -= TextWidth(text, size) / 2;
-  if (align == Align::kRight) x -= TextWidth(text, size);
-  return "BT /F1 " + Num(size) + " Tf " + Num(x) + " " + Num(y) + " Td " + Literal(text) +
-         " Tj ET\n";
-}
-
-struct Ground {
-  int32_t x, y;           // the map's north-west corner, metres
-  double width, height;  // the metres its pixels cover
-};
-
 class SheetDrawing {
  public:
   SheetDrawing(const SheetLayout& layout, const Ground& ground, const PrintOptions& options)
@@ -80,19 +47,18 @@ class SheetDrawing {
     std::string s;
     s += "q " + Num(l_.mapWidth) + " 0 0 " + Num(-l_.mapHeight) + " " + Num(l_.mapX) + " " +
          Num(l_.mapY + l_.mapHeight) + " cm /Im1 Do Q\n";
-    s += Grid();
+    if (options_.grid != GridLines::kNone) s += Grid();
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
          Num(l_.mapHeight) + " re S\n";
+    DrawOverlay(l_, g_, options_, &s);
     s += ScaleBar();
     s += Notes();
     return s;
   }
 
  private:
-  double PageX(double easting) const { return l_.mapX + (easting - g_.x) * l_.pointsPerMetre; }
-  double PageY(double northing) const {
-    return l_.mapY + l_.mapHeight - (g_.y - northing) * l_.pointsPerMetre;
-  }
+  double PageX(double easting) const { return print::PageX(l_, g_, easting); }
+  double PageY(double northing) const { return print::PageY(l_, g_, northing); }
 
   // Kilometre lines, labelled outside the frame with two digits, and with
   // the whole kilometre value nearest the corners.
@@ -172,17 +138,16 @@ class SheetDrawing {
     std::string s;
     const double top = l_.pageHeight - Points(kMarginMm) - kTitleSize;
     if (!options_.sheet.title.empty()) {
-      s += "BT /F1 " + Num(kTitleSize) + " Tf " + Num(l_.pageWidth / 2 - TextWidth(options_.sheet.title, kTitleSize) / 2) +
-           " " + Num(top) + " Td " + Literal(options_.sheet.title) + " Tj ET\n";
+      s += Text(l_.pageWidth / 2, top, kTitleSize, options_.sheet.title, Align::kCentre);
     }
     double y = ScaleBarY() - Points(8);
     const std::string rectangle = "X " + std::to_string(g_.x) + " to " +
                                   std::to_string(g_.x + static_cast<int64_t>(g_.width)) + ", Y " +
                                   std::to_string(g_.y - static_cast<int64_t>(g_.height)) + " to " +
                                   std::to_string(g_.y) + " m";
-    const std::string lines[] = {
-        rectangle, "Grid: the tile library's, in metres; no datum given, a plain print",
-        options_.date.empty() ? std::string() : "Printed " + options_.date};
+    std::vector<std::string> lines = {rectangle};
+    for (std::string& line : OverlayNotes(g_, options_)) lines.push_back(std::move(line));
+    lines.push_back(options_.date.empty() ? std::string() : "Printed " + options_.date);
     for (const std::string& line : lines) {
       if (!line.empty()) s += Text(l_.mapX, y, 7, line, Align::kLeft);
       y -= Points(3.5);
@@ -237,17 +202,21 @@ class PdfSheet : public MapSink {
   bool Commit() override {
     if (!pdf_.EndStream()) return false;
     const std::string drawing = SheetDrawing(layout_, ground_, options_).Draw();
+    const uint32_t cjkFont = UsesCjkFont(drawing) ? pdf_.Reserve() : 0;
     return pdf_.BeginStream(kContent, "") && pdf_.StreamData(drawing.data(), drawing.size()) &&
            pdf_.EndStream() && pdf_.Object(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>") &&
            pdf_.Object(kPages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>") &&
            pdf_.Object(kPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
                                   Num(layout_.pageWidth) + " " + Num(layout_.pageHeight) +
-                                  "] /Resources << /XObject << /Im1 4 0 R >> /Font << /F1 6 0 R "
-                                  ">> >> /Contents 5 0 R >>") &&
+                                  "] /Resources << /XObject << /Im1 4 0 R >> /Font << /F1 6 0 R " +
+                                  (cjkFont ? "/F2 " + std::to_string(cjkFont) + " 0 R " : "") +
+                                  ">> >> /Contents 5 0 R" +
+                                  GeoreferenceEntries(layout_, ground_, options_) + " >>") &&
+           (!cjkFont || WriteCjkFont(pdf_, cjkFont)) &&
            pdf_.Object(kFont,
                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
                        "/WinAnsiEncoding >>") &&
-           pdf_.Object(kInfo, "<< /Title " + Literal(options_.sheet.title) +
+           pdf_.Object(kInfo, "<< /Title " + TextString(options_.sheet.title) +
                                   " /Producer (Tessary) >>") &&
            pdf_.Finish(kCatalog, kInfo);
   }
@@ -285,6 +254,7 @@ MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t 
   if (!PlanSheet(options.sheet, width, height, &layout, &refused.reason)) return refused;
   const double metresPerPixel = static_cast<double>(kTileMetres) / kMosaicSize;
   const Ground ground{x, y, width * metresPerPixel, height * metresPerPixel};
+  if (!CheckOverlay(ground, options, &refused.reason)) return refused;
   PdfSheet sheet(pszPath, layout, ground, options);
   return GenerateMapInto(catalogue, &sheet, pszPath, x, y, w, h, MapOptions{});
 }

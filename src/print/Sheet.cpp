@@ -2,6 +2,7 @@
 
 
 #include "compose/Compose.h"
+#include "print/PdfText.h"
 #include "platform/Text.h"
 
 namespace print {
@@ -18,23 +19,6 @@ constexpr PaperSize kPapers[] = {
     {"a3", Paper::kA3, 842, 1191},
     {"letter", Paper::kLetter, 612, 792},
 };
-
-// Helvetica's advance widths in thousandths of the size, for ' ' to '~'.
-constexpr uint16_t kHelvetica[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  //  !"#$%&'()*+,-./
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0-9 :;<=>?
-    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @A-O
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P-Z [\]^_
-    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `a-o
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,       // p-z {|}~
-};
-
-bool PrintableAscii(std::string_view text) {
-  for (const char c : text) {
-    if (c < ' ' || c > '~') return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -64,14 +48,6 @@ bool OrientationByName(std::string_view name, Orientation* out) {
   return false;
 }
 
-double TextWidth(std::string_view text, double size) {
-  double thousandths = 0;
-  for (const char c : text) {
-    if (c >= ' ' && c <= '~') thousandths += kHelvetica[c - ' '];
-  }
-  return thousandths * size / 1000.0;
-}
-
 int PlanSheet(const SheetRequest& request, int32_t width, int32_t height, SheetLayout* out,
               Reason* reason) {
   auto fail = [reason](Reason why) {
@@ -79,7 +55,7 @@ int PlanSheet(const SheetRequest& request, int32_t width, int32_t height, SheetL
     return 0;
   };
   if (request.scale < kMinScale || request.scale > kMaxScale) return fail(Reason::kScaleOutOfRange);
-  if (!PrintableAscii(request.title)) return fail(Reason::kTitleNotLatin);
+  if (!PrintableText(request.title)) return fail(Reason::kTitleUnprintable);
   const PaperSize* paper = &kPapers[0];
   for (const PaperSize& p : kPapers) {
     if (p.paper == request.paper) paper = &p;

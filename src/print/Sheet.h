@@ -28,7 +28,7 @@ struct SheetRequest {
   int32_t scale = kDefaultScale;
   Paper paper = Paper::kA4;
   Orientation orientation = Orientation::kAuto;
-  std::string title;  // printable ASCII, one line; may be empty
+  std::string title;  // UTF-8, one line, Chinese too (print/PdfText.h); may be empty
 };
 
 struct SheetLayout {
@@ -42,15 +42,26 @@ struct SheetLayout {
 
 // Where a map of width × height pixels goes on the sheet. Returns 0, *out
 // untouched and *reason (may be null) set, for a scale outside
-// [kMinScale, kMaxScale] (kScaleOutOfRange), a title with a character
-// outside printable ASCII (kTitleNotLatin) or wider than the sheet's
+// [kMinScale, kMaxScale] (kScaleOutOfRange), a title that PrintableText
+// refuses (kTitleUnprintable) or wider than the sheet's
 // printable width (kTitleTooLong), or a map larger than the space the sheet
 // leaves it in either orientation allowed (kMapBeyondSheet).
 int PlanSheet(const SheetRequest& request, int32_t width, int32_t height, SheetLayout* out,
               Reason* reason = nullptr);
 
-// Width in points of printable ASCII text in Helvetica at this size.
-double TextWidth(std::string_view text, double size);
+// The ground the map's pixels cover: its frame (neat line) on the sheet.
+struct Ground {
+  int32_t x, y;          // the map's north-west corner, metres
+  double width, height;  // the metres its pixels cover
+};
+
+// A grid point's place on the page, points.
+inline double PageX(const SheetLayout& l, const Ground& g, double easting) {
+  return l.mapX + (easting - g.x) * l.pointsPerMetre;
+}
+inline double PageY(const SheetLayout& l, const Ground& g, double northing) {
+  return l.mapY + l.mapHeight - (g.y - northing) * l.pointsPerMetre;
+}
 
 // Millimetres to points.
 constexpr double Points(double mm) { return mm * 72.0 / 25.4; }

@@ -43,7 +43,7 @@ expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gp
 expect "tessary-cli help " scan list forget info map convert demo autoname help
 expect "tessary-cli list --" --no-header
 expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx \
-  --margin --datum --zone --scale --paper --orientation --title
+  --margin --datum --zone --scale --paper --orientation --grid --title
 expect "tessary-cli map --gpx " tiles walk.gpx
 expect "tessary-cli map --gpx walk.gpx " map.bmp sheet.pdf tiles
 expect "tessary-cli map --datum " twd97 twd67
@@ -56,6 +56,7 @@ expect "tessary-cli map 304000 2786000 2 2 " map.bmp sheet.pdf tiles
 expect "tessary-cli map --scale 25000 304000 2786000 2 2 " map.bmp sheet.pdf tiles
 expect "tessary-cli map 304000 2786000 2 2 s.pdf --paper " a4 a3 letter
 expect "tessary-cli map 304000 2786000 2 2 s.pdf --orientation l" landscape
+expect "tessary-cli map 304000 2786000 2 2 s.pdf --grid k" km km,other
 expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
 expect "tessary-cli scan " tiles

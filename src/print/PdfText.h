@@ -1,0 +1,42 @@
+// Text and numbers as a page's content stream takes them. Latin text is set
+// in Helvetica (/F1, one of the standard fonts, not embedded); any other
+// character in the Type0 font /F2 that names a Traditional Chinese font
+// without embedding it (docs/formats/pdf.md#fonts), so that a reader
+// substitutes one of its own. Text is UTF-8 throughout.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace print {
+
+// A number as PDF content takes it: fixed point, three decimals at most, no
+// exponent.
+std::string Num(double v);
+
+// A PDF literal string: printable ASCII as it is, bytes above 127 (a
+// WinAnsiEncoding character) as octal escapes.
+std::string Literal(std::string_view text);
+
+// A text string for the document's information (its title): a literal for
+// ASCII, else UTF-16BE with its byte order mark, in hex.
+std::string TextString(std::string_view utf8);
+
+// Whether the text can be set on one line: well-formed UTF-8 of characters
+// up to U+FFFF, none of them a control character.
+bool PrintableText(std::string_view utf8);
+
+// Width in points at this size: Helvetica's widths for ASCII and the degree
+// sign, one em for every other character (CJK glyphs are square).
+double TextWidth(std::string_view utf8, double size);
+
+enum class Align { kLeft, kCentre, kRight };
+
+// The text with its reference point at (x, y), aligned there; ASCII runs in
+// /F1, the others in /F2. Characters PrintableText refuses are left out.
+std::string Text(double x, double y, double size, std::string_view utf8, Align align);
+
+// Whether content uses /F2, so that the page must name it.
+bool UsesCjkFont(std::string_view content);
+
+}  // namespace print
