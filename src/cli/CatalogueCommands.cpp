@@ -124,7 +124,7 @@ int RunScan(const Invocation& inv) {
     }
   }
   // The line scripts read: the count first, then what changed.
-  Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
+  Print(Count(catalogue->Count(), "tile", "tiles") + " catalogued (" +
         std::to_string(report.added) + " new), " +
         Count(static_cast<int32_t>(report.passedOver.size()), "file", "files") + " passed over\n");
   if (report.saveReason != Reason::kNone) {
@@ -148,8 +148,8 @@ int RunList(const Invocation& given) {
   };
   std::ostringstream out;
   if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
-  for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
-    const STBRecord& r = catalogue->m_pSTBRecords[i];
+  for (int32_t i = 0; i < catalogue->Count(); ++i) {
+    const STBRecord& r = catalogue->Records()[i];
     out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)
         << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t'
         << neighbour(r.nRightIndex) << '\t' << neighbour(r.nBelowIndex) << '\t' << r.bSelected
