@@ -75,13 +75,20 @@ TEST_F(CliDump, RefusesWithTheReasonAndLeavesNothing) {
        "tessary-cli: cannot make no" + std::string(1, platform::kNativeSeparator) +
            "out: its folder does not exist; nothing written\n"},
   };
-  const std::vector<std::string> before = testsupport::FileNames(root_.path());
+  // What the program left in the folder; names starting with a dot are the
+  // test's own (where it captures the program's output on Windows).
+  const auto left = [this] {
+    std::vector<std::string> names = testsupport::FileNames(root_.path());
+    std::erase_if(names, [](const std::string& name) { return name[0] == '.'; });
+    return names;
+  };
+  const std::vector<std::string> before = left();
   for (const Case& c : cases) {
     const Outcome o = Cli(c.args);
     EXPECT_EQ(o.exit, 1) << c.err;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(testsupport::FileNames(root_.path()), before) << c.err;
+    EXPECT_EQ(left(), before) << c.err;
   }
 }
 
