@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/SortedFileList.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -24,11 +25,14 @@ int Fail(Reason* reason, Reason why) {
 }
 
 // Zero-filled storage for count records, so that records a short file
-// cannot supply read as empty ones.
+// cannot supply read as empty ones, with room for the names of one scan:
+// a scan merges into a catalogue it has just loaded, and appending then
+// never moves the records (a million of them are 288 MB).
 int AllocateRecords(int32_t count, std::vector<STBRecord>* records, Reason* reason) {
   if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
   // The vector is the only allocation; the core reports memory as a result.
   try {
+    records->reserve(static_cast<size_t>(count) + CSortedFileList::kCapacity);
     records->assign(static_cast<size_t>(count), STBRecord{});
   } catch (const std::bad_alloc&) {
     return Fail(reason, Reason::kOutOfMemory);
