@@ -4,29 +4,33 @@
 
 #include "platform/Path.h"
 #include "tiles/Bitmap.h"
+#include "tiles/BitmapInfo.h"
 
 namespace {
 
-// Writes file number `file` of the dump (DumpFileName) to path; kNone when
+// Writes file number `file` of the dump (DumpFileName) to path: a sub-tile
+// straight from the tile file's bytes (`file` at its own offsets), which
+// carry the header and palette they need, or the tile's mosaic. kNone when
 // it was written.
-Reason WriteDumpFile(const CSTBFile& tile, int32_t file, const std::string& path) {
+Reason WriteDumpFile(const uint8_t* file, const CSTBFile& tile, int32_t number,
+                     const std::string& path) {
   // A name that would not fit a path is refused, never cut short.
   if (path.size() > platform::kMaxPathBytes) return Reason::kPathTooLong;
-  const uint8_t* header = tile.m_pInfoHeader;
+  const uint8_t* header = file + kSTBInfoOffset;
   const uint8_t* pixels = nullptr;
-  uint32_t pixelBytes = tile.m_nTileBytes;
+  uint32_t pixelBytes = kSubTileBytes;
   platform::Block mosaic;
-  if (file == kDumpFiles - 1) {
+  if (number == kDumpFiles - 1) {
     // The tile is whole in memory, so only the allocation can fail.
     if (!tile.BuildMosaic(&mosaic)) return Reason::kOutOfMemory;
     header = mosaic.get();
-    pixels = mosaic.get() + tile.m_nInfoSize;
-    pixelBytes = tile.m_nTileBytes * tile.m_nTileCount;
+    pixels = mosaic.get() + kInfoSize;
+    pixelBytes = kSTBPixelBytes;
   } else {
-    pixels = tile.m_pTileBits + size_t{tile.m_nTileBytes} * static_cast<size_t>(file);
+    pixels = file + kSTBTileOffset + size_t{kSubTileBytes} * static_cast<size_t>(number);
   }
   Reason why = Reason::kWriteFailed;
-  return WriteBitmapFile(path.c_str(), header, tile.m_nInfoSize, pixels, pixelBytes, &why)
+  return WriteBitmapFile(path.c_str(), header, kInfoSize, pixels, pixelBytes, &why)
              ? Reason::kNone
              : why;
 }
@@ -69,7 +73,7 @@ TileDumpReport CTileDump::WriteInto(std::string_view folder) const {
   }
   for (int32_t file = 0; file < kDumpFiles; ++file) {
     const std::string path = platform::JoinPath(folder, DumpFileName(file));
-    const Reason why = WriteDumpFile(tile_, file, path);
+    const Reason why = WriteDumpFile(bytes_.get(), tile_, file, path);
     if (why != Reason::kNone) {
       report.reason = why;
       report.failedPath = path;

@@ -49,7 +49,7 @@ class CTileDump {
 
  private:
   platform::Block bytes_;  // kSTBFileLength bytes, zero past the file's end
-  CSTBFile tile_;          // points into bytes_
+  CSTBFile tile_;          // checked over bytes_, and builds the mosaic from them
   uint32_t length_ = 0;
   bool read_ = false;
 };
