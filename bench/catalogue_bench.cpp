@@ -155,7 +155,7 @@ void RescanBench(benchmark::State& state) {
     state.ResumeTiming();
     const int result = kReference ? testsupport::ReferenceScanDirectory(*catalogue, folder.c_str())
                                   : catalogue->ScanDirectory(folder.c_str());
-    if (result != 1 || catalogue->m_nSTBCount != n + 1000) state.SkipWithError("scan went wrong");
+    if (result != 1 || catalogue->Count() != n + 1000) state.SkipWithError("scan went wrong");
     state.PauseTiming();
     catalogue.reset();
     state.ResumeTiming();
@@ -177,7 +177,7 @@ void BM_FirstScan(benchmark::State& state) {
     std::filesystem::remove(out / "STBDB.bin");  // a first scan: nothing on disk yet
     state.ResumeTiming();
     CTileCatalogue catalogue(nullptr, out / "STBDB.bin");
-    if (catalogue.ScanDirectory(path.c_str()) != 1 || catalogue.m_nSTBCount != kFolderTiles) {
+    if (catalogue.ScanDirectory(path.c_str()) != 1 || catalogue.Count() != kFolderTiles) {
       state.SkipWithError("scan went wrong");
     }
   }

@@ -28,8 +28,7 @@ namespace {
 
 int Floor(CTileCatalogue& catalogue, const char* out, int32_t x, int32_t y, int32_t w, int32_t h) {
   MarkTiles(catalogue, x, y, w, h);
-  for (int32_t i = 0; i < catalogue.m_nSTBCount; ++i) {
-    const STBRecord& record = catalogue.m_pSTBRecords[i];
+  for (const STBRecord& record : catalogue.Records()) {
     if (record.bSelected != 1) continue;
     CSTBFile tile;  // read whole and checked, as the map reads it
     if (!tile.Load(record.szPath, 0)) continue;

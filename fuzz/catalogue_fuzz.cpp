@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   catalogue.UpdateDirectoryList();
   (void)catalogue.DirectoryList();
   catalogue.LinkNeighbours();
-  for (int32_t i = 0; i < catalogue.m_nSTBCount; ++i) {
-    const STBRecord& r = catalogue.m_pSTBRecords[i];
+  for (int32_t i = 0; i < catalogue.Count(); ++i) {
+    const STBRecord r = catalogue.Records()[i];
     int32_t column = 0, row = 0;
     CTileCatalogue::ParseTileName(std::string(RecordPath(r)).c_str(), &column, &row);
     int32_t found = -1;
     if (catalogue.FindTileAt(r.fLeft, r.fTop, &found) &&
-        (found < 0 || found >= catalogue.m_nSTBCount)) {
+        (found < 0 || found >= catalogue.Count())) {
       __builtin_trap();
     }
     if (i == 4) break;  // FindTileAt relinks everything: a few lookups suffice

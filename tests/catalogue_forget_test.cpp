@@ -45,7 +45,7 @@ TEST(ForgetFolder, DropsTheFolderAndItsSubfoldersComparedWithCase) {
     std::vector<STBRecord> records;
     for (const std::string& path : all) records.push_back(MakeRecord(path));
     testsupport::SetRecords(catalogue, records);
-    EXPECT_EQ(ForgetFolder(&catalogue, c.folder), static_cast<int32_t>(all.size() - c.kept.size()));
+    EXPECT_EQ(catalogue.ForgetFolder(c.folder), static_cast<int32_t>(all.size() - c.kept.size()));
     EXPECT_EQ(Paths(catalogue), c.kept);
   }
 }
@@ -60,10 +60,10 @@ TEST(ForgetFolder, LinksWhatIsLeftAfresh) {
                                       MakeRecord("/old/M002001.stb", 3300.0f, 3251.0f),
                                       MakeRecord("/t/M001002.stb", 0.0f, 0.0f)});
   catalogue.LinkNeighbours();
-  ASSERT_EQ(catalogue.m_pSTBRecords[0].nRightIndex, 1);
-  ASSERT_EQ(catalogue.m_pSTBRecords[0].nBelowIndex, 2);
+  ASSERT_EQ(catalogue.Records()[0].nRightIndex, 1);
+  ASSERT_EQ(catalogue.Records()[0].nBelowIndex, 2);
 
-  EXPECT_EQ(ForgetFolder(&catalogue, "/old/"), 1);
+  EXPECT_EQ(catalogue.ForgetFolder("/old/"), 1);
   CTileCatalogue fresh(nullptr, "");
   testsupport::SetRecords(fresh, {MakeRecord("/t/M001001.stb", 0.0f, 3251.0f),
                                   MakeRecord("/t/M001002.stb", 0.0f, 0.0f)});

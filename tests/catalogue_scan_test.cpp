@@ -86,12 +86,12 @@ TEST_F(ScanDirectory, RescanAddsNothingAndLeavesTheArrayAlone) {
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
   const std::vector<STBRecord> before = Records(catalogue);
-  const STBRecord* array = catalogue.m_pSTBRecords;
+  const STBRecord* array = catalogue.Records().data();
   fs::remove(db());
   host_.events.clear();
 
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
-  EXPECT_EQ(catalogue.m_pSTBRecords, array);
+  EXPECT_EQ(catalogue.Records().data(), array) << "nothing new, so the records did not move";
   EXPECT_EQ(testsupport::FirstDifference(Records(catalogue), before), "");
   EXPECT_EQ(host_.events, (std::vector<std::string>{"busy", "idle"}));
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved(before)) << "rewritten after relinking";
@@ -176,8 +176,7 @@ TEST_F(ScanDirectory, OnlyBadFilesStillSaveAnEmptyCatalogue) {
   testsupport::WriteBytes(tiles + "b.stb", {2});
   CTileCatalogue catalogue(&host_, db());
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str()), 1);
-  EXPECT_EQ(catalogue.m_nSTBCount, 0);
-  EXPECT_NE(catalogue.m_pSTBRecords, nullptr) << "room was made for both names";
+  EXPECT_EQ(catalogue.Count(), 0);
   EXPECT_EQ(testsupport::ReadBytes(db()), Saved({}));
 }
 
@@ -285,7 +284,7 @@ TEST_F(ScanDirectory, AFailedSaveStillReturnsOneWithTheMergeDone) {
   ScanReport report;
   ASSERT_EQ(catalogue.ScanDirectory(tiles.c_str(), &report), 1);
   EXPECT_EQ(report.saveReason, Reason::kFolderMissing);
-  ASSERT_EQ(catalogue.m_nSTBCount, 1);
+  ASSERT_EQ(catalogue.Count(), 1);
   EXPECT_EQ(Records(catalogue)[0].fRight, 3252.0f) << "linked all the same";
 }
 

@@ -68,7 +68,6 @@ Loaded LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes) {
     o.result = fromMemory ? catalogue.LoadDatabaseBytes(bytes, &o.oldVersion, &o.reason)
                           : catalogue.LoadDatabase(path.c_str(), &o.oldVersion, &o.reason);
     o.records = Records(catalogue);
-    EXPECT_EQ(catalogue.m_pSTBRecords != nullptr, o.result == 1);
   }
   EXPECT_EQ(out[0].result, out[1].result);
   EXPECT_EQ(out[0].oldVersion, out[1].oldVersion);
@@ -133,8 +132,7 @@ TEST(LoadDatabase, RefusesEveryBadHeader) {
   EXPECT_EQ(reason, Reason::kCatalogueMissing);
   fs::create_directory(dir.path() / "folder.bin");
   EXPECT_EQ(catalogue.LoadDatabase((dir / "folder.bin").c_str(), &flag), 0);
-  EXPECT_EQ(catalogue.m_nSTBCount, 0);
-  EXPECT_EQ(catalogue.m_pSTBRecords, nullptr);
+  EXPECT_TRUE(catalogue.Records().empty());
 }
 
 TEST(LoadDatabase, RefusesToLoadOverRecordsItHolds) {
@@ -147,8 +145,8 @@ TEST(LoadDatabase, RefusesToLoadOverRecordsItHolds) {
   Reason reason = Reason::kNone;
   EXPECT_EQ(catalogue.LoadDatabase(path.c_str(), &flag, &reason), 0);
   EXPECT_EQ(reason, Reason::kCatalogueNotEmpty);
-  ASSERT_EQ(catalogue.m_nSTBCount, 1);
-  EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]), "/kept.stb");
+  ASSERT_EQ(catalogue.Count(), 1);
+  EXPECT_EQ(RecordPath(catalogue.Records()[0]), "/kept.stb");
 }
 
 TEST(LoadDatabase, TruncatedFilesZeroFillWhatIsMissing) {
@@ -377,13 +375,13 @@ TEST(CatalogueBadInput, UnterminatedPathIsReadAsItsTwoHundredSixtyBytes) {
   CTileCatalogue catalogue(nullptr, path);
   int flag = 0;
   ASSERT_EQ(catalogue.LoadDatabase(path.c_str(), &flag), 1);
-  EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]).size(), 260u);
+  EXPECT_EQ(RecordPath(catalogue.Records()[0]).size(), 260u);
   EXPECT_EQ(catalogue.DirectoryList(), std::string(250, 'a') + "/ + /b/ + ");
   catalogue.LinkNeighbours();
   int32_t column = -1, row = -1;
   CTileCatalogue::ParseTileName("aaaa/aaaaaaaaa", &column, &row);
   EXPECT_EQ(catalogue.ValidateDatabase(), 1);
-  EXPECT_EQ(catalogue.m_nSTBCount, 0) << "neither file exists";
+  EXPECT_EQ(catalogue.Count(), 0) << "neither file exists";
 }
 
 // Random files, some with a plausible header: loading, validating, linking,

@@ -34,16 +34,17 @@ class ComposeTest : public ::testing::Test {
   ComposeTest() : catalogue_(&host_, "") {}
 
   // Appends a record with these edges; AddTile writes the tile file too and
-  // gives it the nominal 3251 m extent.
-  STBRecord& Add(const std::string& path, float left, float top, float right, float bottom) {
+  // gives it the nominal 3251 m extent. The record returned is the
+  // catalogue's, until the next Add.
+  const STBRecord& Add(const std::string& path, float left, float top, float right, float bottom) {
     records_.push_back(testsupport::MakeRecord(path, left, top));
     STBRecord& r = records_.back();
     r.fRight = right;
     r.fBottom = bottom;
     testsupport::SetRecords(catalogue_, records_);
-    return catalogue_.m_pSTBRecords[records_.size() - 1];
+    return catalogue_.Records().back();
   }
-  STBRecord& AddTile(const std::string& name, const TileParams& params) {
+  const STBRecord& AddTile(const std::string& name, const TileParams& params) {
     const std::string path = testsupport::WriteTile(dir_.path(), name, params);
     return Add(path, params.left, params.top, params.left + 3251, params.top - 3251);
   }
@@ -52,7 +53,7 @@ class ComposeTest : public ::testing::Test {
     report_ = GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
     return report_.Written() ? 1 : 0;
   }
-  int Selected(size_t i) const { return catalogue_.m_pSTBRecords[i].bSelected; }
+  int Selected(size_t i) const { return catalogue_.Records()[i].bSelected; }
 
   TempDir dir_;
   testsupport::RecordingHost host_;
@@ -121,7 +122,9 @@ TEST_F(ComposeTest, MarksRecordsThatOverlapWithPositiveArea) {
   };
   for (const Case& c : cases) {
     records_.clear();
-    Add("t.stb", c.left, c.top, c.right, c.bottom).bSelected = 7;
+    Add("t.stb", c.left, c.top, c.right, c.bottom);
+    records_.back().bSelected = 7;  // a mark left over from an earlier request
+    testsupport::SetRecords(catalogue_, records_);
     EXPECT_EQ(MarkTiles(catalogue_, c.x, c.y, c.w, c.h), 1);
     EXPECT_EQ(Selected(0), c.expected) << c.what;
   }
@@ -225,7 +228,7 @@ TEST_F(WorkedExample, TwoKilometresFromTwoNeighbours) {
 }
 
 TEST_F(WorkedExample, ATileThatFailsToLoadLeavesIndexZeroAndTheNextGivesThePalette) {
-  STBRecord& missing = AddTile("M100100.stb", a_);
+  const STBRecord& missing = AddTile("M100100.stb", a_);
   fs::remove(missing.szPath);
   AddTile("M101100.stb", b_);
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);

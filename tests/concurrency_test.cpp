@@ -75,7 +75,7 @@ TEST(ConcurrentProcesses, TheCatalogueOnDiskAlwaysLoads) {
   CTileCatalogue catalogue(nullptr, db);
   int old = 0;
   ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), &old), 1);
-  EXPECT_EQ(catalogue.m_nSTBCount, 24) << "both folders, whichever scan ran last";
+  EXPECT_EQ(catalogue.Count(), 24) << "both folders, whichever scan ran last";
   // The lock file stays: it is harmless, and removing it could let a third
   // writer lock a new file while a second still waits on the old one.
   for (const auto& e : fs::directory_iterator(root.path())) {
@@ -132,7 +132,7 @@ TEST(ConcurrentProcesses, OverlappingScansKeepEveryRecord) {
     for (const STBRecord& r : testsupport::Records(catalogue)) {
       found.insert(std::string(platform::FileNameOf(RecordPath(r))));
     }
-    EXPECT_EQ(catalogue.m_nSTBCount, kFolders * kTiles);
+    EXPECT_EQ(catalogue.Count(), kFolders * kTiles);
     EXPECT_EQ(found, expected);
   }
 }

@@ -132,7 +132,7 @@ TEST_F(MapWriteFaultTest, ATileThatVanishesBetweenBandsIsSkippedFromThenOn) {
   const std::string with = out_ / "with.bmp", without = out_ / "without.bmp";
   const std::string map = out_ / "map.bmp";
   // The south-west tile: it meets the first band and several after it.
-  const std::string vanishing = catalogue_.m_pSTBRecords[2].szPath;
+  const std::string vanishing = catalogue_.Records()[2].szPath;
   ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, with.c_str(), kX, kY, kSize, kSize), 1);
   options_.bandDone = [&](int32_t band) {
     if (band == 0) fs::rename(vanishing, vanishing + ".gone");

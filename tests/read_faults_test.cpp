@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
+#include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 #include "tiles/BitmapInfo.h"
 
@@ -33,7 +35,7 @@ class ReadFaultTest : public ::testing::Test {
       paths_[i] = testsupport::WriteTile(tiles_.path(), "M10" + std::to_string(i) + "100.stb", params);
     }
     ASSERT_EQ(catalogue_.ScanDirectory(tiles_.folder().c_str()), 1);
-    ASSERT_EQ(catalogue_.m_nSTBCount, 3);
+    ASSERT_EQ(catalogue_.Count(), 3);
   }
 
   // Composes the map and returns, for each tile's third of the canvas, the
@@ -135,9 +137,12 @@ TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
 #else
   const char* targets[] = {"/dev/zero", "/dev/null", "/", "", "/proc/self/mem"};
 #endif
+  const std::vector<STBRecord> scanned = testsupport::Records(catalogue_);
   for (const char* target : targets) {
     SCOPED_TRACE(target);
-    std::snprintf(catalogue_.m_pSTBRecords[1].szPath, platform::kPathFieldBytes, "%s", target);
+    std::vector<STBRecord> records = scanned;
+    std::snprintf(records[1].szPath, platform::kPathFieldBytes, "%s", target);
+    testsupport::SetRecords(catalogue_, records);
     const auto seen = Compose();
     EXPECT_EQ(result_, 1);
     EXPECT_FALSE(seen[1] & (1 << 2));

@@ -125,7 +125,7 @@ TEST_F(WriterLock, AScanGivesUpAfterItsLimitAndChangesNothing) {
   ScanReport report;
   EXPECT_EQ(catalogue.ScanDirectory(a_.c_str(), &report), 0);
   EXPECT_EQ(report.reason, Reason::kCatalogueBusy);
-  EXPECT_EQ(catalogue.m_nSTBCount, 0);
+  EXPECT_EQ(catalogue.Count(), 0);
   EXPECT_EQ(testsupport::ReadBytes(db()), before);
   EXPECT_EQ(host_.events, (Strings{"busy", "waiting " + db(), "idle"}));
 }
@@ -149,7 +149,7 @@ TEST_F(WriterLock, NoLockFileCanBeMadeWhereNoCatalogueCanBeWritten) {
   ScanReport report;
   ASSERT_EQ(catalogue.ScanDirectory(a_.c_str(), &report), 1) << "merged all the same";
   EXPECT_EQ(report.saveReason, Reason::kFolderMissing) << "the folder's own reason";
-  EXPECT_EQ(catalogue.m_nSTBCount, 2);
+  EXPECT_EQ(catalogue.Count(), 2);
 }
 
 #if !defined(_WIN32)

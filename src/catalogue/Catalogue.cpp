@@ -1,7 +1,5 @@
 #include "catalogue/Catalogue.h"
 
-#include <cstdlib>
-
 #include "catalogue/Location.h"
 #include "catalogue/SortedFileList.h"
 #include "platform/FileSystem.h"
@@ -38,4 +36,12 @@ Reason WhyNothingListed(const std::string& folder) {
 CTileCatalogue::CTileCatalogue(TessaryHost* host, std::string databasePath)
     : m_pHost(host), m_strDatabasePath(std::move(databasePath)) {}
 
-CTileCatalogue::~CTileCatalogue() { std::free(m_pSTBRecords); }
+CTileCatalogue::~CTileCatalogue() = default;
+CTileCatalogue::CTileCatalogue(CTileCatalogue&&) noexcept = default;
+CTileCatalogue& CTileCatalogue::operator=(CTileCatalogue&&) noexcept = default;
+
+void CTileCatalogue::ClearMarks() {
+  for (STBRecord& record : m_records) record.bSelected = 0;
+}
+
+void CTileCatalogue::Mark(int32_t index) { m_records[index].bSelected = 1; }

@@ -1,6 +1,7 @@
 // The tile catalogue: every known STB tile file with its extent and grid
-// neighbours, kept in memory as an array of STBRecord and on disk as
-// STBDB.bin (docs/formats/stbdb.md).
+// neighbours, kept in memory as a vector of STBRecord that only the
+// catalogue's own operations change, and on disk as STBDB.bin
+// (docs/formats/stbdb.md).
 #pragma once
 
 #include <cstddef>
@@ -101,8 +102,14 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header,
 // untouched.
 bool DefaultDatabasePath(std::string* path);
 
+class CSortedFileList;
+
 // Owns the records. The dialog and the command line each hold one; every
 // operation returns 1 or 0 and shows nothing except through the host.
+// Everyone reads the records through Records(); they change only here: a
+// load, a scan (records appended, paths of moved files rewritten), linking
+// (edges and neighbour indices), validation and ForgetFolder (records
+// dropped), and the marks of a map request.
 class CTileCatalogue {
  public:
   // host may be null: nothing is shown. databasePath is where a scan saves.
@@ -110,8 +117,23 @@ class CTileCatalogue {
   ~CTileCatalogue();
   CTileCatalogue(const CTileCatalogue&) = delete;
   CTileCatalogue& operator=(const CTileCatalogue&) = delete;
+  // Handed over whole: records, host, path and settings.
+  CTileCatalogue(CTileCatalogue&&) noexcept;
+  CTileCatalogue& operator=(CTileCatalogue&&) noexcept;
 
-  // Reads STBDB.bin into an empty catalogue (a catalogue that holds storage
+  // The records, index 0 first. A record is addressed by its index; the
+  // view lasts until the next operation that changes the catalogue.
+  std::span<const STBRecord> Records() const { return m_records; }
+  // How many records there are: below kMaxSTBDBRecords, so that the
+  // catalogue always fits its file.
+  int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
+
+  // The marks of the latest map request (bSelected): ClearMarks sets every
+  // record's to 0, Mark sets record `index` (0 to Count() - 1) to 1.
+  void ClearMarks();
+  void Mark(int32_t index);
+
+  // Reads STBDB.bin into a catalogue without records (one that holds records
   // is refused). A file shorter than its header says gives zero-filled
   // records. *pnOldVersion (may be null) is written on every path: 1 once a
   // version-1 header was accepted, else 0, so the caller knows to rescan even
@@ -163,6 +185,12 @@ class CTileCatalogue {
   int SetAsideUnreadable(std::string* newPath, Reason* reason = nullptr);
   // Derives east and south edges and neighbour indices. Always 1.
   int LinkNeighbours();
+  // Drops every record whose folder text is `folder` or begins with it (a
+  // subfolder), compared byte for byte with case, as the chain of folders
+  // compares folder texts; `folder` ends in a separator. The rest keep their
+  // order and are linked afresh, their extents as a scan of them alone would
+  // give. Returns how many records went; never fails.
+  int32_t ForgetFolder(std::string_view folder);
   // Column and row from a tile path's base name. Always 1.
   static int ParseTileName(const char* pszPath, int32_t* pnColumn, int32_t* pnRow);
   // The first record whose extent contains (x, y); on failure *pnIndex is untouched.
@@ -171,12 +199,21 @@ class CTileCatalogue {
   const std::string& DatabasePath() const { return m_strDatabasePath; }
   TessaryHost* Host() const { return m_pHost; }
 
-  int32_t m_nSTBCount = 0;
-  STBRecord* m_pSTBRecords = nullptr;  // owned; may hold room past m_nSTBCount
-
  private:
+  // What the scan learnt of a new file's head (Scan.cpp).
+  struct NewHead;
+
   // LoadDatabase's reading, without its guard.
   int ReadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason);
+  // The scan's two passes over the listed names (Scan.cpp): the heads of
+  // the names no record knows, read before the lock is taken; then the
+  // merge, which appends and moves records. False when memory was short.
+  bool ReadNewHeads(const std::string& folder, const CSortedFileList& list,
+                    std::vector<NewHead>* heads) const;
+  bool MergeListed(const std::string& folder, const CSortedFileList& list,
+                   std::vector<NewHead>& heads, ScanReport* done);
+
+  std::vector<STBRecord> m_records;
 
   TessaryHost* m_pHost;
   std::string m_strDatabasePath;

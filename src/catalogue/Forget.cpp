@@ -1,27 +1,21 @@
 #include "catalogue/Forget.h"
 
-#include <cstring>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "platform/Path.h"
 
-int32_t ForgetFolder(CTileCatalogue* catalogue, std::string_view folder) {
-  STBRecord* records = catalogue->m_pSTBRecords;
-  int32_t kept = 0;
-  for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
-    if (platform::FolderText(RecordPath(records[i])).starts_with(folder)) continue;
-    if (kept != i) std::memcpy(&records[kept], &records[i], sizeof(STBRecord));
-    ++kept;
-  }
-  const int32_t forgotten = catalogue->m_nSTBCount - kept;
-  catalogue->m_nSTBCount = kept;
-  if (forgotten == 0) return 0;
+int32_t CTileCatalogue::ForgetFolder(std::string_view folder) {
+  const size_t dropped = std::erase_if(m_records, [folder](const STBRecord& record) {
+    return platform::FolderText(RecordPath(record)).starts_with(folder);
+  });
+  if (dropped == 0) return 0;
   // The neighbour indices point into the old order, some at records that are
   // gone, and linking keeps an index it finds set: the links start afresh,
   // as for tiles scanned now.
-  for (int32_t i = 0; i < kept; ++i) records[i].nRightIndex = records[i].nBelowIndex = 0;
-  catalogue->LinkNeighbours();
-  return forgotten;
+  for (STBRecord& record : m_records) record.nRightIndex = record.nBelowIndex = 0;
+  LinkNeighbours();
+  return static_cast<int32_t>(dropped);
 }
 
 ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_view folder,
@@ -39,8 +33,8 @@ ForgetOutcome ForgetFolderInFile(const std::string& databasePath, std::string_vi
     outcome.step = ForgetOutcome::Step::kLoad;
     return outcome;
   }
-  outcome.forgotten = ForgetFolder(&catalogue, folder);
-  outcome.kept = catalogue.m_nSTBCount;
+  outcome.forgotten = catalogue.ForgetFolder(folder);
+  outcome.kept = catalogue.Count();
   if (outcome.forgotten > 0 && !catalogue.SaveDatabase(databasePath.c_str(), &outcome.reason)) {
     outcome.step = ForgetOutcome::Step::kSave;
   }

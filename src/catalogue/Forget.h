@@ -9,15 +9,7 @@
 #include "catalogue/WriterLock.h"
 #include "platform/Reason.h"
 
-class CTileCatalogue;
 class TessaryHost;
-
-// Drops every record whose folder text is `folder` or begins with it (a
-// subfolder), compared byte for byte with case, as the chain of folders
-// compares folder texts; `folder` ends in a separator. The rest keep their
-// order and are linked afresh, their extents as a scan of them alone would
-// give. Returns how many records went; never fails.
-int32_t ForgetFolder(CTileCatalogue* catalogue, std::string_view folder);
 
 // What ForgetFolderInFile did, or the step where it stopped.
 struct ForgetOutcome {
@@ -31,7 +23,7 @@ struct ForgetOutcome {
 // The whole change of the catalogue file at databasePath, as one step under
 // the writers' lock (catalogue/WriterLock.h, waiting as `wait` says and
 // telling host, which may be null): loaded, every record under `folder`
-// dropped (ForgetFolder), saved. A lock given up on is kLoad with
+// dropped (CTileCatalogue::ForgetFolder), saved. A lock given up on is kLoad with
 // kCatalogueBusy. A file
 // that does not load as a catalogue (missing, unreadable, something else) is
 // never written over: kLoad. Nothing dropped, nothing written.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "catalogue/Catalogue.h"
 #include "platform/Path.h"
@@ -79,7 +80,8 @@ class NeighbourGrid {
   ~NeighbourGrid() { std::free(cells_); }
 
   // False when memory is short.
-  bool Build(const STBRecord* records, int32_t count) {
+  bool Build(std::span<const STBRecord> records) {
+    const auto count = static_cast<int32_t>(records.size());
     for (int32_t j = 0; j < count; ++j) {
       ForEachPair(records[j], [&](int32_t column, int32_t row) {
         if (empty()) {
@@ -162,9 +164,8 @@ class NeighbourGrid {
 
 // The highest index after `after` whose base name is exactly `name`, or 0.
 // Walks the records: only for when the grid could not be allocated.
-int32_t LastByWalking(const STBRecord* records, int32_t count, int32_t after,
-                      std::string_view name) {
-  for (int32_t j = count - 1; j > after; --j) {
+int32_t LastByWalking(std::span<const STBRecord> records, int32_t after, std::string_view name) {
+  for (auto j = static_cast<int32_t>(records.size()) - 1; j > after; --j) {
     if (BaseNameOf(RecordPath(records[j])) == name) return j;
   }
   return 0;
@@ -182,28 +183,28 @@ int CTileCatalogue::LinkNeighbours() {
   // the neighbour is the highest index that carries the name, when that index
   // lies after the record ("the last one wins").
   NeighbourGrid grid;
-  const bool gridded = grid.Build(m_pSTBRecords, m_nSTBCount);
+  const bool gridded = grid.Build(m_records);
   const auto lastAfter = [&](int32_t i, int32_t column, int32_t row) -> int32_t {
     if (gridded) {
       const int32_t j = grid.Highest(column, row);
       return j > i ? j : 0;
     }
     char text[32];
-    return LastByWalking(m_pSTBRecords, m_nSTBCount, i, NeighbourName(column, row, text));
+    return LastByWalking(m_records, i, NeighbourName(column, row, text));
   };
 
-  for (int32_t i = 0; i < m_nSTBCount; ++i) {
-    STBRecord& record = m_pSTBRecords[i];
+  for (int32_t i = 0; i < Count(); ++i) {
+    STBRecord& record = m_records[i];
     int32_t column = 0, row = 0;
     ParseName(RecordPath(record), &column, &row);
     // Column and row lie in -99..999, so adding 1 never overflows.
     if (const int32_t j = lastAfter(i, column + 1, row)) {
       record.nRightIndex = j;
-      record.fRight = m_pSTBRecords[j].fLeft;
+      record.fRight = m_records[j].fLeft;
     }
     if (const int32_t j = lastAfter(i, column, row + 1)) {
       record.nBelowIndex = j;
-      record.fBottom = m_pSTBRecords[j].fTop;
+      record.fBottom = m_records[j].fTop;
     }
     // An index once set is kept, with the edge taken from it, until a later
     // pass finds a neighbour again; only a record still without one gets the
@@ -216,8 +217,8 @@ int CTileCatalogue::LinkNeighbours() {
 
 int CTileCatalogue::FindTileAt(float x, float y, int32_t* pnIndex) {
   LinkNeighbours();
-  for (int32_t i = 0; i < m_nSTBCount; ++i) {
-    const STBRecord& r = m_pSTBRecords[i];
+  for (int32_t i = 0; i < Count(); ++i) {
+    const STBRecord& r = m_records[i];
     // West and north edges belong to the tile, east and south ones do not.
     if (r.fLeft <= x && x < r.fRight && r.fBottom < y && y <= r.fTop) {
       *pnIndex = i;

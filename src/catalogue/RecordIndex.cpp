@@ -10,9 +10,10 @@ unsigned char Fold(char c) {
 
 }  // namespace
 
-bool RecordIndex::Build(const STBRecord* records, int32_t count, int32_t growth) {
-  records_ = records;
-  const size_t keys = static_cast<size_t>(count) + static_cast<size_t>(growth);
+bool RecordIndex::Build(std::span<const STBRecord> records, int32_t growth) {
+  records_ = records.data();
+  const auto count = static_cast<int32_t>(records.size());
+  const size_t keys = records.size() + static_cast<size_t>(growth);
   // At most half full, so probe runs stay short whatever the keys.
   size_t slots = 16;
   while (slots < 2 * keys) slots *= 2;

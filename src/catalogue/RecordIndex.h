@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "catalogue/Catalogue.h"
@@ -21,10 +22,10 @@ class RecordIndex {
   // foldCase: keys compare with only A to Z folded; otherwise byte for byte.
   RecordIndex(KeyOf keyOf, bool foldCase) : keyOf_(keyOf), foldCase_(foldCase) {}
 
-  // Indexes records 0 to count - 1, with room for `growth` more Insert calls
-  // (and indices up to count + growth - 1). Records whose key is empty are
-  // left out: no lookup asks for an empty key. False when memory is short.
-  bool Build(const STBRecord* records, int32_t count, int32_t growth);
+  // Indexes the records, with room for `growth` more Insert calls (and
+  // indices up to records.size() + growth - 1). Records whose key is empty
+  // are left out: no lookup asks for an empty key. False when memory is short.
+  bool Build(std::span<const STBRecord> records, int32_t growth);
 
   // The records moved to a new array with the same contents.
   void Rebase(const STBRecord* records) { records_ = records; }

@@ -1,8 +1,8 @@
 // Merging one folder's *.stb files into the catalogue.
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,8 +42,8 @@ class KnownNames {
  public:
   KnownNames() : byPath_(WholePath, true), byName_(platform::FileNameOf, true) {}
 
-  bool Build(const STBRecord* records, int32_t count, int32_t growth) {
-    return byPath_.Build(records, count, growth) && byName_.Build(records, count, growth);
+  bool Build(std::span<const STBRecord> records, int32_t growth) {
+    return byPath_.Build(records, growth) && byName_.Build(records, growth);
   }
   void Rebase(const STBRecord* records) {
     byPath_.Rebase(records);
@@ -80,89 +80,86 @@ bool FullPathOf(const std::string& folder, const std::string& name, std::string*
   return true;
 }
 
+int NothingScanned(ScanReport* report, Reason reason) {
+  if (report) {
+    *report = ScanReport();
+    report->reason = reason;
+  }
+  return 0;
+}
+
+}  // namespace
+
 // What the scan learnt of a listed name's file before taking the lock.
-struct Head {
+struct CTileCatalogue::NewHead {
   enum class State : uint8_t { kNotRead, kRead, kFailed };
   State state = State::kNotRead;
   float left = 0;
   float top = 0;
   Reason reason = Reason::kNone;
+
+  // Reads the head of the file at fullPath.
+  static NewHead Read(const std::string& fullPath) {
+    CSTBFile tile;
+    Reason why = Reason::kNone;
+    return tile.Load(fullPath.c_str(), 1, &why)
+               ? NewHead{State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
+               : NewHead{State::kFailed, 0, 0, why};
+  }
 };
 
 // Reads the heads of the listed names that no record of the catalogue knows,
 // outside the lock: the merge then only looks them up. A name that the file
 // on disk no longer knows by then is read during the merge.
-bool ReadNewHeads(const CTileCatalogue& catalogue, const std::string& folder,
-                  const CSortedFileList& list, std::vector<Head>* heads) {
+bool CTileCatalogue::ReadNewHeads(const std::string& folder, const CSortedFileList& list,
+                                  std::vector<NewHead>* heads) const {
   const int32_t listed = list.GetCount();
   KnownNames known;
-  const bool hasRecords = catalogue.m_pSTBRecords && catalogue.m_nSTBCount > 0;
-  if (!known.Build(catalogue.m_pSTBRecords, hasRecords ? catalogue.m_nSTBCount : 0, 0)) {
-    return false;
-  }
-  heads->assign(static_cast<size_t>(listed), Head());
+  if (!known.Build(m_records, 0)) return false;
+  heads->assign(static_cast<size_t>(listed), NewHead());
   std::string name, fullPath;
   for (int32_t i = 0; i < listed; ++i) {
     list.GetAt(i, &name);
     if (!FullPathOf(folder, name, &fullPath) || known.First(fullPath, name) >= 0) continue;
-    Head& head = (*heads)[static_cast<size_t>(i)];
-    CSTBFile tile;
-    Reason why = Reason::kNone;
-    if (tile.Load(fullPath.c_str(), 1, &why)) {
-      head = {Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone};
-    } else {
-      head = {Head::State::kFailed, 0, 0, why};
-    }
+    (*heads)[static_cast<size_t>(i)] = NewHead::Read(fullPath);
   }
   return true;
 }
 
-// Merges the listed names into the catalogue's records: known names keep
-// their record (a moved one takes the new path), new ones are appended in
-// list order with the corner from their head; *done collects the files
-// passed over and the records added. False when memory was short; the
-// records may then have been enlarged but none was added.
-bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
-                 const CSortedFileList& list, std::vector<Head>& heads, ScanReport* done) {
-  TessaryHost* host = catalogue.Host();
+// Merges the listed names into the records: known names keep their record (a
+// moved one takes the new path), new ones are appended in list order with
+// the corner from their head; *done collects the files passed over and the
+// records added. False when memory was short (a catalogue that its file
+// could not hold counts as such); no record was added then.
+bool CTileCatalogue::MergeListed(const std::string& folder, const CSortedFileList& list,
+                                 std::vector<NewHead>& heads, ScanReport* done) {
   const int32_t listed = list.GetCount();
-  STBRecord*& records = catalogue.m_pSTBRecords;
-  int32_t& count = catalogue.m_nSTBCount;
 
   // Every listed name may append one record or move one, so the index needs
   // room for two insertions per name.
   KnownNames known;
-  const bool hasRecords = records && count > 0;
-  if (!known.Build(records, hasRecords ? count : 0, 2 * listed)) return false;
+  if (!known.Build(m_records, 2 * listed)) return false;
 
+  // Make room once, for exactly the names that no record knows yet (for
+  // every name when there is no record), so that appending never moves the
+  // records under the index.
   std::string name, fullPath;
-  int32_t room = 0;
-  if (hasRecords) {
-    // Make room once, for exactly the names that no record knows yet.
-    int32_t newNames = 0;
-    for (int32_t i = 0; i < listed; ++i) {
-      list.GetAt(i, &name);
-      if (FullPathOf(folder, name, &fullPath) && known.First(fullPath, name) < 0) ++newNames;
+  int32_t newNames = 0;
+  for (int32_t i = 0; i < listed; ++i) {
+    list.GetAt(i, &name);
+    if (m_records.empty() ||
+        (FullPathOf(folder, name, &fullPath) && known.First(fullPath, name) < 0)) {
+      ++newNames;
     }
-    room = count + newNames;
-    if (newNames > 0) {
-      // realloc keeps the records and, for a large array, moves pages rather
-      // than bytes; on failure the old array stands untouched.
-      auto* grown = static_cast<STBRecord*>(
-          std::realloc(records, static_cast<size_t>(room) * sizeof(STBRecord)));
-      if (!grown) return false;
-      std::memset(grown + count, 0, static_cast<size_t>(newNames) * sizeof(STBRecord));
-      records = grown;
-      known.Rebase(records);
-    }
-  } else {
-    count = 0;
-    std::free(records);
-    records = static_cast<STBRecord*>(std::calloc(static_cast<size_t>(listed), sizeof(STBRecord)));
-    if (!records) return false;
-    room = listed;
-    known.Rebase(records);
   }
+  const int64_t room = int64_t{Count()} + newNames;
+  if (room >= kMaxSTBDBRecords) return false;
+  try {
+    m_records.reserve(static_cast<size_t>(room));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  known.Rebase(m_records.data());
 
   for (int32_t i = 0; i < listed; ++i) {
     list.GetAt(i, &name);
@@ -172,7 +169,7 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
     }
     const int32_t match = known.First(fullPath, name);
     if (match >= 0) {
-      STBRecord& record = records[match];
+      STBRecord& record = m_records[match];
       // Known where it is, or moved here from another folder: then only the
       // path changes, and the file is not opened.
       if (!platform::EqualsNoCase(RecordPath(record), fullPath)) {
@@ -186,41 +183,25 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
     // move can make a name new again that was known only by its full path
     // (where a backslash is part of a file name, the record's file name and
     // the listed name split differently); it waits for the next scan rather
-    // than being written past the array.
-    if (count == room) continue;
-    Head& head = heads[static_cast<size_t>(i)];
-    if (head.state == Head::State::kNotRead) {
-      CSTBFile tile;
-      Reason why = Reason::kNone;
-      head = tile.Load(fullPath.c_str(), 1, &why)
-                 ? Head{Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
-                 : Head{Head::State::kFailed, 0, 0, why};
-    }
-    if (head.state == Head::State::kFailed) {
+    // than moving the records.
+    if (Count() == room) continue;
+    NewHead& head = heads[static_cast<size_t>(i)];
+    if (head.state == NewHead::State::kNotRead) head = NewHead::Read(fullPath);
+    if (head.state == NewHead::State::kFailed) {
       done->passedOver.push_back({fullPath, head.reason});
       continue;
     }
-    STBRecord& record = records[count];
+    STBRecord record{};
     std::memcpy(record.szPath, fullPath.c_str(), fullPath.size() + 1);
     record.fLeft = head.left;
     record.fTop = head.top;
-    known.Insert(count);
-    ++count;
+    m_records.push_back(record);
+    known.Insert(Count() - 1);
     ++done->added;
-    if (host) host->ShowCount(count);
+    if (m_pHost) m_pHost->ShowCount(Count());
   }
   return true;
 }
-
-int NothingScanned(ScanReport* report, Reason reason) {
-  if (report) {
-    *report = ScanReport();
-    report->reason = reason;
-  }
-  return 0;
-}
-
-}  // namespace
 
 int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
   BusyScope busy(m_pHost);
@@ -232,8 +213,8 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
     return NothingScanned(report, list ? WhyNothingListed(folder) : Reason::kOutOfMemory);
   }
 
-  std::vector<Head> heads;
-  if (!ReadNewHeads(*this, folder, *list, &heads)) {
+  std::vector<NewHead> heads;
+  if (!ReadNewHeads(folder, *list, &heads)) {
     return NothingScanned(report, Reason::kOutOfMemory);
   }
 
@@ -250,11 +231,10 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
   if (onDisk.LoadDatabase(m_strDatabasePath.c_str(), nullptr, &loadReason)) {
     // Its records of vanished files go, as they would have at the start.
     onDisk.ValidateDatabase();
-    if (!MergeListed(onDisk, folder, *list, heads, &done)) {
+    if (!onDisk.MergeListed(folder, *list, heads, &done)) {
       return NothingScanned(report, Reason::kOutOfMemory);
     }
-    std::swap(m_pSTBRecords, onDisk.m_pSTBRecords);
-    std::swap(m_nSTBCount, onDisk.m_nSTBCount);
+    m_records.swap(onDisk.m_records);
     // A file that did not load before was replaced by one that does.
     m_bFileInTheWay = false;
   } else {
@@ -262,7 +242,7 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
     // a file there that is no catalogue may be someone's, and is never
     // written over (unless set aside below).
     m_bFileInTheWay = loadReason != Reason::kCatalogueMissing;
-    if (!MergeListed(*this, folder, *list, heads, &done)) {
+    if (!MergeListed(folder, *list, heads, &done)) {
       return NothingScanned(report, Reason::kOutOfMemory);
     }
   }

@@ -2,11 +2,13 @@
 // docs/formats/stbdb.md.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/SortedFileList.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -22,32 +24,33 @@ int Fail(Reason* reason, Reason why) {
   return 0;
 }
 
-// A zeroed array for count records, so that records a short file cannot
-// supply read as empty ones; null when the count gets no storage.
-STBRecord* AllocateRecords(int32_t count, Reason* reason) {
-  if (count < 0 || count >= kMaxSTBDBRecords) {
-    Fail(reason, Reason::kCatalogueCount);
-    return nullptr;
+// Zero-filled storage for count records, so that records a short file
+// cannot supply read as empty ones, with room for the names of one scan:
+// a scan merges into a catalogue it has just loaded, and appending then
+// never moves the records (a million of them are 288 MB).
+int AllocateRecords(int32_t count, std::vector<STBRecord>* records, Reason* reason) {
+  if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
+  // The vector is the only allocation; the core reports memory as a result.
+  try {
+    records->reserve(static_cast<size_t>(count) + CSortedFileList::kCapacity);
+    records->assign(static_cast<size_t>(count), STBRecord{});
+  } catch (const std::bad_alloc&) {
+    return Fail(reason, Reason::kOutOfMemory);
   }
-  auto* records = static_cast<STBRecord*>(
-      std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(STBRecord)));
-  if (!records) Fail(reason, Reason::kOutOfMemory);
-  return records;
+  return 1;
 }
 
-// What both loaders check before reading records: an empty catalogue, the
-// header at the start of bytes, and room for the records it announces. Sets
-// the old-version flag on every path (1 once a version-1 header was read).
-STBRecord* StartLoad(bool empty, std::span<const uint8_t> bytes, int* pnOldVersion,
-                     STBDBHeader* header, Reason* reason) {
+// What both loaders check before reading records: a catalogue without
+// records, the header at the start of bytes, and room for the records it
+// announces. Sets the old-version flag on every path (1 once a version-1
+// header was read).
+int StartLoad(bool empty, std::span<const uint8_t> bytes, int* pnOldVersion, STBDBHeader* header,
+              std::vector<STBRecord>* records, Reason* reason) {
   if (pnOldVersion) *pnOldVersion = 0;
-  if (!empty) {
-    Fail(reason, Reason::kCatalogueNotEmpty);
-    return nullptr;
-  }
-  if (!ParseDatabaseHeader(bytes, header, reason)) return nullptr;
+  if (!empty) return Fail(reason, Reason::kCatalogueNotEmpty);
+  if (!ParseDatabaseHeader(bytes, header, reason)) return 0;
   if (header->nVersion == kOldVersion && pnOldVersion) *pnOldVersion = 1;
-  return AllocateRecords(header->nCount, reason);
+  return AllocateRecords(header->nCount, records, reason);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header, Rea
 
 int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
   if (pnOldVersion) *pnOldVersion = 0;
-  if (m_pSTBRecords || m_nSTBCount != 0) return Fail(reason, Reason::kCatalogueNotEmpty);
+  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
   Reason why = Reason::kNone;
   const int loaded = ReadDatabase(pszPath, pnOldVersion, &why);
   if (loaded) return 1;
@@ -96,52 +99,47 @@ int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason*
     return Fail(reason, Reason::kFileUnreadable);
   }
   STBDBHeader header;
-  STBRecord* records = StartLoad(true, {bytes, got}, pnOldVersion, &header, reason);
-  if (!records) return 0;
+  std::vector<STBRecord> records;
+  if (!StartLoad(true, {bytes, got}, pnOldVersion, &header, &records, reason)) return 0;
   // Only the read's success decides: records past the end stay zero-filled.
-  if (!platform::ReadFully(file, records, static_cast<size_t>(header.nCount) * sizeof(STBRecord),
-                           &got)) {
-    std::free(records);
+  if (!records.empty() &&
+      !platform::ReadFully(file, records.data(), records.size() * sizeof(STBRecord), &got)) {
     return Fail(reason, Reason::kFileUnreadable);
   }
-  m_pSTBRecords = records;
-  m_nSTBCount = header.nCount;
+  m_records = std::move(records);
   return 1;
 }
 
 int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
                                       Reason* reason) {
   STBDBHeader header;
-  STBRecord* records =
-      StartLoad(!m_pSTBRecords && m_nSTBCount == 0, bytes, pnOldVersion, &header, reason);
-  if (!records) return 0;
+  std::vector<STBRecord> records;
+  if (!StartLoad(m_records.empty(), bytes, pnOldVersion, &header, &records, reason)) return 0;
   const size_t available = bytes.size() > kSTBDBHeaderSize ? bytes.size() - kSTBDBHeaderSize : 0;
-  const size_t copied = std::min(available, static_cast<size_t>(header.nCount) * sizeof(STBRecord));
-  if (copied > 0) std::memcpy(records, bytes.data() + kSTBDBHeaderSize, copied);
-  m_pSTBRecords = records;
-  m_nSTBCount = header.nCount;
+  const size_t copied = std::min(available, records.size() * sizeof(STBRecord));
+  if (copied > 0) std::memcpy(records.data(), bytes.data() + kSTBDBHeaderSize, copied);
+  m_records = std::move(records);
   return 1;
 }
 
 int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {
-  if (m_nSTBCount < 0 || (m_nSTBCount > 0 && !m_pSTBRecords)) {
-    return Fail(reason, Reason::kCatalogueCount);
-  }
   if (m_bFileInTheWay && m_strDatabasePath == pszPath) {
     return Fail(reason, Reason::kCatalogueInTheWay);
   }
   uint8_t header[kSTBDBHeaderSize];
   platform::StoreLE32s(header, kCurrentVersion);
-  platform::StoreLE32s(header + 4, m_nSTBCount);
+  platform::StoreLE32s(header + 4, Count());
   platform::StoreLE32s(header + 8, kRecordSize);
   // Records go out as they lie in memory: STBRecord is pinned to the file's
   // layout, and the host is little-endian (platform/Bytes.h).
   const platform::ConstBytes parts[] = {
       {header, sizeof header},
-      {m_pSTBRecords, static_cast<size_t>(m_nSTBCount) * sizeof(STBRecord)},
+      {m_records.data(), m_records.size() * sizeof(STBRecord)},
   };
+  // An empty catalogue is its header alone.
+  const std::span<const platform::ConstBytes> content(parts, m_records.empty() ? 1 : 2);
   // Flushed to the disk: a power cut right after a scan must not lose it.
-  return platform::ReplaceFile(pszPath, parts, platform::Flush::kToDisk, reason) ? 1 : 0;
+  return platform::ReplaceFile(pszPath, content, platform::Flush::kToDisk, reason) ? 1 : 0;
 }
 
 int CTileCatalogue::SetAsideUnreadable(std::string* newPath, Reason* reason) {

@@ -1,5 +1,6 @@
 // The start-up check against the disk and the chain of folders in use.
 #include <cstring>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "platform/File.h"
@@ -35,8 +36,7 @@ int CTileCatalogue::ValidateDatabase() {
   std::string confirmed;
   int confirmedFolders = 0;
   int missing = 0;
-  for (int32_t i = 0; i < m_nSTBCount; ++i) {
-    STBRecord& record = m_pSTBRecords[i];
+  for (STBRecord& record : m_records) {
     const std::string entry = FolderEntry(record);
     if (confirmedFolders > 0 && platform::ContainsAtCharacter(confirmed, entry)) continue;
     if (FileOpens(record)) {
@@ -50,22 +50,16 @@ int CTileCatalogue::ValidateDatabase() {
   if (missing == 0) return 1;
 
   // Every record with an empty path goes, also those that were empty before;
-  // the rest keep their order. The array keeps its size.
-  int32_t kept = 0;
-  for (int32_t i = 0; i < m_nSTBCount; ++i) {
-    if (m_pSTBRecords[i].szPath[0] == '\0') continue;
-    if (kept != i) std::memcpy(&m_pSTBRecords[kept], &m_pSTBRecords[i], sizeof(STBRecord));
-    ++kept;
-  }
-  m_nSTBCount = kept;
+  // the rest keep their order.
+  std::erase_if(m_records, [](const STBRecord& record) { return record.szPath[0] == '\0'; });
   return 1;
 }
 
 std::string CTileCatalogue::DirectoryList() const {
   std::string chain;
   int entries = 0;
-  for (int32_t i = 0; i < m_nSTBCount; ++i) {
-    const std::string entry = FolderEntry(m_pSTBRecords[i]);
+  for (const STBRecord& record : m_records) {
+    const std::string entry = FolderEntry(record);
     if (entries > 0 && platform::ContainsAtCharacter(chain, entry)) continue;
     chain += entry;
     ++entries;

@@ -1,4 +1,4 @@
-// scan, list and info.
+// scan, list, forget, and the tile commands info and dump.
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "platform/Path.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
+#include "tiles/TileDump.h"
 
 namespace cli {
 namespace {
@@ -82,6 +83,36 @@ bool OnlyOperands(const Invocation& inv, const char* command, size_t count, cons
   return true;
 }
 
+// Makes FOLDER when it is missing, though not its parents: a mistyped path
+// should not grow a tree of folders. True when FOLDER is a folder now; else
+// the reason is printed and *exitCode set.
+bool DumpFolder(const std::string& folder, int* exitCode) {
+  switch (platform::KindOf(folder.c_str())) {
+    case platform::EntryKind::kFolder:
+      return true;
+    case platform::EntryKind::kFile:
+    case platform::EntryKind::kOther:
+      *exitCode = Failure(folder + ": " + std::string(ReasonText(Reason::kScanNotAFolder)) +
+                          "; nothing written");
+      return false;
+    case platform::EntryKind::kMissing:
+      break;
+  }
+  std::string bare = folder;
+  while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();
+  const std::string parent = platform::FolderText(bare);
+  if (!parent.empty() && platform::KindOf(parent.c_str()) != platform::EntryKind::kFolder) {
+    *exitCode = Failure("cannot make " + folder + ": " +
+                        std::string(ReasonText(Reason::kFolderMissing)) + "; nothing written");
+    return false;
+  }
+  if (!platform::CreateFolders(folder)) {
+    *exitCode = Failure("cannot make " + folder + "; nothing written");
+    return false;
+  }
+  return true;
+}
+
 // FOLDER made absolute, so that the stored paths do not depend on where the
 // tool was started, and ended by a separator (as given, else the system's).
 bool ScanFolder(const std::string& given, std::string* folder) {
@@ -124,7 +155,7 @@ int RunScan(const Invocation& inv) {
     }
   }
   // The line scripts read: the count first, then what changed.
-  Print(Count(catalogue->m_nSTBCount, "tile", "tiles") + " catalogued (" +
+  Print(Count(catalogue->Count(), "tile", "tiles") + " catalogued (" +
         std::to_string(report.added) + " new), " +
         Count(static_cast<int32_t>(report.passedOver.size()), "file", "files") + " passed over\n");
   if (report.saveReason != Reason::kNone) {
@@ -148,8 +179,8 @@ int RunList(const Invocation& given) {
   };
   std::ostringstream out;
   if (header) out << "index\tpath\tleft\ttop\tright\tbottom\tright_index\tbelow_index\tselected\n";
-  for (int32_t i = 0; i < catalogue->m_nSTBCount; ++i) {
-    const STBRecord& r = catalogue->m_pSTBRecords[i];
+  for (int32_t i = 0; i < catalogue->Count(); ++i) {
+    const STBRecord& r = catalogue->Records()[i];
     out << i << '\t' << RecordPath(r) << '\t' << FloatText(r.fLeft) << '\t' << FloatText(r.fTop)
         << '\t' << FloatText(r.fRight) << '\t' << FloatText(r.fBottom) << '\t'
         << neighbour(r.nRightIndex) << '\t' << neighbour(r.nBelowIndex) << '\t' << r.bSelected
@@ -227,6 +258,41 @@ int RunInfo(const Invocation& inv) {
   }
   out << '\n';
   return Print(out.str()) ? kExitOk : Failure("cannot write the fields");
+}
+
+int RunDump(const Invocation& inv) {
+  int exitCode = kExitOk;
+  if (!OnlyOperands(inv, "dump", 2, "a TILE.stb and a FOLDER", &exitCode)) return exitCode;
+  const std::string& tilePath = inv.args[0];
+  const std::string& folder = inv.args[1];
+  if (folder.empty()) return UsageError("dump needs a FOLDER that is not empty");
+  CTileDump dump;
+  Reason why = Reason::kNone;
+  // The tile first: a file that is no tile leaves no new folder behind.
+  if (!dump.Read(tilePath.c_str(), &why)) {
+    return Failure(tilePath + ": " + std::string(ReasonText(why)) + "; nothing written");
+  }
+  if (!DumpFolder(folder, &exitCode)) return exitCode;
+  // A damaged tile is shown as far as it goes, and said to be damaged.
+  const uint32_t length = dump.FileLength();
+  if (length < kSTBFileLength) {
+    PrintError("tessary-cli: " + tilePath + ": " +
+               std::string(ReasonText(Reason::kTileTooShort)) + ": its " +
+               std::to_string(length) + " bytes shown, the missing pixels in colour 0\n");
+  } else if (length > kSTBFileLength) {
+    PrintError("tessary-cli: " + tilePath + ": " + std::string(ReasonText(Reason::kTileTooLong)) +
+               ": the " + std::to_string(length - kSTBFileLength) + " bytes past " +
+               std::to_string(kSTBFileLength) + " left out\n");
+  }
+  const TileDumpReport report = dump.WriteInto(folder);
+  if (!report.Written()) {
+    return Failure("cannot write " + report.failedPath + ": " +
+                   std::string(ReasonText(report.reason)) + "; " +
+                   Count(report.filesWritten, "file", "files") + " written before it");
+  }
+  return Print(Count(report.filesWritten, "file", "files") + " written to " + folder + "\n")
+             ? kExitOk
+             : kExitFailed;
 }
 
 }  // namespace cli

@@ -74,8 +74,8 @@ struct Command {
   int (*run)(const Invocation&);
 };
 
-// The command of that name (scan, list, forget, info, map, demo, autoname,
-// help), or nullptr.
+// The command of that name (scan, list, forget, info, dump, map, demo,
+// autoname, convert, help), or nullptr.
 const Command* FindCommand(std::string_view name);
 // Prints the whole usage (command null) or one command's, with the
 // catalogue file in use. Returns the exit code.
@@ -86,6 +86,7 @@ int RunScan(const Invocation& inv);
 int RunList(const Invocation& inv);
 int RunForget(const Invocation& inv);
 int RunInfo(const Invocation& inv);
+int RunDump(const Invocation& inv);
 int RunMap(const Invocation& inv);
 int RunDemo(const Invocation& inv);
 int RunAutoName(const Invocation& inv);

@@ -24,6 +24,12 @@ constexpr Command kCommands[] = {
      "prints \"N tiles forgotten, K kept\"",
      true, RunForget},
     {"info", "FILE.stb", "print a tile's corner and header, or why it is refused", false, RunInfo},
+    {"dump", "TILE.stb FOLDER",
+     "write the tile's 64 sub-tiles (Topo_1.bmp to Topo_64.bmp, north-west\n"
+     "first) and its whole picture (Topo.bmp) as bitmaps into FOLDER, which\n"
+     "is made when missing; prints \"65 files written to FOLDER\"; a tile of\n"
+     "the wrong length is shown as far as it goes, and said to be damaged",
+     false, RunDump},
     {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--quiet]",
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
      "--world-file also writes OUT.bpw, where the map lies in metres;\n"

@@ -1,6 +1,7 @@
 #include "compose/Compose.h"
 
 #include <algorithm>
+#include <span>
 
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
@@ -35,9 +36,10 @@ int MarkTiles(CTileCatalogue& catalogue, int32_t x, int32_t y, int32_t w, int32_
   const int64_t east = int64_t{x} + w;
   const int64_t south = int64_t{y} - h;
   const int64_t north = y;
-  STBRecord* records = catalogue.m_pSTBRecords;
-  for (int32_t i = 0; records && i < catalogue.m_nSTBCount; ++i) {
-    records[i].bSelected = RecordMeets(records[i], west, east, south, north) ? 1 : 0;
+  catalogue.ClearMarks();
+  const std::span<const STBRecord> records = catalogue.Records();
+  for (int32_t i = 0; i < catalogue.Count(); ++i) {
+    if (RecordMeets(records[i], west, east, south, north)) catalogue.Mark(i);
   }
   return 1;
 }

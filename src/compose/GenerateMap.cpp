@@ -150,13 +150,10 @@ MapReport BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t
 
 bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return Fail(Reason::kMapNoArea);
-  if (catalogue_.m_nSTBCount <= 0 || !catalogue_.m_pSTBRecords) {
-    return Fail(Reason::kCatalogueEmpty);
-  }
+  if (catalogue_.Records().empty()) return Fail(Reason::kCatalogueEmpty);
   MarkTiles(catalogue_, x, y, w, h);
-  const STBRecord* records = catalogue_.m_pSTBRecords;
-  for (int32_t i = 0; i < catalogue_.m_nSTBCount; ++i) {
-    if (records[i].bSelected == 1) marked_.push_back({&records[i], {0, 0}, false, {}});
+  for (const STBRecord& record : catalogue_.Records()) {
+    if (record.bSelected == 1) marked_.push_back({&record, {0, 0}, false, {}});
   }
   if (marked_.empty()) return Fail(Reason::kNoTile);
   // A map of no pixel (W or H of 1 to 3 metres) would be a bitmap no decoder
@@ -379,8 +376,7 @@ Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
   // A listed tile that no longer reads as one is still the library's: found
   // by its name first, so that only a few paths are asked about.
   const std::string_view name = platform::FileNameOf(path);
-  for (int32_t i = 0; catalogue.m_pSTBRecords && i < catalogue.m_nSTBCount; ++i) {
-    const STBRecord& record = catalogue.m_pSTBRecords[i];
+  for (const STBRecord& record : catalogue.Records()) {
     if (platform::EqualsNoCase(platform::FileNameOf(RecordPath(record)), name) &&
         platform::SameFile(path, std::string(RecordPath(record)).c_str())) {
       return Reason::kOutputNamesTile;

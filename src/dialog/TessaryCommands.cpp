@@ -61,7 +61,7 @@ void CTessaryCommands::OnInitDialog() {
     const std::string told = ScanText(report, topoDir, m_pCatalogue->DatabasePath());
     if (!told.empty()) m_view.ShowText(told);
   }
-  SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
+  SetItemInt(IDC_STB_COUNT, m_pCatalogue->Count());
   m_pCatalogue->UpdateDirectoryList();
 
   m_view.SetItemText(IDC_TOPO_FILE, m_settings.GetProfileString(kSettingsSection, "TopoFile", ""));
@@ -113,7 +113,7 @@ void CTessaryCommands::OnChooseFolder() {
   if (!told.empty()) m_view.ShowText(told);
   if (!scanned) return;
   m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
-  SetItemInt(IDC_STB_COUNT, m_pCatalogue->m_nSTBCount);
+  SetItemInt(IDC_STB_COUNT, m_pCatalogue->Count());
   m_pCatalogue->UpdateDirectoryList();
 }
 

@@ -170,7 +170,7 @@ TEST_F(CommandsTest, VersionOneCatalogueRescansTheRememberedFolder) {
   Open();
   EXPECT_EQ(Field(IDC_STB_COUNT), "3");
   EXPECT_EQ(Field(IDC_DIR_LIST), tiles + " + ");
-  EXPECT_EQ(commands->Catalogue().m_nSTBCount, 3);
+  EXPECT_EQ(commands->Catalogue().Count(), 3);
   EXPECT_EQ(testsupport::ReadBytes(Database()).at(0), 2);  // saved as version 2
   EXPECT_TRUE(settings.writes.empty());                    // the folder is not stored again
   EXPECT_EQ(view.log.front(), "wait on");
@@ -184,7 +184,7 @@ TEST_F(CommandsTest, VersionOneCatalogueWithoutRememberedFolderStillOpens) {
                       1, {testsupport::MakeRecord(tiles + "M001001.stb", 304000, 2786000)}));
   Open();
   EXPECT_EQ(Field(IDC_STB_DIR), "");
-  EXPECT_EQ(Field(IDC_STB_COUNT), std::to_string(commands->Catalogue().m_nSTBCount));
+  EXPECT_EQ(Field(IDC_STB_COUNT), std::to_string(commands->Catalogue().Count()));
   EXPECT_EQ(Field(IDC_X1), "304000");
   EXPECT_EQ(view.waitDepth, 0);
 }
@@ -697,7 +697,7 @@ TEST_F(CommandsTest, HelpShowsTheHelpTextAndTheCatalogueInUse) {
 int32_t CountOnDisk(const std::string& db) {
   CTileCatalogue catalogue(nullptr, db);
   int old = 0;
-  return catalogue.LoadDatabase(db.c_str(), &old) ? catalogue.m_nSTBCount : -1;
+  return catalogue.LoadDatabase(db.c_str(), &old) ? catalogue.Count() : -1;
 }
 
 TEST_F(CommandsTest, ChooseFolderMergesIntoWhatAnotherProgramWroteMeanwhile) {

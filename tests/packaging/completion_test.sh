@@ -33,14 +33,14 @@ expect() {
   fi
 }
 
-expect "tessary-cli " scan list forget info map convert demo autoname help
+expect "tessary-cli " scan list forget info dump map convert demo autoname help
 expect "tessary-cli --" --db --help --version
 expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli c" convert
 expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gpx
-expect "tessary-cli help " scan list forget info map convert demo autoname help
+expect "tessary-cli help " scan list forget info dump map convert demo autoname help
 expect "tessary-cli list --" --no-header
 expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx \
   --margin --datum --zone --scale --paper --orientation --grid --title
@@ -59,6 +59,9 @@ expect "tessary-cli map 304000 2786000 2 2 s.pdf --orientation l" landscape
 expect "tessary-cli map 304000 2786000 2 2 s.pdf --grid k" km km,other
 expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
+expect "tessary-cli dump " M001001.stb tiles
+expect "tessary-cli dump M001001.stb " tiles
+expect "tessary-cli d" demo dump
 expect "tessary-cli scan " tiles
 expect "tessary-cli demo t" tiles
 expect "tessary-cli forget " tiles

@@ -25,19 +25,18 @@ STBRecord MakeRecord(const std::string& path, float left, float top) {
 }
 
 void SetRecords(CTileCatalogue& catalogue, const std::vector<STBRecord>& records) {
-  std::free(catalogue.m_pSTBRecords);
-  catalogue.m_pSTBRecords =
-      static_cast<STBRecord*>(std::malloc(std::max<size_t>(records.size(), 1) * sizeof(STBRecord)));
-  if (!records.empty()) {
-    std::memcpy(catalogue.m_pSTBRecords, records.data(), records.size() * sizeof(STBRecord));
+  CTileCatalogue filled(catalogue.Host(), catalogue.DatabasePath());
+  Reason why = Reason::kNone;
+  if (!filled.LoadDatabaseBytes(DatabaseBytes(2, records), nullptr, &why)) {
+    std::fprintf(stderr, "SetRecords: %zu records refused (reason %d)\n", records.size(),
+                 static_cast<int>(why));
+    std::abort();
   }
-  catalogue.m_nSTBCount = static_cast<int32_t>(records.size());
+  catalogue = std::move(filled);
 }
 
 std::vector<STBRecord> Records(const CTileCatalogue& catalogue) {
-  if (catalogue.m_nSTBCount <= 0) return {};
-  return std::vector<STBRecord>(catalogue.m_pSTBRecords,
-                                catalogue.m_pSTBRecords + catalogue.m_nSTBCount);
+  return std::vector<STBRecord>(catalogue.Records().begin(), catalogue.Records().end());
 }
 
 std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>& records) {
@@ -49,7 +48,7 @@ std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>
   return bytes;
 }
 
-std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<STBRecord>& b) {
+std::string FirstDifference(std::span<const STBRecord> a, std::span<const STBRecord> b) {
   if (a.size() != b.size()) {
     return std::to_string(a.size()) + " records against " + std::to_string(b.size());
   }
@@ -92,13 +91,39 @@ std::string BaseName(const STBRecord& r) {
   return platform::SplitPath(std::string(RecordPath(r))).fname;
 }
 
-int KnownAt(const CTileCatalogue& c, const std::string& fullPath, const std::string& name) {
-  for (int32_t j = 0; j < c.m_nSTBCount; ++j) {
-    const std::string_view path = RecordPath(c.m_pSTBRecords[j]);
-    if (platform::EqualsNoCase(path, fullPath)) return j;
-    if (platform::EqualsNoCase(platform::FileNameOf(path), name)) return j;
+int KnownAt(const std::vector<STBRecord>& records, const std::string& fullPath,
+            const std::string& name) {
+  for (size_t j = 0; j < records.size(); ++j) {
+    const std::string_view path = RecordPath(records[j]);
+    if (platform::EqualsNoCase(path, fullPath)) return static_cast<int>(j);
+    if (platform::EqualsNoCase(platform::FileNameOf(path), name)) return static_cast<int>(j);
   }
   return -1;
+}
+
+void ReferenceLink(std::vector<STBRecord>& records) {
+  const auto count = static_cast<int32_t>(records.size());
+  for (int32_t i = 0; i < count; ++i) {
+    STBRecord& r = records[static_cast<size_t>(i)];
+    int32_t column = 0, row = 0;
+    ReferenceParseTileName(std::string(RecordPath(r)), &column, &row);
+    char east[32], south[32];
+    std::snprintf(east, sizeof east, "M%03d%03d", column + 1, row);
+    std::snprintf(south, sizeof south, "M%03d%03d", column, row + 1);
+    for (int32_t j = i + 1; j < count; ++j) {
+      const STBRecord& other = records[static_cast<size_t>(j)];
+      const std::string base = BaseName(other);
+      if (base == east) {
+        r.nRightIndex = j;
+        r.fRight = other.fLeft;
+      } else if (base == south) {
+        r.nBelowIndex = j;
+        r.fBottom = other.fTop;
+      }
+    }
+    if (r.nRightIndex == 0) r.fRight = r.fLeft + 3251.0f;
+    if (r.nBelowIndex == 0) r.fBottom = r.fTop - 3251.0f;
+  }
 }
 
 }  // namespace
@@ -116,26 +141,9 @@ void ReferenceParseTileName(const std::string& path, int32_t* column, int32_t* r
 }
 
 int ReferenceLinkNeighbours(CTileCatalogue& c) {
-  for (int32_t i = 0; i < c.m_nSTBCount; ++i) {
-    STBRecord& r = c.m_pSTBRecords[i];
-    int32_t column = 0, row = 0;
-    ReferenceParseTileName(std::string(RecordPath(r)), &column, &row);
-    char east[32], south[32];
-    std::snprintf(east, sizeof east, "M%03d%03d", column + 1, row);
-    std::snprintf(south, sizeof south, "M%03d%03d", column, row + 1);
-    for (int32_t j = i + 1; j < c.m_nSTBCount; ++j) {
-      const std::string base = BaseName(c.m_pSTBRecords[j]);
-      if (base == east) {
-        r.nRightIndex = j;
-        r.fRight = c.m_pSTBRecords[j].fLeft;
-      } else if (base == south) {
-        r.nBelowIndex = j;
-        r.fBottom = c.m_pSTBRecords[j].fTop;
-      }
-    }
-    if (r.nRightIndex == 0) r.fRight = r.fLeft + 3251.0f;
-    if (r.nBelowIndex == 0) r.fBottom = r.fTop - 3251.0f;
-  }
+  std::vector<STBRecord> records = Records(c);
+  ReferenceLink(records);
+  SetRecords(c, records);
   return 1;
 }
 
@@ -151,54 +159,40 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
   if (!list->Find((folder + "*.stb").c_str())) return finish(0);
   const int n = list->GetCount();
   std::string name;
-  int32_t room = n;
-  if (c.m_pSTBRecords && c.m_nSTBCount > 0) {
-    int32_t fresh = 0;
+  std::vector<STBRecord> records = Records(c);
+  // Room for the names that no record knows before the merge, or for every
+  // name when there is no record; no more records than that are appended.
+  size_t room = records.size() + static_cast<size_t>(n);
+  if (!records.empty()) {
+    room = records.size();
     for (int i = 0; i < n; ++i) {
       list->GetAt(i, &name);
       const std::string full = folder + name;
-      if (full.size() < 260 && KnownAt(c, full, name) < 0) ++fresh;
+      if (full.size() < 260 && KnownAt(records, full, name) < 0) ++room;
     }
-    room = c.m_nSTBCount + fresh;
-    if (fresh > 0) {
-      auto* grown = static_cast<STBRecord*>(
-          std::calloc(static_cast<size_t>(c.m_nSTBCount + fresh), sizeof(STBRecord)));
-      std::memcpy(grown, c.m_pSTBRecords, static_cast<size_t>(c.m_nSTBCount) * sizeof(STBRecord));
-      std::free(c.m_pSTBRecords);
-      c.m_pSTBRecords = grown;
-    }
-  } else {
-    c.m_nSTBCount = 0;
-    std::free(c.m_pSTBRecords);
-    c.m_pSTBRecords =
-        static_cast<STBRecord*>(std::calloc(static_cast<size_t>(n), sizeof(STBRecord)));
   }
 
   for (int i = 0; i < n; ++i) {
     list->GetAt(i, &name);
     const std::string full = folder + name;
     if (full.size() >= 260) continue;
-    const int j = KnownAt(c, full, name);
+    const int j = KnownAt(records, full, name);
     if (j >= 0) {
-      if (!platform::EqualsNoCase(RecordPath(c.m_pSTBRecords[j]), full)) {
-        std::strcpy(c.m_pSTBRecords[j].szPath, full.c_str());
-      }
+      STBRecord& known = records[static_cast<size_t>(j)];
+      if (!platform::EqualsNoCase(RecordPath(known), full)) std::strcpy(known.szPath, full.c_str());
       continue;
     }
     // A move can make a name that was known by its full path new again
     // (a backslash inside a file name splits differently); no room was made for
     // it, so it waits for the next scan.
-    if (c.m_nSTBCount == room) continue;
+    if (records.size() == room) continue;
     CSTBFile tile;
     if (!tile.Load(full.c_str(), 1)) continue;
-    STBRecord& r = c.m_pSTBRecords[c.m_nSTBCount];
-    std::strcpy(r.szPath, full.c_str());
-    r.fLeft = tile.m_fLeft;
-    r.fTop = tile.m_fTop;
-    ++c.m_nSTBCount;
-    if (host) host->ShowCount(c.m_nSTBCount);
+    records.push_back(MakeRecord(full, tile.m_fLeft, tile.m_fTop));
+    if (host) host->ShowCount(static_cast<int32_t>(records.size()));
   }
-  ReferenceLinkNeighbours(c);
+  ReferenceLink(records);
+  SetRecords(c, records);
   const int wrote = c.SaveDatabase(c.DatabasePath().c_str());
   if (saved) *saved = wrote == 1;
   return finish(1);

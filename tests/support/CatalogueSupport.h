@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,17 @@ namespace testsupport {
 // A record with the given path and corner and every other field 0.
 STBRecord MakeRecord(const std::string& path, float left = 0, float top = 0);
 
-// Replaces the catalogue's records with copies of these (malloc'd, as the
-// catalogue frees them).
+// Replaces the catalogue with one that holds exactly these records, as a
+// load of a file holding them gives it; its host and catalogue path stay,
+// its other settings start afresh.
 void SetRecords(CTileCatalogue& catalogue, const std::vector<STBRecord>& records);
-// The catalogue's first m_nSTBCount records.
+// A copy of the catalogue's records, to compare with later.
 std::vector<STBRecord> Records(const CTileCatalogue& catalogue);
 // STBDB.bin as a file of that version holding these records.
 std::vector<uint8_t> DatabaseBytes(int32_t version, const std::vector<STBRecord>& records);
 
 // Where two record lists first differ, byte for byte; empty when they are equal.
-std::string FirstDifference(const std::vector<STBRecord>& a, const std::vector<STBRecord>& b);
+std::string FirstDifference(std::span<const STBRecord> a, std::span<const STBRecord> b);
 
 // A tile file of the right length whose head (corner and header) is written
 // and whose pixels are a hole: what a scan reads of a file is only its head.

@@ -49,9 +49,7 @@ int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t
   platform::Block canvas;
   uint32_t headerSize = 0;
   uint32_t pixelSize = 0;
-  const STBRecord* records = catalogue.m_pSTBRecords;
-  for (int32_t i = 0; records && i < catalogue.m_nSTBCount; ++i) {
-    const STBRecord& record = records[i];
+  for (const STBRecord& record : catalogue.Records()) {
     if (record.bSelected != 1) continue;
     CSTBFile tile;
     if (!tile.Load(record.szPath, 0)) continue;

@@ -52,14 +52,14 @@ TEST(ChinesePaths, ScanListAndMapInProcess) {
   EXPECT_EQ(report.saveReason, Reason::kNone);
   // Stored as UTF-8 bytes, the listed name whole.
   EXPECT_EQ(testsupport::Records(catalogue).size(), 2u);
-  EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]), folder + "M100100.stb");
-  EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[1]), folder + kChineseTile);
+  EXPECT_EQ(RecordPath(catalogue.Records()[0]), folder + "M100100.stb");
+  EXPECT_EQ(RecordPath(catalogue.Records()[1]), folder + kChineseTile);
   EXPECT_EQ(catalogue.DirectoryList(), folder + " + ");
 
   CTileCatalogue reloaded(nullptr, root / "STBDB.bin");
   ASSERT_EQ(reloaded.LoadDatabase((root / "STBDB.bin").c_str(), nullptr), 1);
   reloaded.ValidateDatabase();
-  ASSERT_EQ(reloaded.m_nSTBCount, 2) << "both files found again through their Chinese paths";
+  ASSERT_EQ(reloaded.Count(), 2) << "both files found again through their Chinese paths";
   const std::string out = folder + "\xe5\x9c\xb0\xe5\x9c\x96.bmp";  // 地圖.bmp
   ASSERT_TRUE(GenerateMap(reloaded, out.c_str(), 302000, 2789000, 2000, 1000).Written());
   EXPECT_EQ(platform::KindOf(out.c_str()), platform::EntryKind::kFile);
@@ -104,7 +104,7 @@ TEST(ChinesePaths, TheLimitCountsStoredBytes) {
   ASSERT_GE(folder.size() + 11, platform::kPathFieldBytes);
   CTileCatalogue catalogue(nullptr, root / "STBDB.bin");
   catalogue.ScanDirectory(folder.c_str());
-  EXPECT_EQ(catalogue.m_nSTBCount, 0);
+  EXPECT_EQ(catalogue.Count(), 0);
 }
 
 TEST(AbsolutePaths, WindowsForms) {
@@ -159,7 +159,7 @@ TEST_F(LegacyCatalogue, LoadsValidatesAndFindsItsFiles) {
   EXPECT_EQ(old, 1);
   // One folder: the missing 許.stb is probed first and goes, M100100 settles it.
   catalogue.ValidateDatabase();
-  ASSERT_EQ(catalogue.m_nSTBCount, 1);
+  ASSERT_EQ(catalogue.Count(), 1);
   EXPECT_EQ(catalogue.DirectoryList(), big5 + " + ");
   const std::string out = root_ / "map.bmp";
   ASSERT_TRUE(GenerateMap(catalogue, out.c_str(), 300500, 2789500, 1000, 1000).Written());
@@ -167,8 +167,8 @@ TEST_F(LegacyCatalogue, LoadsValidatesAndFindsItsFiles) {
   // A rescan of the folder by its Unicode name keeps the record and gives it
   // the UTF-8 path, without a second record for the same file.
   ASSERT_EQ(catalogue.ScanDirectory(utf8.c_str()), 1);
-  ASSERT_EQ(catalogue.m_nSTBCount, 1);
-  EXPECT_EQ(RecordPath(catalogue.m_pSTBRecords[0]), utf8 + "M100100.stb");
+  ASSERT_EQ(catalogue.Count(), 1);
+  EXPECT_EQ(RecordPath(catalogue.Records()[0]), utf8 + "M100100.stb");
 }
 
 TEST_F(LegacyCatalogue, ChainTextOfBig5FolderNames) {
