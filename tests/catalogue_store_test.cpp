@@ -9,6 +9,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -215,7 +216,7 @@ TEST(SaveDatabase, AFailedSaveLeavesTheEarlierCatalogueWhole) {
   SetRecords(catalogue, SampleRecords());
   struct Case {
     const char* what;
-    platform::testing::FaultPlan plan;
+    testsupport::FileFaults::Plan plan;
   };
   const Case cases[] = {
       {"header write fails", {.failWrite = 1}},
@@ -224,9 +225,11 @@ TEST(SaveDatabase, AFailedSaveLeavesTheEarlierCatalogueWhole) {
   };
   for (const Case& c : cases) {
     testsupport::WriteBytes(path, earlier);
-    platform::testing::SetFaultPlan(c.plan);
-    const int result = catalogue.SaveDatabase(path.c_str());
-    platform::testing::ClearFaultPlan();
+    int result = -1;
+    {
+      testsupport::FileFaults faults(c.plan);
+      result = catalogue.SaveDatabase(path.c_str());
+    }
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(testsupport::ReadBytes(path), earlier) << c.what;
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"STBDB.bin"}) << c.what;
