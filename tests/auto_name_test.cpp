@@ -50,6 +50,14 @@ TEST(AutoName, RefusesPathsBeyondTheLimits) {
       {"old." + std::string(247, 'e'), 1},            // name 11 + extension 248 = 259
       {"old." + std::string(248, 'e'), 0},            // 260
       {std::string(2000, 'n') + ".bmp", 1},           // a long old name is dropped
+      // Limits count bytes, not characters: 85 three-byte characters and two
+      // slashes make a folder of 257 bytes.
+      {"/" + [] {
+         std::string s;
+         for (int i = 0; i < 85; ++i) s += "\xe5\x9c\x96";  // 圖
+         return s;
+       }() + "/a.bmp",
+       0},
   };
   for (const Case& c : cases) {
     std::string out = "untouched";

@@ -390,7 +390,8 @@ TEST(CatalogueBadInput, UnterminatedPathIsReadAsItsTwoHundredSixtyBytes) {
 }
 
 // Random files, some with a plausible header: loading, validating, linking,
-// listing and saving them never crash, leak or read outside a buffer.
+// listing and saving them never crash, leak or read outside a buffer, and
+// whatever is left saves to a file that loads back as it was saved.
 TEST(CatalogueBadInput, RandomBytesAreHandled) {
   TempDir dir;
   std::mt19937 random(20240611);
@@ -414,7 +415,12 @@ TEST(CatalogueBadInput, RandomBytesAreHandled) {
     int32_t index = 0;
     catalogue.FindTileAt(1.0f, 1.0f, &index);
     catalogue.ValidateDatabase();
-    catalogue.SaveDatabase((dir / "copy.bin").c_str());
+    const std::string copy = dir / "copy.bin", again = dir / "again.bin";
+    ASSERT_EQ(catalogue.SaveDatabase(copy.c_str()), 1) << "round " << round;
+    CTileCatalogue reloaded(nullptr, copy);
+    ASSERT_EQ(reloaded.LoadDatabase(copy.c_str(), &flag), 1) << "round " << round;
+    ASSERT_EQ(reloaded.SaveDatabase(again.c_str()), 1);
+    EXPECT_EQ(testsupport::ReadBytes(again), testsupport::ReadBytes(copy)) << "round " << round;
   }
 }
 
