@@ -7,6 +7,14 @@
 
 namespace {
 
+// "/圖圖…圖/": 85 characters of 3 bytes each between two slashes.
+std::string ChineseFolder() {
+  std::string folder = "/";
+  for (int i = 0; i < 85; ++i) folder += "\xe5\x9c\x96";
+  folder += '/';
+  return folder;
+}
+
 TEST(AutoName, ReplacesTheFileNameKeepingFolderAndExtension) {
   struct Case {
     const char* path;
@@ -52,12 +60,7 @@ TEST(AutoName, RefusesPathsBeyondTheLimits) {
       {std::string(2000, 'n') + ".bmp", 1},           // a long old name is dropped
       // Limits count bytes, not characters: 85 three-byte characters and two
       // slashes make a folder of 257 bytes.
-      {"/" + [] {
-         std::string s;
-         for (int i = 0; i < 85; ++i) s += "\xe5\x9c\x96";  // 圖
-         return s;
-       }() + "/a.bmp",
-       0},
+      {ChineseFolder() + "a.bmp", 0},
   };
   for (const Case& c : cases) {
     std::string out = "untouched";

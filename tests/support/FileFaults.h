@@ -2,7 +2,8 @@
 // every file replacement that begins (a map, a catalogue, a PDF, the
 // settings) runs over it instead of over the system's own primitives. It
 // passes each step to the system and fails the chosen one: the Nth creation,
-// block write or rename from its start.
+// block write or rename from its start. It must outlive the replacements
+// begun under it, which keep using it to their end.
 #pragma once
 
 #include <atomic>
