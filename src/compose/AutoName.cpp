@@ -13,7 +13,10 @@ int BuildAutoName(std::string_view path, int32_t x, int32_t y, int32_t w, int32_
   if (n < 0 || static_cast<size_t>(n) >= sizeof name) return 0;
 
   const platform::PathParts parts = platform::SplitPath(path);
-  if (parts.dir.size() > platform::kMaxFolderBytes || parts.ext.size() > platform::kMaxExtensionBytes) return 0;
+  if (parts.dir.size() > platform::kMaxFolderBytes ||
+      parts.ext.size() > platform::kMaxExtensionBytes) {
+    return 0;
+  }
   std::string joined = platform::MakePath(parts.drive, parts.dir, name, parts.ext);
   if (joined.size() > platform::kMaxPathBytes) return 0;
   *result = std::move(joined);
