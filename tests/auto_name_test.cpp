@@ -7,6 +7,14 @@
 
 namespace {
 
+// "/圖圖…圖/": 85 characters of 3 bytes each between two slashes.
+std::string ChineseFolder() {
+  std::string folder = "/";
+  for (int i = 0; i < 85; ++i) folder += "\xe5\x9c\x96";
+  folder += '/';
+  return folder;
+}
+
 TEST(AutoName, ReplacesTheFileNameKeepingFolderAndExtension) {
   struct Case {
     const char* path;
@@ -50,6 +58,9 @@ TEST(AutoName, RefusesPathsBeyondTheLimits) {
       {"old." + std::string(247, 'e'), 1},            // name 11 + extension 248 = 259
       {"old." + std::string(248, 'e'), 0},            // 260
       {std::string(2000, 'n') + ".bmp", 1},           // a long old name is dropped
+      // Limits count bytes, not characters: 85 three-byte characters and two
+      // slashes make a folder of 257 bytes.
+      {ChineseFolder() + "a.bmp", 0},
   };
   for (const Case& c : cases) {
     std::string out = "untouched";

@@ -6,6 +6,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/TileBuilder.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
@@ -105,7 +106,6 @@ TEST_F(CanvasTest, RefusesNegativeAndOversizedCanvasesBeforeAllocating) {
 
 class WriteBitmapTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::testing::ClearFaultPlan(); }
   int Write(const std::string& path, size_t pixels = 4000) {
     pixels_.assign(pixels, 0x5A);
     return WriteBitmapFile(path.c_str(), header_, sizeof header_, pixels_.data(),
@@ -159,7 +159,7 @@ TEST_F(WriteBitmapTest, AFailedWriteLeavesTheEarlierFileWholeAndNoTemporary) {
   const std::vector<uint8_t> earlier(5000, 9);
   struct Fault {
     const char* what;
-    platform::testing::FaultPlan plan;
+    testsupport::FileFaults::Plan plan;
   };
   const Fault faults[] = {
       {"file header", {.failWrite = 1}},
@@ -169,22 +169,13 @@ TEST_F(WriteBitmapTest, AFailedWriteLeavesTheEarlierFileWholeAndNoTemporary) {
   };
   for (const Fault& f : faults) {
     testsupport::WriteBytes(path, earlier);
-    platform::testing::SetFaultPlan(f.plan);
-    EXPECT_EQ(Write(path), 0) << f.what;
-    platform::testing::ClearFaultPlan();
+    {
+      testsupport::FileFaults faults(f.plan);
+      EXPECT_EQ(Write(path), 0) << f.what;
+    }
     EXPECT_EQ(testsupport::ReadBytes(path), earlier) << f.what;
     EXPECT_EQ(Names(), std::vector<std::string>{"map.bmp"}) << f.what;
   }
-}
-
-TEST_F(WriteBitmapTest, WritesInPlaceWhenNoTemporaryCanBeMadeBesideTheFile) {
-  // The first creation is the temporary's; refusing it stands for a folder
-  // that is not writable while the file itself is.
-  const std::string path = dir_ / "map.bmp";
-  testsupport::WriteBytes(path, std::vector<uint8_t>(9000, 9));
-  platform::testing::SetFaultPlan({.failCreate = 1});
-  ASSERT_EQ(Write(path), 1);
-  EXPECT_EQ(fs::file_size(path), 14u + 104 + 4000);
 }
 
 TEST_F(WriteBitmapTest, RefusesALengthTheSizeFieldCannotHold) {

@@ -9,6 +9,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -213,7 +214,7 @@ TEST(SaveDatabase, AFailedSaveLeavesTheEarlierCatalogueWhole) {
   SetRecords(catalogue, SampleRecords());
   struct Case {
     const char* what;
-    platform::testing::FaultPlan plan;
+    testsupport::FileFaults::Plan plan;
   };
   const Case cases[] = {
       {"header write fails", {.failWrite = 1}},
@@ -222,9 +223,11 @@ TEST(SaveDatabase, AFailedSaveLeavesTheEarlierCatalogueWhole) {
   };
   for (const Case& c : cases) {
     testsupport::WriteBytes(path, earlier);
-    platform::testing::SetFaultPlan(c.plan);
-    const int result = catalogue.SaveDatabase(path.c_str());
-    platform::testing::ClearFaultPlan();
+    int result = -1;
+    {
+      testsupport::FileFaults faults(c.plan);
+      result = catalogue.SaveDatabase(path.c_str());
+    }
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(testsupport::ReadBytes(path), earlier) << c.what;
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"STBDB.bin"}) << c.what;
@@ -385,7 +388,8 @@ TEST(CatalogueBadInput, UnterminatedPathIsReadAsItsTwoHundredSixtyBytes) {
 }
 
 // Random files, some with a plausible header: loading, validating, linking,
-// listing and saving them never crash, leak or read outside a buffer.
+// listing and saving them never crash, leak or read outside a buffer, and
+// whatever is left saves to a file that loads back as it was saved.
 TEST(CatalogueBadInput, RandomBytesAreHandled) {
   TempDir dir;
   std::mt19937 random(20240611);
@@ -409,7 +413,12 @@ TEST(CatalogueBadInput, RandomBytesAreHandled) {
     int32_t index = 0;
     catalogue.FindTileAt(1.0f, 1.0f, &index);
     catalogue.ValidateDatabase();
-    catalogue.SaveDatabase((dir / "copy.bin").c_str());
+    const std::string copy = dir / "copy.bin", again = dir / "again.bin";
+    ASSERT_EQ(catalogue.SaveDatabase(copy.c_str()), 1) << "round " << round;
+    CTileCatalogue reloaded(nullptr, copy);
+    ASSERT_EQ(reloaded.LoadDatabase(copy.c_str(), &flag), 1) << "round " << round;
+    ASSERT_EQ(reloaded.SaveDatabase(again.c_str()), 1);
+    EXPECT_EQ(testsupport::ReadBytes(again), testsupport::ReadBytes(copy)) << "round " << round;
   }
 }
 

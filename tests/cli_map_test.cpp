@@ -1,6 +1,5 @@
 // tessary-cli map, demo and autoname, run as other tools run them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,9 +38,7 @@ TEST_F(CliTest, AutonamePrintsTheDialogsName) {
   const Case cases[] = {
       {{"autoname", "304000", "2786000", "2", "2", "D:\\maps\\old.bmp"},
        "D:\\maps\\3042K27862K.bmp\n"},
-      {{"autoname", "5000", "12000", "10", "3"}, "00510K00123K\n"},
-      {{"autoname", "5999", "12000", "10", "3", ""}, "00510K00123K\n"},
-      {{"autoname", "-5000", "12000", "-10", "3", "maps/"}, "maps/-05-10K00123K\n"},
+      {{"autoname", "5000", "12000", "10", "3"}, "00510K00123K\n"},  // no PATH
       {{"autoname", "--", "304000", "2786000", "2", "2", "-old.bmp"}, "3042K27862K.bmp\n"},
   };
   for (const Case& c : cases) {
@@ -286,46 +283,17 @@ TEST_F(MapCommand, WorldFileOptionWritesTheGeoreferenceBesideTheMap) {
       << run.err;
 }
 
-// Each output that is not written says why, and what was at its path stays:
-// an earlier map whole, a folder, a pipe or a device in place.
+// An output that is not written says why and stays as it was. Each reason
+// and what it keeps has its table in compose_test; this is the command's
+// wiring: its message and exit status.
 TEST_F(MapCommand, AnOutputThatCannotBeWrittenSaysWhyAndStays) {
-  const std::string folder = dir_ / "folder.bmp", locked = dir_ / "locked.bmp",
-                    missing = dir_ / "no such folder/out.bmp";
-  fs::create_directory(folder);
+  const std::string locked = dir_ / "locked.bmp";
   testsupport::WriteBytes(locked, {1, 2, 3});
   fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
-  testsupport::WriteBytes(out_, {4, 5, 6});
-  std::vector<std::pair<std::string, std::string>> cases = {
-      {missing, "its folder does not exist"},
-      {folder, "not a regular file"},
-      {locked, "read-only"},
-  };
-#if defined(_WIN32)
-  cases.emplace_back("NUL", "not a regular file");
-#else
-  const std::string pipe = dir_ / "pipe.bmp";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  cases.emplace_back(pipe, "not a regular file");
-  cases.emplace_back("/dev/null", "not a regular file");
-#endif
-  for (const auto& [out, reason] : cases) {
-    const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out});
-    EXPECT_EQ(run.exit, 1) << out;
-    EXPECT_NE(run.err.find("cannot write " + out + ": " + reason), std::string::npos) << run.err;
-  }
-  // Three metres wide is less than a pixel: refused, the earlier map whole.
-  const Outcome thin =
-      Cli({"--db", db_, "map", "--metres", "304000", "2786000", "3", "2000", out_});
-  EXPECT_EQ(thin.exit, 1);
-  EXPECT_NE(thin.err.find("less than one pixel"), std::string::npos) << thin.err;
-  EXPECT_TRUE(fs::is_directory(folder));
-#if !defined(_WIN32)
-  EXPECT_TRUE(fs::is_fifo(pipe));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-#endif
+  const Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", locked});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_NE(run.err.find("cannot write " + locked + ": read-only"), std::string::npos) << run.err;
   EXPECT_EQ(testsupport::ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{4, 5, 6}));
-  EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
 }
 
 // A catalogued tile that does not load is named with its reason, and the

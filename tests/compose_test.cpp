@@ -15,6 +15,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Bytes.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -406,9 +407,10 @@ TEST_F(WorkedExample, NoPixelIsRefusedBeforeAnyTileIsRead) {
 TEST_F(WorkedExample, AFullDiskKeepsTheEarlierMap) {
   AddTile("M100100.stb", a_);
   testsupport::WriteBytes(out_, {1, 2, 3});
-  platform::testing::SetFaultPlan({.failWrite = 2});
-  EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
-  platform::testing::ClearFaultPlan();
+  {
+    testsupport::FileFaults faults({.failWrite = 2});
+    EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
+  }
   EXPECT_EQ(report_.reason, Reason::kDiskFull);
   EXPECT_EQ(testsupport::ReadBytes(out_), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);

@@ -12,6 +12,7 @@
 #include "compose/Compose.h"
 #include "compose/WorldFile.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/CatalogueSupport.h"
 #include "support/ReferenceTransfer.h"
 #if !defined(_WIN32)
@@ -59,7 +60,6 @@ class MapWriteFaultTest : public ::testing::Test {
     testsupport::SetRecords(catalogue_, records);
     options_.bandRows = 128;
   }
-  ~MapWriteFaultTest() override { platform::testing::ClearFaultPlan(); }
 
   int Generate(const std::string& out) {
     return GenerateMap(catalogue_, out.c_str(), kX, kY, kSize, kSize, options_).Written() ? 1 : 0;
@@ -92,13 +92,11 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
     }
     EXPECT_TRUE(host_.events.empty());
   };
-  auto attempt = [&](const platform::testing::FaultPlan& plan) {
+  auto attempt = [&](const testsupport::FileFaults::Plan& plan) {
     testsupport::WriteBytes(map, earlierMap);
     testsupport::WriteBytes(world, earlierWorld);
-    platform::testing::SetFaultPlan(plan);
-    const int result = Generate(map);
-    platform::testing::ClearFaultPlan();
-    return result;
+    testsupport::FileFaults faults(plan);
+    return Generate(map);
   };
   EXPECT_EQ(attempt({0, 0, 1}), 0);
   expectUnchanged("the map cannot be renamed into place");

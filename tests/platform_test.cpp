@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/File.h"
@@ -10,6 +11,7 @@
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "support/FileFaults.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -136,12 +138,73 @@ TEST(ExecutablePath, NamesTheRunningTestProgram) {
 #if defined(_WIN32)
   EXPECT_EQ(platform::FileNameOf(path), "tessary_tests.exe");
 #else
-#if defined(_WIN32)
-  EXPECT_EQ(platform::FileNameOf(path), "tessary_tests.exe");
-#else
   EXPECT_EQ(platform::FileNameOf(path), "tessary_tests");
 #endif
-#endif
+}
+
+// Each way a step of a replacement can fail, and what stays at the path:
+// the earlier file whole, except where the folder refuses a new file beside
+// a file that may be rewritten, which is then written in place.
+TEST(FileReplacement, EachFailureGivesItsReasonAndKeepsWhatItPromises) {
+  using platform::IoError;
+  using Plan = testsupport::FileFaults::Plan;
+  const std::string earlier = "the earlier file";
+  const struct Case {
+    const char* what;
+    Plan plan;
+    bool earlierThere;
+    Reason reason;                     // kNone: written
+    std::optional<std::string> after;  // what the path holds then; nullopt: nothing
+  } cases[] = {
+      {"nothing fails", {}, true, Reason::kNone, "new content"},
+      {"a temporary's name is taken: another is tried", {.failCreate = 1, .createError = IoError::kExists},
+       true, Reason::kNone, "new content"},
+      {"the folder refuses a new file: the file is written in place", {.failCreate = 1}, true,
+       Reason::kNone, "new content"},
+      {"written in place, a write fails: as far as it was written",
+       {.failCreate = 1, .failWrite = 2}, true, Reason::kDiskFull, "new "},
+      {"the folder refuses a new file and there is none to rewrite", {.failCreate = 1}, false,
+       Reason::kFolderNotWritable, std::nullopt},
+      {"the folder and the file both refuse", {.failCreate = 1, .laterCreatesFail = true}, true,
+       Reason::kPermissionDenied, earlier},
+      {"the disk is full", {.failCreate = 1, .createError = IoError::kFull}, true,
+       Reason::kDiskFull, earlier},
+      {"the folder is gone", {.failCreate = 1, .createError = IoError::kMissing}, true,
+       Reason::kFolderMissing, earlier},
+      {"an I/O error", {.failCreate = 1, .createError = IoError::kOther}, true,
+       Reason::kWriteFailed, earlier},
+      {"a write fails", {.failWrite = 2}, true, Reason::kDiskFull, earlier},
+      {"the rename fails", {.failRename = 1}, true, Reason::kWriteFailed, earlier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string path = dir / "map.bmp";
+    if (c.earlierThere) testsupport::WriteBytes(path, {earlier.begin(), earlier.end()});
+    const platform::ConstBytes parts[] = {{"new ", 4}, {"content", 7}};
+    Reason why = Reason::kNone;
+    bool written = false;
+    {
+      testsupport::FileFaults faults(c.plan);
+      written = platform::ReplaceFile(path.c_str(), parts, platform::Flush::kToDisk, &why);
+    }
+    EXPECT_EQ(written, c.reason == Reason::kNone);
+    EXPECT_EQ(why, c.reason);
+    if (c.after) {
+      const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), *c.after);
+    }
+    EXPECT_EQ(testsupport::FileNames(dir.path()),
+              c.after ? std::vector<std::string>{"map.bmp"} : std::vector<std::string>{})
+        << "no temporary left";
+  }
+  // A folder that really is missing: nothing is made, not even the folder.
+  testsupport::TempDir dir;
+  Reason why = Reason::kNone;
+  EXPECT_FALSE(platform::ReplaceFile((dir / "missing/map.bmp").c_str(), {}, platform::Flush::kNone,
+                                     &why));
+  EXPECT_EQ(why, Reason::kFolderMissing);
+  EXPECT_TRUE(testsupport::FileNames(dir.path()).empty());
 }
 
 TEST(FileLock, TwoHandlesExcludeEachOtherUntilOneIsReleased) {

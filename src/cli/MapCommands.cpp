@@ -11,6 +11,7 @@
 #include "compose/MapRequest.h"
 #include "compose/WorldFile.h"
 #include "demo/DemoLibrary.h"
+#include "platform/Path.h"
 #include "print/PrintFile.h"
 
 namespace cli {
@@ -222,9 +223,10 @@ int RunAutoName(const Invocation& inv) {
   const std::string path = inv.args.size() == 5 ? inv.args[4] : std::string();
   std::string name;
   if (!BuildAutoName(path, v[0], v[1], v[2], v[3], &name)) {
-    return Failure(
-        "autoname: the new path would be too long (a folder or extension over 255 bytes, or a path "
-        "over 259)");
+    return Failure("autoname: the new path would be too long (a folder over " +
+                   std::to_string(platform::kMaxFolderBytes) + " bytes, an extension over " +
+                   std::to_string(platform::kMaxExtensionBytes) + ", or a path over " +
+                   std::to_string(platform::kMaxPathBytes) + ")");
   }
   return Print(name + "\n") ? kExitOk : Failure("cannot write the name");
 }

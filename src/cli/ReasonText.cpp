@@ -1,5 +1,9 @@
 #include "cli/ReasonText.h"
 
+#include <string>
+
+#include "platform/Path.h"
+
 std::string_view ReasonText(Reason reason) {
   switch (reason) {
     case Reason::kNone:
@@ -60,8 +64,11 @@ std::string_view ReasonText(Reason reason) {
       return "permission denied: the folder cannot be read";
     case Reason::kScanNoTileFiles:
       return "no *.stb file in it";
-    case Reason::kPathTooLong:
-      return "path too long (over 259 bytes)";
+    case Reason::kPathTooLong: {
+      static const std::string text =
+          "path too long (over " + std::to_string(platform::kMaxPathBytes) + " bytes)";
+      return text;
+    }
     case Reason::kCatalogueBusy:
       return "another Tessary is still writing it; gave up waiting";
     case Reason::kKilometresTooLarge:

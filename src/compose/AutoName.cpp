@@ -4,13 +4,6 @@
 
 #include "platform/Path.h"
 
-namespace {
-
-constexpr size_t kMaxDirectory = 255;
-constexpr size_t kMaxExtension = 255;
-
-}  // namespace
-
 int BuildAutoName(std::string_view path, int32_t x, int32_t y, int32_t w, int32_t h,
                   std::string* result) {
   // Division truncates toward zero: 5999 m and 5000 m both give 005.
@@ -20,7 +13,10 @@ int BuildAutoName(std::string_view path, int32_t x, int32_t y, int32_t w, int32_
   if (n < 0 || static_cast<size_t>(n) >= sizeof name) return 0;
 
   const platform::PathParts parts = platform::SplitPath(path);
-  if (parts.dir.size() > kMaxDirectory || parts.ext.size() > kMaxExtension) return 0;
+  if (parts.dir.size() > platform::kMaxFolderBytes ||
+      parts.ext.size() > platform::kMaxExtensionBytes) {
+    return 0;
+  }
   std::string joined = platform::MakePath(parts.drive, parts.dir, name, parts.ext);
   if (joined.size() > platform::kMaxPathBytes) return 0;
   *result = std::move(joined);

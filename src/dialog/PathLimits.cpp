@@ -6,7 +6,7 @@
 
 bool FolderOfChosenFile(std::string_view path, std::string* out) {
   const platform::PathParts parts = platform::SplitPath(path);
-  if (parts.dir.size() > kMaxDirBytes) return false;
+  if (parts.dir.size() > platform::kMaxFolderBytes) return false;
   std::string folder = platform::MakePath(parts.drive, parts.dir, "", "");
   if (folder.size() > platform::kMaxPathBytes) return false;
   *out = std::move(folder);

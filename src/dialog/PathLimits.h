@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr size_t kMaxDirBytes = 255;   // a directory part
-
 // The drive and directory of a chosen file, ending in a separator. Fails,
-// *out untouched, beyond the directory or path limit.
+// *out untouched, beyond the folder or path limit (platform/Path.h).
 bool FolderOfChosenFile(std::string_view path, std::string* out);
 
 // text cut to at most maxBytes bytes, never inside a UTF-8 character.

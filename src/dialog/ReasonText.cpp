@@ -4,6 +4,7 @@
 
 #include "compose/MapRequest.h"
 #include "dialog/Messages.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::string FileReasonText(Reason reason) {
     case Reason::kScanNoTileFiles:
       return "目錄裡沒有 .stb 地形圖檔.";
     case Reason::kPathTooLong:
-      return "路徑超過 259 個位元組.";
+      return "路徑超過 " + std::to_string(platform::kMaxPathBytes) + " 個位元組.";
     case Reason::kCatalogueBusy:
       return "另一個 Tessary 一直在寫入圖檔資料庫, 等候逾時.";
     case Reason::kKilometresTooLarge:

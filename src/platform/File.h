@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class FilePrimitives;  // platform/FilePrimitives.h
+
 // An open file, closed on destruction. The handle is the system's own (a
 // descriptor on POSIX, a HANDLE on Windows) held as an integer, so that no
 // caller needs a system header; -1 means none on both.
@@ -93,9 +95,11 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flus
 // refused and left as it is: the mode is checked, not the caller's rights,
 // since an administrator may write anything.
 //
-// Where no temporary file can be made beside the target (a folder that is not
-// writable although the file is), the file is truncated and written in place;
-// a failure then leaves it as far as it was written.
+// Where the folder refuses a new file but the target is there and writable
+// (a folder the user may not change, holding a file the user may), the file
+// is emptied and written in place; a failure then leaves it as far as it was
+// written. Every other failure to make the temporary fails Begin, with the
+// earlier file untouched.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -116,17 +120,19 @@ class FileReplacement {
   void Abandon();
 
   // Why the latest Begin, Write or Commit returned false: the target refused
-  // as above, kFolderNotWritable when nothing could be created beside it nor
-  // the file rewritten, kPermissionDenied when the system refused to let the
-  // existing file be rewritten in place, kDiskFull, or kWriteFailed for any other write, flush
-  // or rename error. kNone while nothing has failed.
+  // as above, kFolderNotWritable when nothing may be created beside a target
+  // that is not there, kPermissionDenied when the system refused to let the
+  // existing file be rewritten in place either, kDiskFull, or kWriteFailed
+  // for any other write, flush or rename error. kNone while nothing has
+  // failed.
   Reason LastReason() const { return reason_; }
 
  private:
   bool Fail(Reason reason);
 
-  std::string target_;  // the final non-link path
-  std::string temp_;    // empty when writing in place
+  FilePrimitives* files_ = nullptr;  // what Begin found in use, kept to the end
+  std::string target_;               // the final non-link path
+  std::string temp_;                 // empty when writing in place
   File file_;
   bool ok_ = false;
   Flush flush_ = Flush::kNone;
@@ -136,19 +142,4 @@ class FileReplacement {
 // Full path of the running executable.
 bool ExecutablePath(std::string* out);
 
-namespace testing {
-
-// Makes the Nth file creation, block write or rename from now on fail (1 is
-// the next one; 0 never). Counts cover FileReplacement
-// (and so ReplaceFile) only. A failed write fails as a full disk would, the
-// commonest cause. For tests.
-struct FaultPlan {
-  int failCreate = 0;
-  int failWrite = 0;
-  int failRename = 0;
-};
-void SetFaultPlan(const FaultPlan& plan);
-void ClearFaultPlan();
-
-}  // namespace testing
 }  // namespace platform

@@ -1,35 +1,48 @@
-// What File does alike on every system: the steps of FileReplacement after
-// Begin, ReplaceFile on top of it, and the fault plan that tests set.
+// The rules of FileReplacement, the same on every system, over the
+// primitives of platform/FilePrimitives.h; ReplaceFile on top of it.
+#include <atomic>
+
 #include "platform/File.h"
 #include "platform/FileInternals.h"
+#include "platform/FilePrimitives.h"
 
 namespace platform {
 namespace {
 
-struct FaultState {
-  testing::FaultPlan plan;
-  int creates = 0;
-  int writes = 0;
-  int renames = 0;
-};
-FaultState g_faults;
+std::atomic<FilePrimitives*> g_files{nullptr};
+std::atomic<unsigned> g_tempCounter{0};
+
+// A failed write, flush, close or rename.
+Reason WriteReason(IoError error) {
+  return error == IoError::kFull ? Reason::kDiskFull : Reason::kWriteFailed;
+}
 
 }  // namespace
 
+FilePrimitives& CurrentFilePrimitives() {
+  FilePrimitives* files = g_files.load();
+  return files ? *files : SystemFilePrimitives();
+}
+
+FilePrimitives* UseFilePrimitives(FilePrimitives* files) { return g_files.exchange(files); }
+
 namespace detail {
 
-bool InjectedFault(Fault kind) {
-  int* counter = &g_faults.creates;
-  int failAt = g_faults.plan.failCreate;
-  if (kind == Fault::kWrite) {
-    counter = &g_faults.writes;
-    failAt = g_faults.plan.failWrite;
-  } else if (kind == Fault::kRename) {
-    counter = &g_faults.renames;
-    failAt = g_faults.plan.failRename;
+Reason CreationReason(IoError error) {
+  switch (error) {
+    case IoError::kMissing:
+      return Reason::kFolderMissing;
+    case IoError::kDenied:
+      return Reason::kFolderNotWritable;
+    case IoError::kFull:
+      return Reason::kDiskFull;
+    case IoError::kNotRegular:
+      return Reason::kNotRegularFile;
+    case IoError::kOther:
+    case IoError::kExists:
+      break;
   }
-  ++*counter;
-  return failAt != 0 && *counter == failAt;
+  return Reason::kWriteFailed;
 }
 
 }  // namespace detail
@@ -39,50 +52,86 @@ bool FileReplacement::Fail(Reason reason) {
   return false;
 }
 
+bool FileReplacement::Begin(const char* path, Flush flush) {
+  Abandon();
+  reason_ = Reason::kNone;
+  flush_ = flush;
+  files_ = &CurrentFilePrimitives();
+  if (!path || !*path) return Fail(Reason::kWriteFailed);
+  TargetState target;
+  IoError error = IoError::kOther;
+  if (!files_->Probe(path, &target, &error)) {
+    return Fail(error == IoError::kDenied ? Reason::kFolderNotWritable : Reason::kWriteFailed);
+  }
+  // Renaming over a folder, device, pipe or socket would put a regular file
+  // in its place. A read-only mark is the user's "do not change": it is
+  // refused, never forced, although an administrator could write anyway.
+  if (target.exists && !target.regular) return Fail(Reason::kNotRegularFile);
+  if (target.exists && target.readOnly) return Fail(Reason::kReadOnly);
+
+  const std::string folder = detail::SystemFolderOf(target.path);
+  std::string temp;
+  File file;
+  bool created = false;
+  for (int attempt = 0; attempt < 100 && !created; ++attempt) {
+    temp = folder + ".tessary-" + std::to_string(detail::ProcessId()) + "-" +
+           std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    created = files_->CreateNew(temp, target, &file, &error);
+    if (!created && error != IoError::kExists) break;
+  }
+  if (!created) {
+    temp.clear();
+    // Writing in place gives up the promise that a failure leaves the
+    // earlier file whole, so it is the way only where no other can work: the
+    // folder refuses a new file while the file itself is there to be
+    // rewritten (a folder the user may not change, holding a file the user
+    // may). A missing folder, a full disk or an I/O error would stop the
+    // write in place as well, after it had emptied the file; and a file that
+    // is not there would have to be made in the folder that just refused.
+    if (error != IoError::kDenied || !target.exists) return Fail(detail::CreationReason(error));
+    if (!files_->CreateTruncating(target.path, &file, &error)) {
+      return Fail(error == IoError::kDenied ? Reason::kPermissionDenied : WriteReason(error));
+    }
+  }
+  file_ = std::move(file);
+  target_ = std::move(target.path);
+  temp_ = std::move(temp);
+  ok_ = true;
+  return true;
+}
+
 bool FileReplacement::Write(const void* data, size_t n) {
   if (!ok_ || !file_.IsOpen()) return false;
-  if (detail::InjectedFault(detail::Fault::kWrite)) {
-    ok_ = false;
-    return Fail(Reason::kDiskFull);
-  }
-  ok_ = detail::WriteAll(file_, data, n);
-  return ok_ || Fail(detail::LastWriteReason());
+  IoError error = IoError::kOther;
+  ok_ = files_->Write(file_, data, n, &error);
+  return ok_ || Fail(WriteReason(error));
 }
 
 bool FileReplacement::Commit() {
   if (!file_.IsOpen()) return false;
-  const bool wasOk = ok_;
+  bool ok = ok_;
   ok_ = false;
+  IoError error = IoError::kOther;
   // The data reaches the disk before the rename can make it the file's.
-  if (wasOk && flush_ == Flush::kToDisk && !detail::FlushFile(file_)) {
-    reason_ = detail::LastWriteReason();
-    Abandon();
-    return false;
+  if (ok && flush_ == Flush::kToDisk && !files_->Flush(file_, &error)) {
+    ok = Fail(WriteReason(error));
   }
-  // A delayed write error (a network file system, a full disk) may surface
-  // only at the close.
-  if (!file_.Close() && wasOk) reason_ = detail::LastWriteReason();
-  bool ok = wasOk && reason_ == Reason::kNone;
-  if (ok && !temp_.empty()) {
-    if (detail::InjectedFault(detail::Fault::kRename)) {
-      reason_ = Reason::kWriteFailed;
-    } else if (!detail::RenameOver(temp_, target_)) {
-      reason_ = detail::LastWriteReason();
-    }
-    ok = reason_ == Reason::kNone;
+  if (!files_->Close(&file_, &error) && ok) ok = Fail(WriteReason(error));
+  if (ok && !temp_.empty() && !files_->Rename(temp_, target_, &error)) {
+    ok = Fail(WriteReason(error));
   }
   if (!ok) {
     Abandon();
     return false;
   }
   temp_.clear();
-  if (flush_ == Flush::kToDisk) detail::FlushFolderOf(target_);
+  if (flush_ == Flush::kToDisk) files_->FlushFolderOf(target_);
   return true;
 }
 
 void FileReplacement::Abandon() {
   file_ = File();
-  if (!temp_.empty()) detail::RemoveFile(temp_);
+  if (!temp_.empty()) files_->Remove(temp_);
   temp_.clear();
   ok_ = false;
 }
@@ -96,10 +145,4 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flus
   return ok;
 }
 
-namespace testing {
-
-void SetFaultPlan(const FaultPlan& plan) { g_faults = FaultState{plan, 0, 0, 0}; }
-void ClearFaultPlan() { g_faults = FaultState{}; }
-
-}  // namespace testing
 }  // namespace platform

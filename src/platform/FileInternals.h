@@ -1,33 +1,30 @@
-// Inside the platform layer only: what the shared part of File (FileCommon.cpp)
-// asks of each system's half, and the test plan's fault seam.
+// Inside the platform layer only: what the shared rules (FileCommon.cpp) ask
+// of each system's half besides the primitives, and the one mapping of a
+// system's error codes that every part of that half uses.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "platform/File.h"
+#include "platform/FilePrimitives.h"
+#include "platform/Reason.h"
 
 namespace platform::detail {
 
-enum class Fault { kCreate, kWrite, kRename };
+// The system's latest error (errno, GetLastError) as an IoError. Each half
+// defines it once; every file, lock and folder call of that half reads its
+// errors through it.
+IoError LastIoError();
 
-// Counts one step of that kind and says whether the plan
-// (platform::testing::SetFaultPlan) fails it.
-bool InjectedFault(Fault kind);
+// Why a new file could not be made at a path, as Reason: kFolderMissing,
+// kFolderNotWritable, kDiskFull, kNotRegularFile or kWriteFailed.
+Reason CreationReason(IoError error);
 
-// Writes all n bytes, looping over short writes. False on any error.
-bool WriteAll(const File& file, const void* data, size_t n);
-// Sends the file's data to the disk. False on any error.
-bool FlushFile(const File& file);
-// Sends the folder entry that names path to the disk, where the system needs
-// that asked for; its failure is not reported, since the file is in place.
-void FlushFolderOf(const std::string& path);
-// The reason for the system's latest write, flush, close or rename error:
-// kDiskFull for a full disk or quota, else kWriteFailed.
-Reason LastWriteReason();
-// Puts the file temp in target's place in one step, replacing target.
-bool RenameOver(const std::string& temp, const std::string& target);
-// Removes the file; its failure is not reported.
-void RemoveFile(const std::string& path);
+// The folder text of path as the system reads it, up to and including the
+// last separator; empty for a bare name.
+std::string SystemFolderOf(const std::string& path);
+
+// The running process's number, which keeps temporary names of two copies
+// of the tool apart.
+unsigned long ProcessId();
 
 }  // namespace platform::detail

@@ -14,6 +14,17 @@ namespace platform {
 inline constexpr size_t kMaxPathBytes = 259;
 inline constexpr size_t kPathFieldBytes = kMaxPathBytes + 1;
 
+// The longest folder (SplitPath's dir: the part after the drive, up to and
+// including the last separator) and the longest extension that the tool
+// builds a path from, in bytes: each part was always split into a buffer of
+// 256 bytes with its terminator.
+inline constexpr size_t kMaxFolderBytes = 255;
+inline constexpr size_t kMaxExtensionBytes = 255;
+// A drive and a folder at its limit, with its terminator, fit the path field
+// (and so a catalogue record's path), and leave room for a name.
+static_assert(2 + kMaxFolderBytes < kMaxPathBytes);
+static_assert(kMaxExtensionBytes < kMaxPathBytes);
+
 struct PathParts {
   std::string drive;  // "X:" when the second character is a colon, else empty
   std::string dir;    // up to and including the last '/' or '\', else empty

@@ -58,7 +58,7 @@ enum class Reason : uint8_t {
   kScanNotAFolder,        // it names a file, not a folder
   kScanFolderUnreadable,  // the system does not let us list it
   kScanNoTileFiles,       // it holds no *.stb entry
-  kPathTooLong,  // folder and name together exceed the 259 bytes of a record's path
+  kPathTooLong,  // folder and name together exceed a record's path (platform::kMaxPathBytes)
   kCatalogueInTheWay,  // a file that does not load as a catalogue holds its place: not written over
 
   // Writers' lock (catalogue/WriterLock): one program writes a catalogue at a time.

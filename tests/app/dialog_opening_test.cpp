@@ -1,6 +1,7 @@
 // The opening through the real widgets: the fields show what the commands
-// restored, and a rescan leaves no wait cursor behind. The opening itself is
-// shown without a toolkit in tests/dialog.
+// found, and a rescan leaves no wait cursor behind. The opening's rules
+// (defaults, remembered values, catalogue versions) have their tests without
+// a toolkit in tests/dialog.
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -15,22 +16,8 @@ class DialogOpeningTest : public QObject {
   void init() { m_bench = std::make_unique<DialogBench>(); }
   void cleanup() { m_bench.reset(); }
 
-  void firstRunShowsTheDefaults() {
-    CTessaryDlg& dlg = m_bench->Open();
-    QCOMPARE(dlg.GetDlgItemText(IDC_STB_DIR), QString());
-    QCOMPARE(dlg.GetDlgItemText(IDC_TOPO_FILE), QString());
-    QCOMPARE(dlg.GetDlgItemText(IDC_STB_COUNT), QStringLiteral("0"));
-    QCOMPARE(dlg.GetDlgItemText(IDC_DIR_LIST), QString());
-    QCOMPARE(dlg.GetDlgItemText(IDC_X1), QStringLiteral("304000"));
-    QCOMPARE(dlg.GetDlgItemText(IDC_Y1), QStringLiteral("2786000"));
-    QCOMPARE(dlg.GetDlgItemText(IDC_WIDTH), QStringLiteral("2"));
-    QCOMPARE(dlg.GetDlgItemText(IDC_HEIGHT), QStringLiteral("2"));
-    QVERIFY(m_bench->profile.writes.isEmpty());
-    QVERIFY(m_bench->prompts.warnings.empty());
-  }
-
-  // A version-1 catalogue is brought up to date from the remembered folder,
-  // and the count shown is the one after that scan.
+  // A version-1 catalogue rescanned at opening: the count shown is the one
+  // after that scan.
   void versionOneCatalogueRescansTheRememberedFolder() {
     const std::string tiles = m_bench->MakeFolder("tiles");
     const std::string t1 = apptest::WriteTileAt(tiles, "M001001.stb", 304000, 2786000);
@@ -43,8 +30,6 @@ class DialogOpeningTest : public QObject {
     CTessaryDlg& dlg = m_bench->Open();
     QCOMPARE(dlg.GetDlgItemText(IDC_STB_COUNT), QStringLiteral("3"));
     QCOMPARE(dlg.GetDlgItemText(IDC_DIR_LIST), QString::fromStdString(tiles + " + "));
-    QCOMPARE(apptest::CatalogueVersion(m_bench->databasePath()), 2);
-    QVERIFY(m_bench->profile.writes.isEmpty());  // the folder is not stored again
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 

@@ -13,6 +13,7 @@
 #include "Version.h"
 #include "app/TessaryApp.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/SmallDisk.h"
 
 class ProfileTest : public QObject {
@@ -132,9 +133,11 @@ class ProfileTest : public QObject {
     const QString file = m_config.filePath("fault.INI");
     QVERIFY(CProfile(file).WriteProfileInt("Dialog", "X1", 123000));
     const QByteArray before = in(file);
-    platform::testing::SetFaultPlan({0, 1, 0});
-    const bool wrote = CProfile(file).WriteProfileInt("Dialog", "X1", 5);
-    platform::testing::ClearFaultPlan();
+    bool wrote = true;
+    {
+      testsupport::FileFaults faults({.failWrite = 1});
+      wrote = CProfile(file).WriteProfileInt("Dialog", "X1", 5);
+    }
     QVERIFY(!wrote);
     QCOMPARE(in(file), before);
     QCOMPARE(QDir(m_config.path()).entryList({QStringLiteral("fault.INI*")}, QDir::Files),

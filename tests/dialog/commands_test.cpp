@@ -357,13 +357,9 @@ TEST_F(CommandsTest, AutoNameBuildsTheNameFromTheRectangle) {
     const char* h;
     const char* named;
   } cases[] = {
-      {"D:\\maps\\old.bmp", "304000", "2786000", "2", "2", "D:\\maps\\3042K27862K.bmp"},
-      {"/m/a.bmp", "5000", "12000", "10", "3", "/m/00510K00123K.bmp"},
-      {"/m/a.bmp", "5999", "12999", "10", "3", "/m/00510K00123K.bmp"},  // metres dropped
-      {"", "-5999", "12000", "1", "1", "-051K00121K"},                  // truncates toward zero
-      {"", "304000", "2786000", "2", "2", "3042K27862K"},
-      {"D:\\maps\\", "304000", "2786000", "2", "2", "D:\\maps\\3042K27862K"},
-      {"/m/old.tar.bmp", "304000", "2786000", "2", "2", "/m/3042K27862K.bmp"},
+      // The name's rule has its table in auto_name_test; here, that the
+      // fields reach it, as the dialog reads them (text without a number is 0).
+      {"/m/a.bmp", "5999", "12999", "10", "3", "/m/00510K00123K.bmp"},
       {"/m/a.bmp", "304000", "2786000", "wide", "2", "/m/3040K27862K.bmp"},
       {"/m/sheet.PDF", "304000", "2786000", "2", "2", "/m/3042K27862K.PDF"},  // a sheet stays one
   };
@@ -382,25 +378,17 @@ TEST_F(CommandsTest, AutoNameBuildsTheNameFromTheRectangle) {
 }
 
 TEST_F(CommandsTest, AutoNameBeyondThePathLimitsLeavesTheFieldAndSavesNothing) {
-  std::string chinese = "/";
-  for (int i = 0; i < 85; ++i) chinese += "圖";
-  const std::string paths[] = {
-      "/" + std::string(254, 'd') + "/a.bmp",                      // directory of 256 bytes
-      chinese + "/a.bmp",                                          // 256 bytes too
-      "/m/a." + std::string(255, 'e'),                             // extension of 256 bytes
-      "/" + std::string(200, 'd') + "/a." + std::string(60, 'e'),  // path over 259 bytes
-  };
-  for (const std::string& path : paths) {
-    OpenReady("unused.bmp");
-    view.fields[IDC_TOPO_FILE] = path;
-    commands->OnAutoName();
-    EXPECT_EQ(Field(IDC_TOPO_FILE), path);
-    // Auto name and save is refused as a whole: nothing saved under the old name.
-    commands->OnAutoNameSave();
-    EXPECT_EQ(Field(IDC_TOPO_FILE), path);
-    EXPECT_TRUE(settings.writes.empty());
-    EXPECT_TRUE(view.log.empty());
-  }
+  // Which paths pass is auto_name_test's table; here, what a refusal does.
+  const std::string path = "/" + std::string(254, 'd') + "/a.bmp";  // a folder of 256 bytes
+  OpenReady("unused.bmp");
+  view.fields[IDC_TOPO_FILE] = path;
+  commands->OnAutoName();
+  EXPECT_EQ(Field(IDC_TOPO_FILE), path);
+  // Auto name and save is refused as a whole: nothing saved under the old name.
+  commands->OnAutoNameSave();
+  EXPECT_EQ(Field(IDC_TOPO_FILE), path);
+  EXPECT_TRUE(settings.writes.empty());
+  EXPECT_TRUE(view.log.empty());
 }
 
 // ---- save, auto name and save, save and exit, cancel ----
@@ -599,12 +587,10 @@ TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
 }
 
 // Where the map cannot go, or is too large for a bitmap, the box names the
-// reason, and the path where it matters; an earlier map stays whole.
+// reason, and the path where it matters. Which output gives which reason,
+// and what stays there, is compose_test's table.
 TEST_F(CommandsTest, AFailedWriteNamesItsReasonAndThePath) {
   const std::string missing = out + "missing/map.bmp";
-  const std::string locked = out + "locked.bmp";
-  testsupport::WriteBytes(locked, {1, 2, 3});
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
   const struct {
     std::string path;
     const char* km;
@@ -613,8 +599,6 @@ TEST_F(CommandsTest, AFailedWriteNamesItsReasonAndThePath) {
   } cases[] = {
       {missing, "2", IDC_SAVE, "text 地圖沒有存檔: 目錄不存在.\n" + missing},
       {missing, "2", IDOK, "text 地圖沒有存檔: 目錄不存在.\n" + missing},
-      {locked, "2", IDC_SAVE, "text 地圖沒有存檔: 檔案為唯讀, 未更動.\n" + locked},
-      {out, "2", IDC_SAVE, "text 地圖沒有存檔: 不是一般檔案 (目錄或裝置), 未更動.\n" + out},
       {out + "big.bmp", "700", IDC_SAVE,
        "text 地圖沒有存檔: 超過 BMP 檔的大小限制. 寬 700.0 公里 時, 高最多 123.6 公里."},
       {Database(), "2", IDC_SAVE, "text 地圖沒有存檔: 這是使用中的圖檔資料庫, 未覆蓋.\n" + Database()},
@@ -631,7 +615,6 @@ TEST_F(CommandsTest, AFailedWriteNamesItsReasonAndThePath) {
     EXPECT_TRUE(settings.writes.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(out + "missing"));
-  EXPECT_EQ(testsupport::ReadBytes(locked), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(CommandsTest, NegativeNumberSurvivesARestart) {

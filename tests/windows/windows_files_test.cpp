@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/Path.h"
+#include "support/FileFaults.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -46,7 +47,6 @@ std::vector<std::string> Names(const TempDir& dir) {
 
 class Replacement : public ::testing::Test {
  protected:
-  void TearDown() override { platform::testing::ClearFaultPlan(); }
   TempDir dir_;
 };
 
@@ -58,13 +58,14 @@ TEST_F(Replacement, AFaultLeavesTheEarlierFileWholeAndNoTemporary) {
   ASSERT_TRUE(Replace(path, "earlier"));
   const struct {
     const char* what;
-    platform::testing::FaultPlan plan;
-  } faults[] = {{"write", {0, 1, 0}}, {"rename", {0, 0, 1}}};
+    testsupport::FileFaults::Plan plan;
+  } faults[] = {{"write", {.failWrite = 1}}, {"rename", {.failRename = 1}}};
   for (const auto& f : faults) {
     SCOPED_TRACE(f.what);
-    platform::testing::SetFaultPlan(f.plan);
-    EXPECT_FALSE(Replace(path, "later, and longer"));
-    platform::testing::ClearFaultPlan();
+    {
+      testsupport::FileFaults faults(f.plan);
+      EXPECT_FALSE(Replace(path, "later, and longer"));
+    }
     EXPECT_EQ(Text(path), "earlier");
     platform::FolderListing listing;
     ASSERT_TRUE(listing.Begin(folder + "\\*"));

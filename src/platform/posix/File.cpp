@@ -6,29 +6,32 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 
 #include "platform/FileInternals.h"
+#include "platform/FilePrimitives.h"
 
 namespace platform {
 namespace {
 
-using detail::Fault;
-using detail::InjectedFault;
+using detail::LastIoError;
 
 int Fd(const File& file) { return static_cast<int>(file.handle()); }
 
 // Linux moves at most about 2 GiB per read or write call; stay well below.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
-int CreateFile(const char* path, int extraFlags) {
-  if (InjectedFault(Fault::kCreate)) {
-    errno = EACCES;
-    return -1;
-  }
-  return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | extraFlags, 0666);
+bool Failed(IoError* error) {
+  *error = LastIoError();
+  return false;
+}
+
+bool OpenForWrite(const std::string& path, int extraFlags, File* out, IoError* error) {
+  File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | extraFlags, 0666));
+  if (!file.IsOpen()) return Failed(error);
+  *out = std::move(file);
+  return true;
 }
 
 // The final non-link path that a write to `path` lands on. A dangling link
@@ -52,9 +55,99 @@ std::string ResolveLinks(const char* path) {
   return target;
 }
 
-std::atomic<unsigned> g_tempCounter{0};
+class SystemFiles final : public FilePrimitives {
+ public:
+  bool Probe(const std::string& path, TargetState* out, IoError* error) override {
+    TargetState state;
+    state.path = ResolveLinks(path.c_str());
+    struct stat st;
+    if (::stat(state.path.c_str(), &st) != 0) {
+      const IoError why = LastIoError();
+      if (why != IoError::kMissing) {
+        *error = why;
+        return false;
+      }
+    } else {
+      state.exists = true;
+      state.regular = S_ISREG(st.st_mode);
+      // The owner's write bit, not the caller's rights: root may write anything.
+      state.readOnly = (st.st_mode & S_IWUSR) == 0;
+      state.mode = st.st_mode & 07777;
+      state.owner = st.st_uid;
+      state.group = st.st_gid;
+    }
+    *out = std::move(state);
+    return true;
+  }
+
+  bool CreateNew(const std::string& path, const TargetState& like, File* out,
+                 IoError* error) override {
+    File file;
+    if (!OpenForWrite(path, O_EXCL, &file, error)) return false;
+    if (like.exists) {
+      // Keep what the user set on the file we replace. fchown is allowed only
+      // for privileged callers; its failure changes nothing.
+      (void)::fchmod(Fd(file), like.mode);
+      if (like.owner != ::geteuid() || like.group != ::getegid()) {
+        (void)::fchown(Fd(file), like.owner, like.group);
+      }
+    }
+    *out = std::move(file);
+    return true;
+  }
+
+  bool CreateTruncating(const std::string& path, File* out, IoError* error) override {
+    return OpenForWrite(path, O_TRUNC, out, error);
+  }
+
+  bool Write(const File& file, const void* data, size_t n, IoError* error) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+      ssize_t done = ::write(Fd(file), p, std::min(n, kMaxChunk));
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) return Failed(error);
+      if (done == 0) {  // no progress at all, and no error to tell
+        *error = IoError::kOther;
+        return false;
+      }
+      p += done;
+      n -= static_cast<size_t>(done);
+    }
+    return true;
+  }
+
+  bool Flush(const File& file, IoError* error) override {
+    int result = 0;
+    do {
+      result = ::fsync(Fd(file));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || Failed(error);
+  }
+
+  bool Close(File* file, IoError* error) override { return file->Close() || Failed(error); }
+
+  bool Rename(const std::string& from, const std::string& to, IoError* error) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 || Failed(error);
+  }
+
+  void Remove(const std::string& path) override { ::unlink(path.c_str()); }
+
+  void FlushFolderOf(const std::string& path) override {
+    // A new name is durable only once its folder is: the rename changed the
+    // folder, not the file.
+    const std::string folder = detail::SystemFolderOf(path);
+    File dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    IoError ignored;
+    if (dir.IsOpen()) (void)Flush(dir, &ignored);
+  }
+};
 
 }  // namespace
+
+FilePrimitives& SystemFilePrimitives() {
+  static SystemFiles files;
+  return files;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -112,61 +205,6 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
-bool FileReplacement::Begin(const char* path, Flush flush) {
-  Abandon();
-  reason_ = Reason::kNone;
-  flush_ = flush;
-  std::string target = ResolveLinks(path);
-  struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  // Renaming over a device, pipe or socket would put a regular file in its
-  // place; the owner's write bit is the user's "do not change", which root
-  // would otherwise override.
-  if (exists && !S_ISREG(existing.st_mode)) return Fail(Reason::kNotRegularFile);
-  if (exists && (existing.st_mode & S_IWUSR) == 0) return Fail(Reason::kReadOnly);
-
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + ".tessary-" + std::to_string(::getpid()) + "-" +
-           std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
-    fd = CreateFile(temp.c_str(), O_EXCL);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    // A missing folder stays missing and nothing is created; anything else
-    // (typically a folder we may not create in) falls back to writing in place.
-    if (errno == ENOENT || errno == ENOTDIR) return Fail(Reason::kFolderMissing);
-    if (errno == ENOSPC || errno == EDQUOT) return Fail(Reason::kDiskFull);
-    File inPlace(CreateFile(target.c_str(), O_TRUNC));
-    if (!inPlace.IsOpen()) {
-      if (errno == ENOSPC || errno == EDQUOT) return Fail(Reason::kDiskFull);
-      if (exists && (errno == EACCES || errno == EPERM)) return Fail(Reason::kPermissionDenied);
-      return Fail(exists ? Reason::kWriteFailed : Reason::kFolderNotWritable);
-    }
-    file_ = std::move(inPlace);
-    temp.clear();
-  } else {
-    file_ = File(fd);
-    if (exists) {
-      // Keep what the user set on the file we replace. fchown is allowed only
-      // for privileged callers; its failure changes nothing.
-      (void)::fchmod(fd, existing.st_mode & 07777);
-      if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-        (void)::fchown(fd, existing.st_uid, existing.st_gid);
-      }
-    }
-  }
-  target_ = std::move(target);
-  temp_ = std::move(temp);
-  ok_ = true;
-  return true;
-}
-
 bool ExecutablePath(std::string* out) {
   std::string buffer(static_cast<size_t>(PATH_MAX), '\0');
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -178,44 +216,33 @@ bool ExecutablePath(std::string* out) {
 
 namespace detail {
 
-bool WriteAll(const File& file, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    ssize_t done = ::write(Fd(file), p, std::min(n, kMaxChunk));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;  // an error, or no progress at all
-    p += done;
-    n -= static_cast<size_t>(done);
+IoError LastIoError() {
+  switch (errno) {
+    case EEXIST:
+      return IoError::kExists;
+    case ENOENT:
+    case ENOTDIR:
+      return IoError::kMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return IoError::kDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return IoError::kFull;
+    case EISDIR:
+      return IoError::kNotRegular;
+    default:
+      return IoError::kOther;
   }
-  return true;
 }
 
-bool RenameOver(const std::string& temp, const std::string& target) {
-  return ::rename(temp.c_str(), target.c_str()) == 0;
-}
-
-bool FlushFile(const File& file) {
-  int result = 0;
-  do {
-    result = ::fsync(Fd(file));
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
-void FlushFolderOf(const std::string& path) {
-  // A new name is durable only once its folder is: the rename changed the
-  // folder, not the file.
+std::string SystemFolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  File dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.IsOpen()) (void)FlushFile(dir);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-Reason LastWriteReason() {
-  return errno == ENOSPC || errno == EDQUOT ? Reason::kDiskFull : Reason::kWriteFailed;
-}
-
-void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 }  // namespace detail
 }  // namespace platform

@@ -10,44 +10,24 @@
 
 #include <cerrno>
 
+#include "platform/FileInternals.h"
+
 namespace platform {
-namespace {
-
-Reason OpenReason(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return Reason::kFolderMissing;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return Reason::kFolderNotWritable;
-    case ENOSPC:
-    case EDQUOT:
-      return Reason::kDiskFull;
-    case EISDIR:
-      return Reason::kNotRegularFile;
-    default:
-      return Reason::kWriteFailed;
-  }
-}
-
-}  // namespace
 
 bool FileLock::Open(const char* path, Reason* reason) {
   Release();
   // O_NONBLOCK keeps a FIFO of that name from blocking the open.
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   File file(::open(path, O_RDWR | O_CREAT | kFlags, 0666));
-  int error = errno;
+  IoError error = file.IsOpen() ? IoError::kOther : detail::LastIoError();
   // flock needs no write access: a lock file someone else made, in a folder
   // we may not write, still serves.
-  if (!file.IsOpen() && (error == EACCES || error == EPERM || error == EROFS)) {
+  if (!file.IsOpen() && error == IoError::kDenied) {
     file = File(::open(path, O_RDONLY | kFlags));
-    if (!file.IsOpen() && errno != ENOENT) error = errno;
+    if (!file.IsOpen() && detail::LastIoError() != IoError::kMissing) error = detail::LastIoError();
   }
   if (!file.IsOpen()) {
-    if (reason) *reason = OpenReason(error);
+    if (reason) *reason = detail::CreationReason(error);
     return false;
   }
   struct stat st;

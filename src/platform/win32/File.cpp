@@ -5,17 +5,17 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <initializer_list>
 
 #include "platform/FileInternals.h"
+#include "platform/FilePrimitives.h"
+#include "platform/Path.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
 namespace {
 
-using detail::Fault;
-using detail::InjectedFault;
+using detail::LastIoError;
 using win32::Widen;
 
 // ReadFile and WriteFile move at most a DWORD per call; stay well below.
@@ -27,53 +27,10 @@ File Adopt(HANDLE handle) {
   return File(handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(handle));
 }
 
-// Creates a file for writing that no one else may open meanwhile.
-File CreateForWrite(const std::wstring& path, DWORD disposition) {
-  if (InjectedFault(Fault::kCreate)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return File();
-  }
-  return Adopt(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+bool Failed(IoError* error) {
+  *error = LastIoError();
+  return false;
 }
-
-// What lies at a path that is about to be replaced: kNone when it may be,
-// else why not. Only the attributes are asked for, which other openers'
-// share modes do not stand against.
-Reason ProbeTarget(const std::wstring& path) {
-  if (win32::IsDeviceNamespace(path)) return Reason::kNotRegularFile;
-  HANDLE h = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    // A missing folder is found out when the temporary cannot be created.
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Reason::kNone
-                                                                          : Reason::kWriteFailed;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
-  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  ::CloseHandle(h);
-  // A device answers no file information: it is named by its type first.
-  if (!disk) return Reason::kNotRegularFile;
-  if (!known) return Reason::kWriteFailed;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Reason::kNotRegularFile;
-  // A read-only file is the user's "do not change"; it is refused, never forced.
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? Reason::kReadOnly
-                                                                : Reason::kNone;
-}
-
-bool DiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
-
-// Everything up to and including the last separator; empty for a bare name.
-std::wstring WideFolder(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash != std::wstring::npos) return path.substr(0, slash + 1);
-  return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring();
-}
-
-std::atomic<unsigned> g_tempCounter{0};
 
 // Repeats attempt, for half a second at most, while it fails with the given
 // error. Replacing a file opens it for deletion for a moment, and an open
@@ -93,7 +50,129 @@ bool WhileBriefly(std::initializer_list<DWORD> transientErrors, Attempt attempt)
   }
 }
 
+// Creates a file for writing that no one else may open meanwhile.
+bool CreateForWrite(const std::string& path, DWORD disposition, File* out, IoError* error) {
+  std::wstring wide;
+  if (!Widen(path, &wide) || wide.empty()) {
+    *error = IoError::kOther;
+    return false;
+  }
+  File file = Adopt(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return Failed(error);
+  *out = std::move(file);
+  return true;
+}
+
+class SystemFiles final : public FilePrimitives {
+ public:
+  // Only the attributes are asked for, which other openers' share modes do
+  // not stand against. A path is replaced as it is named: a link is
+  // replaced, not followed.
+  bool Probe(const std::string& path, TargetState* out, IoError* error) override {
+    TargetState state;
+    state.path = path;
+    std::wstring wide;
+    if (!Widen(path, &wide) || wide.empty()) {
+      *error = IoError::kOther;
+      return false;
+    }
+    if (win32::IsDeviceNamespace(wide)) {
+      state.exists = true;
+      *out = std::move(state);
+      return true;
+    }
+    HANDLE h = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const IoError why = LastIoError();
+      if (why != IoError::kMissing) {
+        *error = why;
+        return false;
+      }
+      *out = std::move(state);
+      return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    state.exists = true;
+    // A device answers no file information: it is named by its type first.
+    if (disk && !known) {
+      *error = IoError::kOther;
+      return false;
+    }
+    state.regular = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    state.readOnly = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    *out = std::move(state);
+    return true;
+  }
+
+  bool CreateNew(const std::string& path, const TargetState&, File* out, IoError* error) override {
+    return CreateForWrite(path, CREATE_NEW, out, error);
+  }
+
+  bool CreateTruncating(const std::string& path, File* out, IoError* error) override {
+    return CreateForWrite(path, CREATE_ALWAYS, out, error);
+  }
+
+  bool Write(const File& file, const void* data, size_t n, IoError* error) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+      DWORD done = 0;
+      const auto chunk = static_cast<DWORD>(std::min(n, kMaxChunk));
+      if (!::WriteFile(AsHandle(file), p, chunk, &done, nullptr)) return Failed(error);
+      if (done == 0) {  // no progress at all, and no error to tell
+        *error = IoError::kOther;
+        return false;
+      }
+      p += done;
+      n -= done;
+    }
+    return true;
+  }
+
+  bool Flush(const File& file, IoError* error) override {
+    return ::FlushFileBuffers(AsHandle(file)) != 0 || Failed(error);
+  }
+
+  bool Close(File* file, IoError* error) override { return file->Close() || Failed(error); }
+
+  bool Rename(const std::string& from, const std::string& to, IoError* error) override {
+    std::wstring wideFrom, wideTo;
+    if (!Widen(from, &wideFrom) || !Widen(to, &wideTo)) {
+      *error = IoError::kOther;
+      return false;
+    }
+    // A target that a reader holds open refuses to be replaced until it
+    // closes (access denied or a sharing violation, by the system's version).
+    return WhileBriefly({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
+                        [&] {
+                          return ::MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                                               MOVEFILE_REPLACE_EXISTING |
+                                                   MOVEFILE_WRITE_THROUGH) != 0;
+                        }) ||
+           Failed(error);
+  }
+
+  void Remove(const std::string& path) override {
+    std::wstring wide;
+    if (Widen(path, &wide)) ::DeleteFileW(wide.c_str());
+  }
+
+  // The rename is made with MOVEFILE_WRITE_THROUGH: it returns once the new
+  // name is on the disk, and a folder cannot be flushed by itself.
+  void FlushFolderOf(const std::string&) override {}
+};
+
 }  // namespace
+
+FilePrimitives& SystemFilePrimitives() {
+  static SystemFiles files;
+  return files;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -156,51 +235,6 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
-bool FileReplacement::Begin(const char* path, Flush flush) {
-  Abandon();
-  reason_ = Reason::kNone;
-  flush_ = flush;
-  std::wstring target;
-  if (!Widen(path, &target) || target.empty()) return Fail(Reason::kWriteFailed);
-  if (const Reason refused = ProbeTarget(target); refused != Reason::kNone) return Fail(refused);
-
-  const std::wstring folder = WideFolder(target);
-  std::wstring temp;
-  File file;
-  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-    temp = folder + L".tessary-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(g_tempCounter.fetch_add(1)) + L".tmp";
-    file = CreateForWrite(temp, CREATE_NEW);
-    if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  std::string tempText;
-  if (!file.IsOpen()) {
-    // A missing folder stays missing and nothing is created; a folder we
-    // may not create in falls back to writing the file in place.
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND) return Fail(Reason::kFolderMissing);
-    if (DiskFull(error)) return Fail(Reason::kDiskFull);
-    if (error != ERROR_ACCESS_DENIED) return Fail(Reason::kWriteFailed);
-    file = CreateForWrite(target, CREATE_ALWAYS);
-    if (!file.IsOpen()) {
-      const DWORD inPlace = ::GetLastError();
-      if (DiskFull(inPlace)) return Fail(Reason::kDiskFull);
-      const bool exists = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-      return Fail(exists && inPlace == ERROR_ACCESS_DENIED ? Reason::kPermissionDenied
-                                                           : Reason::kFolderNotWritable);
-    }
-  } else if (!win32::Narrow(temp, &tempText)) {
-    file = File();
-    ::DeleteFileW(temp.c_str());
-    return Fail(Reason::kWriteFailed);
-  }
-  file_ = std::move(file);
-  target_ = path;
-  temp_ = std::move(tempText);
-  ok_ = true;
-  return true;
-}
-
 bool ExecutablePath(std::string* out) {
   // The buffer grows until the path fits: a path beyond MAX_PATH is cut
   // short without an error other than the full buffer.
@@ -220,43 +254,31 @@ bool ExecutablePath(std::string* out) {
 
 namespace detail {
 
-bool WriteAll(const File& file, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    DWORD done = 0;
-    const auto chunk = static_cast<DWORD>(std::min(n, kMaxChunk));
-    if (!::WriteFile(AsHandle(file), p, chunk, &done, nullptr) || done == 0) return false;
-    p += done;
-    n -= done;
+IoError LastIoError() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return IoError::kExists;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return IoError::kMissing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return IoError::kDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return IoError::kFull;
+    default:
+      return IoError::kOther;
   }
-  return true;
 }
 
-bool RenameOver(const std::string& temp, const std::string& target) {
-  std::wstring from, to;
-  if (!Widen(temp, &from) || !Widen(target, &to)) return false;
-  // A target that a reader holds open refuses to be replaced until it closes
-  // (access denied or a sharing violation, by the system's version).
-  return WhileBriefly({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}, [&] {
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  });
-}
+std::string SystemFolderOf(const std::string& path) { return FolderText(path); }
 
-void RemoveFile(const std::string& path) {
-  std::wstring wide;
-  if (Widen(path, &wide)) ::DeleteFileW(wide.c_str());
-}
-
-bool FlushFile(const File& file) { return ::FlushFileBuffers(AsHandle(file)) != 0; }
-
-// The rename is made with MOVEFILE_WRITE_THROUGH: it returns once the new
-// name is on the disk, and a folder cannot be flushed by itself.
-void FlushFolderOf(const std::string&) {}
-
-Reason LastWriteReason() {
-  return DiskFull(::GetLastError()) ? Reason::kDiskFull : Reason::kWriteFailed;
-}
+unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
 }  // namespace detail
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "platform/FileInternals.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -22,23 +23,6 @@ File OpenLockFile(const std::wstring& path, DWORD access, DWORD disposition) {
   return File(h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(h));
 }
 
-Reason OpenReason(DWORD error) {
-  switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-      return Reason::kFolderMissing;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return Reason::kFolderNotWritable;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return Reason::kDiskFull;
-    default:
-      return Reason::kWriteFailed;
-  }
-}
-
 }  // namespace
 
 bool FileLock::Open(const char* path, Reason* reason) {
@@ -49,10 +33,10 @@ bool FileLock::Open(const char* path, Reason* reason) {
     return false;
   }
   File file = OpenLockFile(wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-  DWORD error = ::GetLastError();
+  const IoError error = file.IsOpen() ? IoError::kOther : detail::LastIoError();
   // A lock needs only read access: an existing lock file in a folder we may
   // not write still serves.
-  if (!file.IsOpen() && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)) {
+  if (!file.IsOpen() && error == IoError::kDenied) {
     file = OpenLockFile(wide, GENERIC_READ, OPEN_EXISTING);
   }
   if (!file.IsOpen()) {
@@ -60,7 +44,7 @@ bool FileLock::Open(const char* path, Reason* reason) {
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (reason) *reason = folder ? Reason::kNotRegularFile : OpenReason(error);
+    if (reason) *reason = folder ? Reason::kNotRegularFile : detail::CreationReason(error);
     return false;
   }
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; a device does.

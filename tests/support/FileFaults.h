@@ -1,0 +1,57 @@
+// The file layer's steps made to fail on purpose: while a FileFaults lives,
+// every file replacement that begins (a map, a catalogue, a PDF, the
+// settings) runs over it instead of over the system's own primitives. It
+// passes each step to the system and fails the chosen one: the Nth creation,
+// block write or rename from its start. It must outlive the replacements
+// begun under it, which keep using it to their end.
+#pragma once
+
+#include <atomic>
+
+#include "platform/FilePrimitives.h"
+
+namespace testsupport {
+
+class FileFaults final : public platform::FilePrimitives {
+ public:
+  struct Plan {
+    int failCreate = 0;  // the Nth new or truncated file fails (1 is the next; 0 never)
+    int failWrite = 0;   // the Nth block write fails as a full disk would, the commonest cause
+    int failRename = 0;  // the Nth rename fails
+    // How the failing creation fails: a folder that refuses a new file by default.
+    platform::IoError createError = platform::IoError::kDenied;
+    bool laterCreatesFail = false;  // every creation after that one fails too
+  };
+
+  explicit FileFaults(const Plan& plan);
+  ~FileFaults() override;
+  FileFaults(const FileFaults&) = delete;
+  FileFaults& operator=(const FileFaults&) = delete;
+
+  bool Probe(const std::string& path, platform::TargetState* out,
+             platform::IoError* error) override;
+  bool CreateNew(const std::string& path, const platform::TargetState& like, platform::File* out,
+                 platform::IoError* error) override;
+  bool CreateTruncating(const std::string& path, platform::File* out,
+                        platform::IoError* error) override;
+  bool Write(const platform::File& file, const void* data, size_t n,
+             platform::IoError* error) override;
+  bool Flush(const platform::File& file, platform::IoError* error) override;
+  bool Close(platform::File* file, platform::IoError* error) override;
+  bool Rename(const std::string& from, const std::string& to, platform::IoError* error) override;
+  void Remove(const std::string& path) override;
+  void FlushFolderOf(const std::string& path) override;
+
+ private:
+  // Counts one step and says whether it is the one to fail.
+  static bool Counts(std::atomic<int>& done, int failAt) { return ++done == failAt; }
+  bool CreationFails(platform::IoError* error);
+
+  const Plan plan_;
+  platform::FilePrimitives& system_;
+  platform::FilePrimitives* before_;
+  // Steps may come from a map's writer thread.
+  std::atomic<int> creates_{0}, writes_{0}, renames_{0};
+};
+
+}  // namespace testsupport
