@@ -109,7 +109,7 @@ bool ReadNewHeads(const CTileCatalogue& catalogue, const std::string& folder,
     CSTBFile tile;
     Reason why = Reason::kNone;
     if (tile.Load(fullPath.c_str(), 1, &why)) {
-      head = {Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone};
+      head = {Head::State::kRead, tile.Left(), tile.Top(), Reason::kNone};
     } else {
       head = {Head::State::kFailed, 0, 0, why};
     }
@@ -193,7 +193,7 @@ bool MergeListed(CTileCatalogue& catalogue, const std::string& folder,
       CSTBFile tile;
       Reason why = Reason::kNone;
       head = tile.Load(fullPath.c_str(), 1, &why)
-                 ? Head{Head::State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
+                 ? Head{Head::State::kRead, tile.Left(), tile.Top(), Reason::kNone}
                  : Head{Head::State::kFailed, 0, 0, why};
     }
     if (head.state == Head::State::kFailed) {

@@ -193,8 +193,8 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
     if (!tile.Load(full.c_str(), 1)) continue;
     STBRecord& r = c.m_pSTBRecords[c.m_nSTBCount];
     std::strcpy(r.szPath, full.c_str());
-    r.fLeft = tile.m_fLeft;
-    r.fTop = tile.m_fTop;
+    r.fLeft = tile.Left();
+    r.fTop = tile.Top();
     ++c.m_nSTBCount;
     if (host) host->ShowCount(c.m_nSTBCount);
   }
