@@ -35,7 +35,9 @@
 
 namespace {
 
-constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
+// Band buffers from this size on come straight from the system, on large
+// pages where it has them; smaller ones from the heap.
+constexpr size_t kLargeBuffer = size_t{64} << 10;
 
 struct MapGeometry {
   int32_t x, y, w, h;
@@ -280,9 +282,10 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   int32_t tallest = 0;
   for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
   // Two buffers when there is a band to compose while another is written.
-  // Large ones straight from the system on large pages: thousands of page
-  // faults fewer; small ones from the heap, where a sanitizer watches them.
-  // Neither is cleared: the transfer stores where a band has nothing yet.
+  // Large ones straight from the system on large pages: a page fault or two
+  // instead of one every 4 KiB; small ones from the heap, where a sanitizer
+  // watches them. Neither is cleared: the transfer stores where a band has
+  // nothing yet.
   const size_t bufferBytes = stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
