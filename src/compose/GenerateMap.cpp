@@ -98,14 +98,16 @@ class BandedMap {
     report_.reason = reason;
     return false;
   }
-  // A write step of the map or its world file failed; the file says why.
-  bool FailWriting(const platform::FileReplacement& file) { return Fail(file.LastReason()); }
+  // A write step of the map or its world file failed; the file says why
+  // (a sink that gives no reason has failed to write all the same).
+  bool FailWriting(Reason why) { return Fail(why != Reason::kNone ? why : Reason::kWriteFailed); }
+  bool FailWriting(const platform::FileReplacement& file) { return FailWriting(file.LastReason()); }
   bool Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
   // Records a marked tile that did not load in the report, once.
   void PassOver(MarkedTile& tile, Reason reason);
   // Puts how much of the written map no tile covers in the report.
   void CountUncovered();
-  bool FailOutput() { return sink_ ? Fail(sink_->LastReason()) : FailWriting(map_); }
+  bool FailOutput() { return FailWriting(sink_ ? sink_->LastReason() : map_.LastReason()); }
   bool WriteOutput(const uint8_t* data, size_t n) {
     return sink_ ? sink_->WriteRows(data, n) : map_.Write(data, n);
   }
