@@ -36,8 +36,9 @@
 namespace {
 
 // Band buffers from this size on come straight from the system, on large
-// pages where it has them; smaller ones from the heap.
-constexpr size_t kLargeBuffer = size_t{64} << 10;
+// pages where it has them; smaller ones from the heap, which touches only
+// what is used.
+constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
 
 struct MapGeometry {
   int32_t x, y, w, h;
@@ -286,7 +287,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   // Two buffers when there is a band to compose while another is written.
   // Large ones straight from the system on large pages: a page fault or two
   // instead of one every 4 KiB; small ones from the heap, where a sanitizer
-  // watches them. Neither is cleared: the transfer stores where a band has
+  // watches them and a small map takes no large page. Neither is cleared: the transfer stores where a band has
   // nothing yet.
   const size_t bufferBytes = stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];

@@ -122,10 +122,9 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   uint32_t length = 0;
   if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
   if (m_nBufferBytes < kSTBFileLength) {
-    // Straight from the system, on a large page where it has them: one page
-    // fault instead of a hundred, the first time it is filled, and reused
-    // for every tile after.
-    m_pFileData = platform::MapZeroedBlock(kSTBFileLength);
+    // From the heap, and reused for every tile after: only the pages a map
+    // reads into are ever touched.
+    m_pFileData = platform::AllocateBlock(kSTBFileLength);
     m_nBufferBytes = m_pFileData ? kSTBFileLength : 0;
     if (!m_pFileData) return Fail(reason, Reason::kOutOfMemory);
   }
