@@ -50,7 +50,7 @@ void BM_LoadHeadOnly(benchmark::State& state) {
   for (auto _ : state) {
     CSTBFile tile;
     if (!tile.Load(path.c_str(), 1)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(tile.m_fLeft);
+    benchmark::DoNotOptimize(tile.Left());
   }
 }
 

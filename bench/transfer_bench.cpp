@@ -12,6 +12,7 @@
 #include "compose/Compose.h"
 #include "support/ReferenceTransfer.h"
 #include "support/TileBuilder.h"
+#include "support/WholeCanvas.h"
 #include "tiles/STBFile.h"
 
 namespace {
@@ -53,16 +54,16 @@ void BM_Transfer20km(benchmark::State& state) {
   MapCanvasSize(w, h, &cw, &ch);
   platform::Block canvas;
   uint32_t headerSize = 0, pixelSize = 0;
-  if (!lib.tiles[0]->CreateCanvas(cw, ch, &canvas, &headerSize, &pixelSize)) {
+  if (!testsupport::CreateCanvas(*lib.tiles[0], cw, ch, &canvas, &headerSize, &pixelSize)) {
     state.SkipWithError("no canvas");
     return;
   }
   std::memset(canvas.get() + headerSize, 0, pixelSize);
   for (auto _ : state) {
     for (const auto& tile : lib.tiles) {
-      const float east = tile->m_fLeft + 3251.0f, south = tile->m_fTop - 3251.0f;
+      const float east = tile->Left() + 3251.0f, south = tile->Top() - 3251.0f;
       const int ok = kPlain ? testsupport::ReferenceCopyToMap(*tile, canvas.get(), x, y, w, h, east, south)
-                            : tile->CopyToMap(canvas.get(), x, y, w, h, east, south);
+                            : testsupport::CopyToMap(*tile, canvas.get(), x, y, w, h, east, south);
       if (!ok) state.SkipWithError("transfer failed");
     }
     benchmark::ClobberMemory();

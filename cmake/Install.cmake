@@ -77,6 +77,8 @@ if(UNIX AND NOT APPLE)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessary)
   install(FILES ${_packaging}/tessary-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tessary-cli)
+  install(FILES ${_packaging}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tessary)
 endif()
 
 # The files a desktop reads are checked by the validators its users' tools

@@ -1,5 +1,5 @@
-// Tile checks, whole and head-only, on bytes in memory, then the mosaic, a
-// small canvas and the transfer into it. The first 25 bytes steer the run;
+// Tile checks, whole and head-only, on bytes in memory, then the mosaic and
+// the banded transfer onto a small canvas. The first 25 bytes steer the run;
 // the rest is the file.
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "compose/Transfer.h"
 #include "platform/Bytes.h"
+#include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
@@ -56,21 +58,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (headOk != wholeOk || headWhy != wholeWhy) __builtin_trap();
   if ((wholeWhy == Reason::kNone) != (wholeOk == 1)) __builtin_trap();
   if (!wholeOk) return 0;
-  if (std::memcmp(&head.m_fLeft, &tile.m_fLeft, 4) != 0) __builtin_trap();
+  const float headLeft = head.Left(), wholeLeft = tile.Left();
+  if (std::memcmp(&headLeft, &wholeLeft, 4) != 0) __builtin_trap();
 
   // The mosaic's copies depend on nothing but the checked header, so a run
   // builds it only when bit 3 asks: reading all 64 sub-tiles is what shows a
   // block shorter than a tile slipping through LoadBytes.
   platform::Block mosaic;
   if ((mode & 8) && !tile.BuildMosaic(&mosaic)) return 0;
-  // Canvases stay small, so that runs stay fast, yet wide enough for windows
-  // that cross sub-tile and byte boundaries; bits 1 and 2 take the size from
-  // the rectangle.
-  platform::Block canvas;
-  uint32_t headerSize = 0, pixelSize = 0;
+
+  // The transfer as map generation runs it: band by band into buffers that
+  // are not cleared first, each band reading only the part TileBandPart
+  // names. Canvases stay small, so that runs stay fast, yet wide enough for
+  // windows that cross sub-tile and byte boundaries; bits 1 and 2 take the
+  // size from the rectangle, bits 4 to 7 the band height. The bands must
+  // hold what one transfer onto the whole cleared canvas gives.
   const int32_t cw = (mode & 2) ? static_cast<int32_t>(static_cast<uint32_t>(w) % 300) : 63;
   const int32_t ch = (mode & 4) ? static_cast<int32_t>(static_cast<uint32_t>(h) % 300) : 63;
-  if (!tile.CreateCanvas(cw, ch, &canvas, &headerSize, &pixelSize)) return 0;
-  tile.CopyToMap(canvas.get(), x, y, w, h, east, south);
+  const int32_t bandRows = 1 + (mode >> 4) * 7;
+  const size_t stride = static_cast<size_t>(RowStride(cw));
+  if (stride == 0 || ch == 0) return 0;
+  std::vector<uint8_t> whole(stride * static_cast<size_t>(ch), 0);
+  const CanvasBand all{whole.data(), nullptr, cw, ch, 0, ch};
+  if (!CopyTileToBand(tile, all, x, y, w, h, east, south)) __builtin_trap();
+  std::vector<uint8_t> band(stride * static_cast<size_t>(bandRows), 0xA5);
+  std::vector<int32_t> fresh(static_cast<size_t>(bandRows));
+  for (int32_t end = ch; end > 0; end -= bandRows) {
+    const int32_t top = std::max(0, end - bandRows);
+    std::fill(fresh.begin(), fresh.end(), 0);
+    const CanvasBand part{band.data(), fresh.data(), cw, ch, top, end - top};
+    if (!tile.Holds(TileBandPart(tile.Left(), tile.Top(), part, x, y, w, h, east, south)) ||
+        !CopyTileToBand(tile, part, x, y, w, h, east, south)) {
+      __builtin_trap();
+    }
+    FinishBand(part);
+    // The band's rows are the canvas's, south first as both store them.
+    const size_t at = static_cast<size_t>(ch - end) * stride;
+    if (std::memcmp(band.data(), whole.data() + at, stride * static_cast<size_t>(end - top)) != 0) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/TileBuilder.h"
+#include "support/WholeCanvas.h"
 #include "tiles/Bitmap.h"
 #include "tiles/STBFile.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   const int w = 629, h = 317;
   platform::Block canvas;
   uint32_t header = 0, pixels = 0;
-  if (!tile.CreateCanvas(w, h, &canvas, &header, &pixels)) return 1;
+  if (!testsupport::CreateCanvas(tile, w, h, &canvas, &header, &pixels)) return 1;
   const int stride = ((w + 1) / 2 + 3) & ~3;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {

@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "support/FileFaults.h"
 #include "support/TileBuilder.h"
+#include "support/WholeCanvas.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
@@ -38,7 +39,7 @@ TEST_F(CanvasTest, RowsAreHalfTheWidthRoundedUpToFourBytes) {
   for (const auto& [width, stride] : strides) {
     platform::Block canvas;
     uint32_t header = 0, pixels = 0;
-    ASSERT_EQ(tile_.CreateCanvas(width, 3, &canvas, &header, &pixels), 1);
+    ASSERT_EQ(testsupport::CreateCanvas(tile_, width, 3, &canvas, &header, &pixels), 1);
     EXPECT_EQ(header, 104u);
     EXPECT_EQ(pixels, stride * 3) << "width " << width;
   }
@@ -52,7 +53,7 @@ TEST_F(CanvasTest, CarriesTheTileHeaderWithOnlyTheSizeChanged) {
     Load(params);
     platform::Block canvas;
     uint32_t header = 0, pixels = 0;
-    ASSERT_EQ(tile_.CreateCanvas(629, 629, &canvas, &header, &pixels), 1);
+    ASSERT_EQ(testsupport::CreateCanvas(tile_, 629, 629, &canvas, &header, &pixels), 1);
     ASSERT_EQ(pixels, 316u * 629);
     const uint8_t* c = canvas.get();
     EXPECT_EQ(InfoWidth(c), 629);
@@ -80,7 +81,7 @@ TEST_F(CanvasTest, AnEmptyCanvasIsAHeaderOnly) {
   for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
     platform::Block canvas;
     uint32_t header = 0, pixels = 1;
-    ASSERT_EQ(tile_.CreateCanvas(w, h, &canvas, &header, &pixels), 1);
+    ASSERT_EQ(testsupport::CreateCanvas(tile_, w, h, &canvas, &header, &pixels), 1);
     EXPECT_EQ(pixels, 0u);
     const std::string out = dir_ / "empty.bmp";
     ASSERT_EQ(WriteBitmapFile(out.c_str(), canvas.get(), header, canvas.get() + header, pixels), 1);
@@ -97,7 +98,7 @@ TEST_F(CanvasTest, RefusesNegativeAndOversizedCanvasesBeforeAllocating) {
   for (const auto& [w, h] : refused) {
     platform::Block canvas;
     uint32_t header = 11, pixels = 22;
-    EXPECT_EQ(tile_.CreateCanvas(w, h, &canvas, &header, &pixels), 0) << w << " x " << h;
+    EXPECT_EQ(testsupport::CreateCanvas(tile_, w, h, &canvas, &header, &pixels), 0) << w << " x " << h;
     EXPECT_EQ(canvas, nullptr);
     EXPECT_EQ(header, 11u);
     EXPECT_EQ(pixels, 22u);

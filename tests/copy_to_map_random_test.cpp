@@ -12,6 +12,7 @@
 #include "compose/Compose.h"
 #include "support/ReferenceTransfer.h"
 #include "support/TileBuilder.h"
+#include "support/WholeCanvas.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
@@ -70,8 +71,8 @@ class TransferComparison : public ::testing::Test {
     const CSTBFile& first = *tiles_->front().file;
     platform::Block fast, plain;
     uint32_t headerSize = 0, pixelSize = 0;
-    ASSERT_EQ(first.CreateCanvas(canvasW, canvasH, &fast, &headerSize, &pixelSize), 1);
-    ASSERT_EQ(first.CreateCanvas(canvasW, canvasH, &plain, &headerSize, &pixelSize), 1);
+    ASSERT_EQ(testsupport::CreateCanvas(first, canvasW, canvasH, &fast, &headerSize, &pixelSize), 1);
+    ASSERT_EQ(testsupport::CreateCanvas(first, canvasW, canvasH, &plain, &headerSize, &pixelSize), 1);
     // Garbage in the padding and a non-zero start show that nothing outside
     // the written pixels changes and that writes combine by OR.
     std::mt19937 fill(static_cast<uint32_t>(x ^ y ^ w));
@@ -83,11 +84,11 @@ class TransferComparison : public ::testing::Test {
     for (const PlacedTile& t : *tiles_) {
       // Tiles apart from the rectangle give nothing either way; those that
       // touch it along an edge are still compared.
-      if (static_cast<float>(x) > t.east || static_cast<float>(x) + static_cast<float>(w) < t.file->m_fLeft ||
-          static_cast<float>(y) < t.south || static_cast<float>(y) - static_cast<float>(h) > t.file->m_fTop) {
+      if (static_cast<float>(x) > t.east || static_cast<float>(x) + static_cast<float>(w) < t.file->Left() ||
+          static_cast<float>(y) < t.south || static_cast<float>(y) - static_cast<float>(h) > t.file->Top()) {
         continue;
       }
-      ASSERT_EQ(t.file->CopyToMap(fast.get(), x, y, w, h, t.east, t.south), 1);
+      ASSERT_EQ(testsupport::CopyToMap(*t.file, fast.get(), x, y, w, h, t.east, t.south), 1);
       ASSERT_EQ(testsupport::ReferenceCopyToMap(*t.file, plain.get(), x, y, w, h, t.east, t.south),
                 1);
     }

@@ -78,10 +78,10 @@ TEST_F(DemoMiddle, TilesLoadWithTheirCornerAndPalette) {
     for (int column : {93, 94}) {
       CSTBFile tile;
       ASSERT_EQ(tile.Load(Path(column, row).c_str(), 0), 1);
-      EXPECT_EQ(tile.m_fLeft, static_cast<float>(demo::ColumnLeft(column)));
-      EXPECT_EQ(tile.m_fTop, static_cast<float>(demo::RowTop(row)));
+      EXPECT_EQ(tile.Left(), static_cast<float>(demo::ColumnLeft(column)));
+      EXPECT_EQ(tile.Top(), static_cast<float>(demo::RowTop(row)));
       for (int k = 0; k < 16; ++k) {
-        const uint8_t* quad = tile.m_pInfoHeader + 40 + 4 * k;
+        const uint8_t* quad = tile.InfoHeader() + 40 + 4 * k;
         EXPECT_EQ(uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0], demo::Palette()[k]);
       }
     }

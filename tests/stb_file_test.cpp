@@ -23,21 +23,21 @@ TEST(STBFileLoad, WholeAndHeadOnlyGiveTheSameCorner) {
   params.top = -12.25f;
   const std::string path = testsupport::WriteTile(dir.path(), "M001002.stb", params);
 
+  const std::vector<uint8_t> file = testsupport::ReadBytes(path);
+
   CSTBFile whole;
   ASSERT_EQ(whole.Load(path.c_str(), 0), 1);
-  EXPECT_EQ(whole.m_fLeft, 302748.5f);
-  EXPECT_EQ(whole.m_fTop, -12.25f);
-  EXPECT_EQ(whole.m_nInfoSize, 104u);
-  EXPECT_EQ(whole.m_nTileBytes, 8192u);
-  EXPECT_EQ(whole.m_nTileCount, 64u);
-  EXPECT_EQ(whole.m_pInfoHeader, whole.m_pFileData.get() + 8);
-  EXPECT_EQ(whole.m_pTileBits, whole.m_pFileData.get() + 112);
+  EXPECT_EQ(whole.Left(), 302748.5f);
+  EXPECT_EQ(whole.Top(), -12.25f);
+  EXPECT_EQ(std::memcmp(whole.InfoHeader(), &file[8], 104), 0);
+  EXPECT_TRUE(whole.Holds({0, 1024, 0, 1024}));
 
   CSTBFile head;
   ASSERT_EQ(head.Load(path.c_str(), 1), 1);
-  EXPECT_EQ(head.m_fLeft, whole.m_fLeft);
-  EXPECT_EQ(head.m_fTop, whole.m_fTop);
-  EXPECT_EQ(head.m_pTileBits, nullptr);
+  EXPECT_EQ(head.Left(), whole.Left());
+  EXPECT_EQ(head.Top(), whole.Top());
+  EXPECT_FALSE(head.Holds({0, 1, 0, 1}));
+  EXPECT_EQ(head.PictureRow(0, 0), nullptr);
   platform::Block mosaic;
   EXPECT_EQ(head.BuildMosaic(&mosaic), 0) << "a head-only tile has no pixels to assemble";
   EXPECT_EQ(head.SaveTiles(dir.folder().c_str()), 0);
@@ -104,6 +104,10 @@ TEST(STBFileLoad, RefusesEveryMalformedFileInBothModesWithItsReason) {
       EXPECT_EQ(tile.Load(path.c_str(), head, &why), 0) << c.name << ", head-only " << head;
       EXPECT_EQ(why, c.reason) << c.name << ", head-only " << head;
     }
+    CSTBFile part;
+    Reason why = Reason::kNone;
+    EXPECT_EQ(part.OpenPart(path.c_str(), &why), 0) << c.name << ", in part";
+    EXPECT_EQ(why, c.reason) << c.name << ", in part";
   }
 }
 
@@ -119,10 +123,9 @@ TEST(STBFileLoad, LoadBytesChecksABlockInMemoryWithoutCopyingIt) {
   Reason why = Reason::kNone;
   ASSERT_EQ(whole.LoadBytes(file, 524400, 0, &why), 1);
   EXPECT_EQ(why, Reason::kNone) << "written only on failure";
-  EXPECT_EQ(whole.m_fLeft, 5.5f);
-  EXPECT_EQ(whole.m_pInfoHeader, file.data() + 8);
-  EXPECT_EQ(whole.m_pTileBits, file.data() + 112);
-  EXPECT_EQ(whole.m_pFileData, nullptr);
+  EXPECT_EQ(whole.Left(), 5.5f);
+  EXPECT_EQ(whole.InfoHeader(), file.data() + 8);
+  EXPECT_EQ(whole.PictureRow(0, 127), file.data() + 112) << "sub-tile 0's bottom row";
 
   // Head-only: the first 96 bytes, checked against the file's whole length.
   const std::span<const uint8_t> head(file.data(), 96);
@@ -153,8 +156,12 @@ TEST(STBFileLoad, RefusesWhatIsNotAReadableRegularFile) {
       Reason why = Reason::kNone;
       EXPECT_EQ(tile.Load(path.c_str(), head, &why), 0) << path;
       EXPECT_EQ(why, Reason::kFileUnreadable) << path;
-      EXPECT_EQ(tile.m_pFileData, nullptr) << "nothing is held for " << path;
+      EXPECT_EQ(tile.InfoHeader(), nullptr) << path;
     }
+    CSTBFile part;
+    Reason why = Reason::kNone;
+    EXPECT_EQ(part.OpenPart(path.c_str(), &why), 0) << path;
+    EXPECT_EQ(why, Reason::kFileUnreadable) << path;
   }
 }
 
@@ -227,6 +234,56 @@ TEST_F(MosaicTest, PlacesEverySubTileAndKeepsTheHeader) {
       ASSERT_EQ(testsupport::PixelAt(pixels, 1024, 1024, x, y), spec_.pixel(x, y)) << x << "," << y;
     }
   }
+}
+
+// Read in part, a tile holds exactly the rows and sub-tile columns that hold
+// the part, with the pixels the file has there; another file read through
+// the same object afterwards replaces them.
+TEST_F(MosaicTest, ReadsOnlyTheSubTileRowsOfAPart) {
+  struct Case {
+    const char* what;
+    TilePart part;
+    TilePart held;  // what the tile holds afterwards: whole sub-tile columns
+  };
+  const Case cases[] = {
+      {"the whole picture", {0, 1024, 0, 1024}, {0, 1024, 0, 1024}},
+      {"one pixel", {300, 301, 500, 501}, {256, 384, 500, 501}},
+      {"across two sub-tile bands and three columns", {127, 257, 100, 300},
+       {0, 384, 100, 300}},
+      {"the southern band's last row, the eastern column", {1000, 1024, 1023, 1024},
+       {896, 1024, 1023, 1024}},
+      {"every row of one column", {640, 700, 0, 1024}, {640, 768, 0, 1024}},
+      {"nothing", {10, 10, 0, 1024}, {0, 0, 0, 0}},
+  };
+  CSTBFile tile;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(tile.OpenPart(path_.c_str()), 1);
+    EXPECT_EQ(std::memcmp(tile.InfoHeader(), &file_[8], 104), 0);
+    ASSERT_EQ(tile.ReadPart(c.part), 1);
+    EXPECT_TRUE(tile.Holds(c.part));
+    const TilePart& h = c.held;
+    if (h.Empty()) continue;
+    if (h.y1 < 1024) {
+      EXPECT_FALSE(tile.Holds({h.x0, h.x1, h.y0, h.y1 + 1}));
+    }
+    if (h.x1 < 1024) {
+      EXPECT_FALSE(tile.Holds({h.x0, h.x1 + 1, h.y0, h.y1}));
+    }
+    EXPECT_EQ(tile.PictureRow(h.x0 / 128, h.y0 - 1), nullptr);
+    for (int y = h.y0; y < h.y1; ++y) {
+      for (int x = h.x0; x < h.x1; ++x) {
+        const uint8_t* row = tile.PictureRow(x / 128, y);
+        ASSERT_NE(row, nullptr) << x << "," << y;
+        const int nibble = (x % 2 == 0) ? row[(x % 128) / 2] >> 4 : row[(x % 128) / 2] & 15;
+        ASSERT_EQ(nibble, spec_.pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+  // A file that does not open leaves nothing to read.
+  EXPECT_EQ(tile.OpenPart((dir_ / "missing.stb").c_str()), 0);
+  EXPECT_EQ(tile.ReadPart({0, 1, 0, 1}), 0);
+  EXPECT_FALSE(tile.Holds({0, 1, 0, 1}));
 }
 
 TEST_F(MosaicTest, DumpsSubTilesAndMosaicIntoAFolder) {

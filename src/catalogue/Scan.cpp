@@ -103,7 +103,7 @@ struct CTileCatalogue::NewHead {
     CSTBFile tile;
     Reason why = Reason::kNone;
     return tile.Load(fullPath.c_str(), 1, &why)
-               ? NewHead{State::kRead, tile.m_fLeft, tile.m_fTop, Reason::kNone}
+               ? NewHead{State::kRead, tile.Left(), tile.Top(), Reason::kNone}
                : NewHead{State::kFailed, 0, 0, why};
   }
 };

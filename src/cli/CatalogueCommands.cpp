@@ -235,8 +235,8 @@ int RunInfo(const Invocation& inv) {
   const auto u32 = [&](size_t offset) { return platform::LoadLE32(info + offset); };
   const auto s32 = [&](size_t offset) { return platform::LoadLE32s(info + offset); };
   std::ostringstream out;
-  out << "origin X\t" << FloatText(tile.m_fLeft) << '\n'
-      << "origin Y\t" << FloatText(tile.m_fTop) << '\n'
+  out << "origin X\t" << FloatText(tile.Left()) << '\n'
+      << "origin Y\t" << FloatText(tile.Top()) << '\n'
       << "biSize\t" << u32(0) << '\n'
       << "biWidth\t" << s32(4) << '\n'
       << "biHeight\t" << s32(8) << '\n'

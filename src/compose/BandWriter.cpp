@@ -4,9 +4,7 @@
 
 BandWriter::~BandWriter() {
   {
-    std::unique_lock<std::mutex> lock(lock_);
-    if (!started_) data_ = nullptr;  // a band not yet begun is no longer wanted
-    WaitIdle(lock);
+    std::lock_guard<std::mutex> lock(lock_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -15,18 +13,23 @@ BandWriter::~BandWriter() {
 
 bool BandWriter::Write(const uint8_t* data, size_t n) {
   std::unique_lock<std::mutex> lock(lock_);
-  Settle(lock);
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
   if (failed_) return false;
-  if (!thread_.joinable()) {
+  if (threaded_ && !thread_.joinable()) {
     // std::thread reports a failure to start by throwing; the core does not.
     try {
       thread_ = std::thread(&BandWriter::Run, this);
     } catch (const std::system_error&) {
-      failed_ = true;
-      return false;
+      threaded_ = false;
     }
   }
-  data_ = data;
+  if (!threaded_) {
+    lock.unlock();
+    WriteBand(data, n);
+    lock.lock();
+    return !failed_;
+  }
+  pending_ = data;
   size_ = n;
   lock.unlock();
   changed_.notify_all();
@@ -35,46 +38,29 @@ bool BandWriter::Write(const uint8_t* data, size_t n) {
 
 bool BandWriter::Finish() {
   std::unique_lock<std::mutex> lock(lock_);
-  Settle(lock);
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
   return !failed_;
 }
 
-void BandWriter::Settle(std::unique_lock<std::mutex>& lock) {
-  if (data_ != nullptr && !started_) {
-    // The thread has not begun the band handed over before: on a busy
-    // machine it may wait long to be scheduled, so the caller writes it
-    // rather than wait for it.
-    const uint8_t* data = data_;
-    const size_t n = size_;
-    data_ = nullptr;
-    lock.unlock();
-    const bool ok = write_(data, n);
-    lock.lock();
+void BandWriter::WriteBand(const uint8_t* data, size_t n) {
+  const bool ok = write_(data, n);
+  {
+    std::lock_guard<std::mutex> lock(lock_);
     if (!ok) failed_ = true;
-    return;
+    pending_ = nullptr;
   }
-  WaitIdle(lock);
-}
-
-void BandWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return data_ == nullptr; });
+  changed_.notify_all();
 }
 
 void BandWriter::Run() {
   std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
-    changed_.wait(lock, [this] { return data_ != nullptr || stopping_; });
-    if (data_ == nullptr) return;
-    started_ = true;
-    const uint8_t* data = data_;
+    changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
+    if (stopping_) return;
+    const uint8_t* data = pending_;
     const size_t n = size_;
     lock.unlock();
-    // The file is this thread's alone while a band is out.
-    const bool ok = write_(data, n);
+    WriteBand(data, n);
     lock.lock();
-    if (!ok) failed_ = true;
-    data_ = nullptr;
-    started_ = false;
-    changed_.notify_all();
   }
 }

@@ -1,8 +1,9 @@
 // Map generation in bands. The map's rows are split into bands of at most
 // one tile's height (compose/BandPlan.h); each band is composed from the
-// tiles whose windows meet it, then handed to a writer thread while the next
-// band is composed in a second buffer. The file goes to a temporary that
-// replaces the earlier map only when every band was written.
+// tiles whose windows meet it, reading of each only the sub-tile rows that
+// land on the band, then handed to a writer thread while the next band is
+// composed in a second buffer. The file goes to a temporary that replaces
+// the earlier map only when every band was written.
 //
 // The result is the whole-canvas result: where a tile lands is computed on
 // the whole canvas from the tile's own corner (read from its head before the
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,9 @@
 
 namespace {
 
+// Band buffers from this size on come straight from the system, on large
+// pages where it has them; smaller ones from the heap, which touches only
+// what is used.
 constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
 
 struct MapGeometry {
@@ -96,26 +99,22 @@ class BandedMap {
     report_.reason = reason;
     return false;
   }
-  // A write step of the map or its world file failed; the file says why,
-  // or, when no write ran (the writer's thread could not start), memory.
-  bool FailWriting(const platform::FileReplacement& file) {
-    return Fail(file.LastReason() != Reason::kNone ? file.LastReason() : Reason::kOutOfMemory);
-  }
+  // A write step of the map or its world file failed; the file says why
+  // (a sink that gives no reason has failed to write all the same).
+  bool FailWriting(Reason why) { return Fail(why != Reason::kNone ? why : Reason::kWriteFailed); }
+  bool FailWriting(const platform::FileReplacement& file) { return FailWriting(file.LastReason()); }
   bool Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
   // Records a marked tile that did not load in the report, once.
   void PassOver(MarkedTile& tile, Reason reason);
   // Puts how much of the written map no tile covers in the report.
   void CountUncovered();
-  bool FailOutput() {
-    if (!sink_) return FailWriting(map_);
-    return Fail(sink_->LastReason() != Reason::kNone ? sink_->LastReason() : Reason::kOutOfMemory);
-  }
+  bool FailOutput() { return FailWriting(sink_ ? sink_->LastReason() : map_.LastReason()); }
   bool WriteOutput(const uint8_t* data, size_t n) {
     return sink_ ? sink_->WriteRows(data, n) : map_.Write(data, n);
   }
 
-  // Loads marked tiles in index order until one loads; it gives the header
-  // and palette, and stays loaded until its last band is composed.
+  // Opens marked tiles in index order until one passes the tile's checks;
+  // it gives the header and palette.
   bool FindFirstTile();
   // The canvas rows of every other marked tile, from its head.
   void PlanTiles();
@@ -129,8 +128,11 @@ class BandedMap {
   MapSink* sink_;
   MapGeometry geometry_{};
   std::vector<MarkedTile> marked_;
-  std::unique_ptr<CSTBFile> first_;
+  // Every tile is read through this one object, into one buffer it keeps.
+  CSTBFile reader_;
   size_t firstIndex_ = 0;
+  uint8_t firstInfo_[kInfoSize] = {};  // the first tile's header and palette
+  float firstLeft_ = 0, firstTop_ = 0;  // and its corner
   std::vector<RowSpan> bands_;
   platform::FileReplacement map_;
   platform::FileReplacement world_;
@@ -219,27 +221,27 @@ void BandedMap::PlanTiles() {
     MarkedTile& tile = marked_[i];
     if (tile.failed) continue;
     if (i == firstIndex_) {
-      tile.rows = WindowRows(first_->m_fLeft, first_->m_fTop, *tile.record, geometry_);
+      tile.rows = WindowRows(firstLeft_, firstTop_, *tile.record, geometry_);
       continue;
     }
-    // The head alone: 96 bytes tell where the tile lands. One that does not
-    // load even so would not load whole either.
-    CSTBFile head;
+    // The head alone tells where the tile lands. One that does not pass the
+    // checks even so would not load whole either.
     Reason why = Reason::kNone;
-    if (!head.Load(tile.record->szPath, 1, &why)) {
+    if (!reader_.OpenPart(tile.record->szPath, &why)) {
       PassOver(tile, why);
       continue;
     }
-    tile.rows = WindowRows(head.m_fLeft, head.m_fTop, *tile.record, geometry_);
+    tile.rows = WindowRows(reader_.Left(), reader_.Top(), *tile.record, geometry_);
   }
 }
 
 bool BandedMap::FindFirstTile() {
   for (size_t i = 0; i < marked_.size(); ++i) {
-    auto tile = std::make_unique<CSTBFile>();
     Reason why = Reason::kNone;
-    if (tile->Load(marked_[i].record->szPath, 0, &why)) {
-      first_ = std::move(tile);
+    if (reader_.OpenPart(marked_[i].record->szPath, &why)) {
+      std::memcpy(firstInfo_, reader_.InfoHeader(), kInfoSize);
+      firstLeft_ = reader_.Left();
+      firstTop_ = reader_.Top();
       firstIndex_ = i;
       return true;
     }
@@ -250,20 +252,15 @@ bool BandedMap::FindFirstTile() {
 
 bool BandedMap::BeginFiles(const char* pszPath) {
   const MapGeometry& g = geometry_;
-  if (sink_) {
-    if (first_->m_nInfoSize != kInfoSize) return Fail(Reason::kMapTooLarge);
-    return sink_->Begin(g.canvasW, g.canvasH, first_->m_pInfoHeader) || FailOutput();
-  }
+  if (sink_) return sink_->Begin(g.canvasW, g.canvasH, firstInfo_) || FailOutput();
   const uint64_t pixelSize =
       static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
   uint8_t fileHeader[kFileHeaderSize];
-  if (first_->m_nInfoSize != kInfoSize || !MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) {
-    return Fail(Reason::kMapTooLarge);
-  }
+  if (!MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) return Fail(Reason::kMapTooLarge);
   uint8_t head[kFileHeaderSize + kInfoSize];
   std::memcpy(head, fileHeader, kFileHeaderSize);
   // The first tile's header and palette; only the size is the map's own.
-  std::memcpy(head + kFileHeaderSize, first_->m_pInfoHeader, kInfoSize);
+  std::memcpy(head + kFileHeaderSize, firstInfo_, kInfoSize);
   SetInfoWidth(head + kFileHeaderSize, g.canvasW);
   SetInfoHeight(head + kFileHeaderSize, g.canvasH);
   if (!map_.Begin(pszPath) || !map_.Write(head, sizeof head)) return FailWriting(map_);
@@ -271,8 +268,8 @@ bool BandedMap::BeginFiles(const char* pszPath) {
   if (!options_.worldFile) return true;
   const STBRecord& record = *marked_[firstIndex_].record;
   const WorldFile world = MapWorldFile(g.x, g.y, g.w, g.h, g.canvasW, g.canvasH,
-                                       PixelMetres(record.fRight - first_->m_fLeft),
-                                       PixelMetres(first_->m_fTop - record.fBottom));
+                                       PixelMetres(record.fRight - firstLeft_),
+                                       PixelMetres(firstTop_ - record.fBottom));
   const std::string text = WorldFileText(world);
   if (!world_.Begin(WorldFilePath(pszPath).c_str()) || !world_.Write(text.data(), text.size())) {
     return FailWriting(world_);
@@ -285,9 +282,10 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   int32_t tallest = 0;
   for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
   // Two buffers when there is a band to compose while another is written.
-  // Large ones straight from the system on large pages: thousands of page
-  // faults fewer; small ones from the heap, where a sanitizer watches them.
-  // Neither is cleared: the transfer stores where a band has nothing yet.
+  // Large ones straight from the system on large pages: a page fault or two
+  // instead of one every 4 KiB; small ones from the heap, where a sanitizer
+  // watches them and a small map takes no large page. Neither is cleared: the transfer stores where a band has
+  // nothing yet.
   const size_t bufferBytes = stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
@@ -297,12 +295,14 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
   }
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
-  // Declared after the buffers, so that it stops before they are freed.
-  BandWriter writer([this](const uint8_t* data, size_t n) { return WriteOutput(data, n); });
+  // Declared after the buffers, so that it stops before they are freed. A
+  // map of one band has nothing to overlap its write with.
+  BandWriter writer([this](const uint8_t* data, size_t n) { return WriteOutput(data, n); },
+                    bands_.size() > 1 ? BandWriter::Mode::kThread : BandWriter::Mode::kInline);
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
-    // A reused buffer holds the band before last, whose write has finished
-    // (Write saw to it).
+    // This buffer last held the band before last, which the writer gave
+    // back when the last band was handed over.
     uint8_t* pixels = buffers[k % 2].get();
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
     std::fill(fresh.begin(), fresh.end(), 0);
@@ -310,49 +310,36 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
                           rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
     FinishBand(band);
-    // The last band has nothing to overlap with: it is written here, and a
-    // map of one band starts no thread.
-    if (k + 1 == bands_.size()) {
-      if (!writer.Finish() || !WriteOutput(pixels, bytes)) return FailOutput();
-    } else if (!writer.Write(pixels, bytes)) {
-      return FailOutput();
-    }
+    if (!writer.Write(pixels, bytes)) return FailOutput();
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
   }
-  return true;
+  return writer.Finish() || FailOutput();
 }
 
 bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
   const MapGeometry& g = geometry_;
-  for (size_t i = 0; i < marked_.size(); ++i) {
-    MarkedTile& tile = marked_[i];
+  for (MarkedTile& tile : marked_) {
     if (tile.failed || !Meets(tile.rows, rows)) continue;
-    CSTBFile loaded;
-    const CSTBFile* source = first_.get();
-    if (i != firstIndex_ || !first_) {
-      Reason why = Reason::kNone;
-      if (!loaded.Load(tile.record->szPath, 0, &why)) {
-        PassOver(tile, why);
-        continue;
-      }
-      source = &loaded;
-      // A file replaced while the map is being made may land elsewhere than
-      // its head said a moment ago; later bands go by the file now.
-      tile.rows = WindowRows(loaded.m_fLeft, loaded.m_fTop, *tile.record, g);
+    const STBRecord& record = *tile.record;
+    Reason why = Reason::kNone;
+    if (!reader_.OpenPart(record.szPath, &why)) {
+      PassOver(tile, why);
+      continue;
     }
-    if (!CopyTileToBand(*source, band, g.x, g.y, g.w, g.h, tile.record->fRight,
-                        tile.record->fBottom)) {
-      return Fail(Reason::kFileUnreadable);  // a tile not loaded whole: never here
+    const float left = reader_.Left(), top = reader_.Top();
+    // A file replaced while the map is being made may land elsewhere than
+    // its head said a moment ago; later bands go by the file now.
+    tile.rows = WindowRows(left, top, record, g);
+    const TilePart part =
+        TileBandPart(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
+    if (!reader_.ReadPart(part, &why)) {
+      PassOver(tile, why);
+      continue;
     }
-    if (tile.drawn.x0 >= tile.drawn.x1) {
-      tile.drawn = WindowRect(source->m_fLeft, source->m_fTop, *tile.record, g);
+    if (!CopyTileToBand(reader_, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom)) {
+      return Fail(Reason::kFileUnreadable);  // a part not read: never here
     }
-  }
-  // Bands go north from here: the first tile is done once its window begins
-  // in this band, or at once when it has none.
-  const RowSpan& firstRows = marked_[firstIndex_].rows;
-  if (first_ && (firstRows.begin >= firstRows.end || firstRows.begin >= rows.begin)) {
-    first_.reset();
+    if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, g);
   }
   return true;
 }

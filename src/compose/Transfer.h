@@ -27,9 +27,16 @@ struct CanvasBand {
 // ORs the part of the tile that lies inside the map rectangle (west x, north
 // y, width w, height h, metres) and on the band's rows into the band, pixel
 // for pixel. east and south are the tile's catalogued east and south edges.
-// Returns 0 only for a tile that was not loaded whole; it allocates nothing.
+// Returns 0, the band untouched, when the tile does not hold in memory the
+// part of its picture that TileBandPart names; it allocates nothing.
 int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
                    int32_t h, float east, float south);
+
+// The part of the picture of a tile with this north-west corner (metres)
+// that CopyTileToBand reads for the band, so that only it need be read from
+// the file (CSTBFile::ReadPart). Empty when nothing of the tile lands there.
+TilePart TileBandPart(float tileLeft, float tileTop, const CanvasBand& band, int32_t x, int32_t y,
+                      int32_t w, int32_t h, float east, float south);
 
 // Clears every row of a band with `fresh` from fresh[r] to its end, padding
 // included: the band then holds what ORing every tile into a cleared band

@@ -8,7 +8,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
-#include "tiles/STBFile.h"
+#include "tiles/TileLayout.h"
 
 namespace demo {
 namespace {
@@ -274,13 +274,13 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
   platform::StoreLEFloat(p + 0, static_cast<float>(ColumnLeft(column)));
   platform::StoreLEFloat(p + 4, static_cast<float>(RowTop(row)));
   uint8_t* info = p + kSTBInfoOffset;
-  platform::StoreLE32(info + 0, 40);     // biSize
-  platform::StoreLE32s(info + 4, kSubTileSize);  // biWidth of a sub-tile
-  platform::StoreLE32s(info + 8, kSubTileSize);  // biHeight, positive: bottom row first
-  platform::StoreLE16(info + 12, 1);     // biPlanes
-  platform::StoreLE16(info + 14, 4);     // biBitCount
+  platform::StoreLE32(info + 0, 40);              // biSize
+  platform::StoreLE32s(info + 4, kSubTileSize);   // biWidth of a sub-tile
+  platform::StoreLE32s(info + 8, kSubTileSize);   // biHeight, positive: bottom row first
+  platform::StoreLE16(info + 12, 1);              // biPlanes
+  platform::StoreLE16(info + 14, 4);              // biBitCount
   platform::StoreLE32(info + 20, kSubTileBytes);  // biSizeImage of a sub-tile
-  platform::StoreLE32(info + 32, 16);    // biClrUsed
+  platform::StoreLE32(info + 32, 16);             // biClrUsed
   for (int k = 0; k < 16; ++k) {
     const uint32_t rgb = Palette()[k];
     uint8_t* quad = info + 40 + 4 * k;  // blue, green, red, reserved
@@ -288,14 +288,13 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
     quad[1] = static_cast<uint8_t>(rgb >> 8);
     quad[2] = static_cast<uint8_t>(rgb >> 16);
   }
-  // Sub-tile k holds block column k % 8 and block row k / 8 from the north,
-  // its rows bottom first, the left pixel of each pair in the high nibble.
+  // The left pixel of each pair in the high nibble.
   for (size_t y = 0; y < kSize; ++y) {
     for (size_t x = 0; x < kSize; x += 2) {
-      const size_t k = (y / kSubTileSize) * kSubTilesAcross + x / kSubTileSize;
-      const size_t j = kSubTileSize - 1 - y % kSubTileSize;
-      const size_t at =
-          kSTBTileOffset + k * kSubTileBytes + j * kSubTileRowBytes + (x % kSubTileSize) / 2;
+      const size_t at = kSTBTileOffset +
+                        SubTileRowOffset(static_cast<int32_t>(x / kSubTileSize),
+                                         static_cast<int32_t>(y)) +
+                        (x % kSubTileSize) / 2;
       const uint8_t* pair = &picture[y * kSize + x];
       p[at] = static_cast<uint8_t>(pair[0] << 4 | pair[1]);
     }

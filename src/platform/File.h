@@ -54,6 +54,9 @@ bool FileLength32(const File& file, uint32_t* length);
 // and stops early only at end of file. Returns false on a read error. *got
 // receives the number of bytes read in both cases.
 bool ReadFully(const File& file, void* buffer, size_t n, size_t* got);
+// ReadFully from byte `offset` of the file on. Where the next ReadFully
+// starts afterwards is unspecified.
+bool ReadFullyAt(const File& file, uint64_t offset, void* buffer, size_t n, size_t* got);
 
 // One piece of a file's new content.
 struct ConstBytes {

@@ -1,5 +1,6 @@
 #include "tiles/STBFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,18 +11,38 @@
 
 namespace {
 
+// Everything read from a tile's head: corner, info header, all 16 palette entries.
+constexpr uint32_t kHeadWithPalette = kSTBInfoOffset + kInfoSize;
+static_assert(kHeadWithPalette == kSTBTileOffset);
+
 int Fail(Reason* reason, Reason why) {
   if (reason) *reason = why;
   return 0;
 }
 
+int CheckLength(uint32_t fileLength, Reason* reason) {
+  if (fileLength < kSTBFileLength) return Fail(reason, Reason::kTileTooShort);
+  if (fileLength > kSTBFileLength) return Fail(reason, Reason::kTileTooLong);
+  return 1;
+}
+
+// Opens an existing file and measures it: the first rules of every read.
+int OpenMeasured(const char* pszPath, platform::File* file, uint32_t* length, Reason* reason) {
+  platform::File opened;
+  if (!platform::OpenForRead(pszPath, &opened)) return Fail(reason, Reason::kFileUnreadable);
+  uint32_t n = 0;
+  if (!platform::FileLength32(opened, &n)) return Fail(reason, Reason::kFileTooLarge);
+  if (n == 0) return Fail(reason, Reason::kFileEmpty);
+  *file = std::move(opened);
+  *length = n;
+  return 1;
+}
+
 int ReadFile(const char* pszPath, platform::Block* buffer, const uint32_t* headCount,
              uint32_t* fileLength, Reason* reason) {
   platform::File file;
-  if (!platform::OpenForRead(pszPath, &file)) return Fail(reason, Reason::kFileUnreadable);
   uint32_t length = 0;
-  if (!platform::FileLength32(file, &length)) return Fail(reason, Reason::kFileTooLarge);
-  if (length == 0) return Fail(reason, Reason::kFileEmpty);
+  if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
   const uint32_t want = headCount ? *headCount : length;
   platform::Block data = headCount ? platform::AllocateZeroedBlock(want) : platform::AllocateBlock(want);
   if (!data) return Fail(reason, Reason::kOutOfMemory);
@@ -54,64 +75,138 @@ CSTBFile::~CSTBFile() = default;
 int CSTBFile::Load(const char* pszPath, int bHeadOnly, Reason* reason) {
   uint32_t length = 0;
   Reason why = Reason::kNone;
+  m_held = {0, 0, 0, 0};
+  m_pData = nullptr;
+  m_file = platform::File();
   const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length, &why)
                              : ReadWholeFile(pszPath, &m_pFileData, &length, &why);
-  m_pTileBits = nullptr;
-  if (!read) return Refuse(reason, why);
-  return LoadBytes({m_pFileData.get(), bHeadOnly ? kSTBHeadLength : length}, length, bHeadOnly,
-                   reason);
+  if (!read) {
+    m_nBufferBytes = 0;
+    m_pFileData.reset();
+    return Fail(reason, why);
+  }
+  m_nBufferBytes = bHeadOnly ? kSTBHeadLength : length;
+  return LoadBytes({m_pFileData.get(), m_nBufferBytes}, length, bHeadOnly, reason);
 }
 
 int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
                         Reason* reason) {
-  m_pTileBits = nullptr;
-  if (fileLength < kSTBFileLength) return Refuse(reason, Reason::kTileTooShort);
-  if (fileLength > kSTBFileLength) return Refuse(reason, Reason::kTileTooLong);
+  m_held = {0, 0, 0, 0};
+  m_pData = nullptr;
+  if (!CheckLength(fileLength, reason)) return 0;
   // The caller's block must hold what a read of that file would have given.
   if (bytes.size() < (bHeadOnly ? kSTBHeadLength : kSTBFileLength))
-    return Refuse(reason, Reason::kTileTooShort);
-
-  const uint8_t* data = bytes.data();
-  m_fLeft = platform::LoadLEFloat(data);
-  m_fTop = platform::LoadLEFloat(data + 4);
-  m_pInfoHeader = data + kSTBInfoOffset;
-  if (InfoSizeField(m_pInfoHeader) != 40) return Refuse(reason, Reason::kTileInfoSize);
-  if (InfoWidth(m_pInfoHeader) != kSubTileSize) return Refuse(reason, Reason::kTileWidth);
-  if (InfoHeight(m_pInfoHeader) != kSubTileSize) return Refuse(reason, Reason::kTileHeight);
-
-  m_nInfoSize = kInfoSize;
-  m_nTileBytes = static_cast<uint32_t>(InfoWidth(m_pInfoHeader) * InfoHeight(m_pInfoHeader) / 2);
-  m_nTileCount = kSTBPixelBytes / m_nTileBytes;
+    return Fail(reason, Reason::kTileTooShort);
+  if (!CheckHeader(bytes.data(), reason)) return 0;
   // The sub-tiles are in memory only after a whole read.
-  if (!bHeadOnly) m_pTileBits = data + kSTBTileOffset;
+  if (!bHeadOnly) m_held = {0, kMosaicSize, 0, kMosaicSize};
   return 1;
 }
 
+int CSTBFile::CheckHeader(const uint8_t* data, Reason* reason) {
+  m_fLeft = platform::LoadLEFloat(data);
+  m_fTop = platform::LoadLEFloat(data + 4);
+  const uint8_t* info = data + kSTBInfoOffset;
+  if (InfoSizeField(info) != 40) return Fail(reason, Reason::kTileInfoSize);
+  if (InfoWidth(info) != kSubTileSize) return Fail(reason, Reason::kTileWidth);
+  if (InfoHeight(info) != kSubTileSize) return Fail(reason, Reason::kTileHeight);
+  m_pData = data;
+  return 1;
+}
+
+int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
+  m_held = {0, 0, 0, 0};
+  m_pData = nullptr;
+  m_file = platform::File();
+  platform::File file;
+  uint32_t length = 0;
+  if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
+  if (m_nBufferBytes < kSTBFileLength) {
+    // From the heap, and reused for every tile after: only the pages a map
+    // reads into are ever touched.
+    m_pFileData = platform::AllocateBlock(kSTBFileLength);
+    m_nBufferBytes = m_pFileData ? kSTBFileLength : 0;
+    if (!m_pFileData) return Fail(reason, Reason::kOutOfMemory);
+  }
+  if (!CheckLength(length, reason)) return 0;
+  size_t got = 0;
+  if (!platform::ReadFullyAt(file, 0, m_pFileData.get(), kHeadWithPalette, &got) ||
+      got != kHeadWithPalette) {
+    return Fail(reason, Reason::kFileUnreadable);
+  }
+  if (!CheckHeader(m_pFileData.get(), reason)) return 0;
+  m_file = std::move(file);
+  return 1;
+}
+
+int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
+  if (!m_file.IsOpen() || !m_pData) return Fail(reason, Reason::kFileUnreadable);
+  const platform::File file = std::move(m_file);
+  m_held = {0, 0, 0, 0};
+  const int32_t x0 = std::max(part.x0, 0), x1 = std::min(part.x1, kMosaicSize);
+  const int32_t y0 = std::max(part.y0, 0), y1 = std::min(part.y1, kMosaicSize);
+  if (x0 >= x1 || y0 >= y1) return 1;
+  const int32_t c0 = x0 / kSubTileSize, c1 = (x1 - 1) / kSubTileSize + 1;
+  // Each band of sub-tiles holds the part's rows as one run of bytes: from
+  // the southernmost row of the western sub-tile to the northernmost of the
+  // eastern one. Runs of neighbouring bands that touch are read as one.
+  uint8_t* bits = m_pFileData.get() + kSTBTileOffset;
+  uint32_t runBegin = 0, runEnd = 0;
+  auto readRun = [&]() {
+    size_t got = 0;
+    const size_t n = runEnd - runBegin;
+    return runBegin == runEnd ||
+           (platform::ReadFullyAt(file, uint64_t{kSTBTileOffset} + runBegin, bits + runBegin, n,
+                                  &got) &&
+            got == n);
+  };
+  for (int32_t top = y0; top < y1;) {
+    const int32_t end = std::min(y1, (top / kSubTileSize + 1) * kSubTileSize);
+    const uint32_t begin = SubTileRowOffset(c0, end - 1);
+    const uint32_t stop = SubTileRowOffset(c1 - 1, top) + kSubTileRowBytes;
+    if (begin != runEnd) {
+      if (!readRun()) return Fail(reason, Reason::kFileUnreadable);
+      runBegin = begin;
+    }
+    runEnd = stop;
+    top = end;
+  }
+  if (!readRun()) return Fail(reason, Reason::kFileUnreadable);
+  m_held = {c0 * kSubTileSize, c1 * kSubTileSize, y0, y1};
+  return 1;
+}
+
+bool CSTBFile::Holds(const TilePart& part) const {
+  if (!m_pData) return false;
+  if (part.Empty()) return true;
+  return part.x0 >= m_held.x0 && part.x1 <= m_held.x1 && part.y0 >= m_held.y0 &&
+         part.y1 <= m_held.y1;
+}
+
+const uint8_t* CSTBFile::PictureRow(int32_t column, int32_t row) const {
+  const int32_t x = column * kSubTileSize;
+  if (!Holds({x, x + kSubTileSize, row, row + 1})) return nullptr;
+  return TileBits() + SubTileRowOffset(column, row);
+}
+
 int CSTBFile::BuildMosaic(platform::Block* mosaic) const {
-  if (!LoadedWhole()) return 0;
-  platform::Block block = platform::AllocateBlock(size_t{m_nInfoSize} + size_t{m_nTileBytes} * m_nTileCount);
+  if (!HoldsWhole()) return 0;
+  platform::Block block = platform::AllocateBlock(size_t{kInfoSize} + kSTBPixelBytes);
   if (!block) return 0;
   uint8_t* info = block.get();
-  std::memcpy(info, m_pInfoHeader, m_nInfoSize);
-  const int32_t tileWidth = InfoWidth(m_pInfoHeader);
-  const int32_t tileHeight = InfoHeight(m_pInfoHeader);
-  const int32_t bands = static_cast<int32_t>(m_nTileCount / 8);
-  SetInfoWidth(info, tileWidth * 8);
-  SetInfoHeight(info, tileHeight * bands);
+  std::memcpy(info, InfoHeader(), kInfoSize);
+  SetInfoWidth(info, kMosaicSize);
+  SetInfoHeight(info, kMosaicSize);
 
-  // Sub-tile rows keep their bottom-up order; only the bands turn over, so
-  // the file's northern band becomes the top of the bottom-up mosaic.
-  const size_t tileRow = static_cast<size_t>(tileWidth / 2);
-  const size_t mosaicRow = tileRow * 8;
-  uint8_t* pixels = info + m_nInfoSize;
-  for (int32_t c = 0; c < 8; ++c) {
-    for (int32_t r = 0; r < bands; ++r) {
-      const uint8_t* tile = m_pTileBits + static_cast<size_t>(c + 8 * r) * m_nTileBytes;
-      for (int32_t j = 0; j < tileHeight; ++j) {
-        const size_t row = static_cast<size_t>((bands - 1 - r) * tileHeight + j);
-        std::memcpy(pixels + row * mosaicRow + tileRow * static_cast<size_t>(c), tile + tileRow * static_cast<size_t>(j),
-                    tileRow);
-      }
+  // The mosaic is stored bottom-up: picture row 0, the northern edge, is its
+  // last row.
+  constexpr size_t kMosaicRow = kMosaicSize / 2;
+  uint8_t* pixels = info + kInfoSize;
+  for (int32_t row = 0; row < kMosaicSize; ++row) {
+    uint8_t* out = pixels + static_cast<size_t>(kMosaicSize - 1 - row) * kMosaicRow;
+    for (int32_t c = 0; c < kSubTilesAcross; ++c) {
+      std::memcpy(out + static_cast<size_t>(c) * kSubTileRowBytes, PictureRow(c, row),
+                  kSubTileRowBytes);
     }
   }
   *mosaic = std::move(block);
@@ -119,14 +214,17 @@ int CSTBFile::BuildMosaic(platform::Block* mosaic) const {
 }
 
 int CSTBFile::SaveTiles(const char* pszPrefix) const {
-  if (!LoadedWhole()) return 0;
-  for (uint32_t k = 0; k < m_nTileCount; ++k) {
+  if (!HoldsWhole()) return 0;
+  constexpr uint32_t kSubTiles = kSTBPixelBytes / kSubTileBytes;
+  for (uint32_t k = 0; k < kSubTiles; ++k) {
     char name[platform::kPathFieldBytes];
     const int n = std::snprintf(name, sizeof name, "%sTopo_%u.bmp", pszPrefix, k + 1);
     // A name that would not fit a path is refused, never truncated.
     if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
-    if (!WriteBitmapFile(name, m_pInfoHeader, m_nInfoSize, m_pTileBits + size_t{k} * m_nTileBytes,
-                         m_nTileBytes)) {
+    // Each sub-tile is a 128 × 128 bottom-up bitmap as it stands, under the
+    // tile's own header.
+    if (!WriteBitmapFile(name, InfoHeader(), kInfoSize, TileBits() + size_t{k} * kSubTileBytes,
+                         kSubTileBytes)) {
       return 0;
     }
   }
@@ -139,6 +237,5 @@ int CSTBFile::SaveMosaic(const char* pszPrefix) const {
   char name[platform::kPathFieldBytes];
   const int n = std::snprintf(name, sizeof name, "%sTopo.bmp", pszPrefix);
   if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
-  return WriteBitmapFile(name, mosaic.get(), m_nInfoSize, mosaic.get() + m_nInfoSize,
-                         m_nTileBytes * m_nTileCount);
+  return WriteBitmapFile(name, mosaic.get(), kInfoSize, mosaic.get() + kInfoSize, kSTBPixelBytes);
 }

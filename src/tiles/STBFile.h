@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Reason.h"
 #include "tiles/TileLayout.h"
+
+// Picture pixels [x0, x1) × [y0, y1) of a tile, row 0 at its northern edge.
+struct TilePart {
+  int32_t x0, x1, y0, y1;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
 
 class CSTBFile {
  public:
@@ -18,8 +25,8 @@ class CSTBFile {
 
   // Reads the file whole (bHeadOnly 0) or its first 96 bytes (non-zero) and
   // checks its length and header. Returns 1 when the tile is usable. After a
-  // head-only load only m_fLeft and m_fTop may be used. On 0, *reason (may
-  // be null) says which rule refused the file.
+  // head-only load only the corner may be used. On 0, *reason (may be null)
+  // says which rule refused the file.
   int Load(const char* pszPath, int bHeadOnly, Reason* reason = nullptr);
 
   // The checks of Load on bytes already in memory: `bytes` is what was read
@@ -30,46 +37,55 @@ class CSTBFile {
   int LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
                 Reason* reason = nullptr);
 
+  // The load of map generation, which reads only what a map needs, in two
+  // steps. OpenPart opens the file, reads its head (corner, info header and
+  // all 16 palette entries) and checks the file as Load does, with the same
+  // reasons; ReadPart then reads the sub-tile rows that hold `part` and lets
+  // the file go. Both read into one buffer that the object keeps from one
+  // file to the next: a map read through one object allocates it once. After
+  // ReadPart, PictureRow serves that part, and the rest of the picture holds
+  // whatever an earlier file left there. On 0, *reason says why.
+  int OpenPart(const char* pszPath, Reason* reason = nullptr);
+  int ReadPart(const TilePart& part, Reason* reason = nullptr);
+
+  // The corner, in metres, as stored in the file; after any successful load.
+  float Left() const { return m_fLeft; }
+  float Top() const { return m_fTop; }
+  // The info header and palette (kInfoSize bytes, tiles/BitmapInfo.h), once
+  // loaded whole or through OpenPart; a head-only load holds only the first
+  // 12 palette entries.
+  const uint8_t* InfoHeader() const { return m_pData ? m_pData + kSTBInfoOffset : nullptr; }
+  // The 64 bytes of picture row `row` (0 north) in sub-tile column `column`
+  // (0 west): pixels 128 × column to 128 × column + 127. Null when that row
+  // is not in memory.
+  const uint8_t* PictureRow(int32_t column, int32_t row) const;
+  // Whether every pixel of `part` is in memory.
+  bool Holds(const TilePart& part) const;
+
   // Assembles the 64 sub-tiles into one 1024 × 1024 picture block. On success
   // *mosaic owns it; on failure *mosaic is untouched. Needs a whole load.
   int BuildMosaic(platform::Block* mosaic) const;
 
   // Diagnostic dumps: each sub-tile as "<prefix>Topo_<k>.bmp" (k = 1..64), or
-  // the mosaic as "<prefix>Topo.bmp". The prefix is used as it stands.
+  // the mosaic as "<prefix>Topo.bmp". The prefix is used as it stands. Need a
+  // whole load.
   int SaveTiles(const char* pszPrefix) const;
   int SaveMosaic(const char* pszPrefix) const;
 
-  // Makes an all-zero canvas of width × height pixels that carries this tile's
-  // header and palette. On success writes the block and its header and pixel
-  // byte counts; on failure writes nothing. Refuses a negative size and one
-  // whose bitmap file would not fit the format's 32-bit length.
-  int CreateCanvas(int32_t width, int32_t height, platform::Block* canvas, uint32_t* headerSize,
-                   uint32_t* pixelSize) const;
-
-  // Puts the part of this tile that lies inside the map rectangle (west x,
-  // north y, width w, height h, metres) into the canvas, pixel for pixel,
-  // combining nibbles by OR. east and south are the tile's catalogued east and
-  // south edges. Returns 0 only for a tile that was not loaded whole; it
-  // allocates nothing, so it cannot fail for memory.
-  // Defined with the map composition (src/compose/CopyToMap.cpp).
-  int CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
-                float south) const;
-
-  float m_fLeft = 0;                       // west edge, metres, as stored in the file
-  float m_fTop = 0;                        // north edge, metres, as stored in the file
-  platform::Block m_pFileData;             // what Load read of the file
-  const uint8_t* m_pInfoHeader = nullptr;  // file offset 8: info header and palette
-  uint32_t m_nInfoSize = 0;                // 104
-  const uint8_t* m_pTileBits = nullptr;    // file offset 112: sub-tile 0 (whole load only)
-  uint32_t m_nTileBytes = 0;               // 8192
-  uint32_t m_nTileCount = 0;               // 64
-
  private:
-  bool LoadedWhole() const { return m_pTileBits != nullptr; }
-  static int Refuse(Reason* out, Reason reason) {
-    if (out) *out = reason;
-    return 0;
-  }
+  // The header rules on a file's first 96 bytes or more; on 1 the tile's
+  // offsets count from data.
+  int CheckHeader(const uint8_t* data, Reason* reason);
+  const uint8_t* TileBits() const { return m_pData + kSTBTileOffset; }
+  bool HoldsWhole() const { return Holds({0, kMosaicSize, 0, kMosaicSize}); }
+
+  float m_fLeft = 0;              // west edge, metres
+  float m_fTop = 0;               // north edge, metres
+  platform::Block m_pFileData;    // what was read of the file, at the file's own offsets
+  uint32_t m_nBufferBytes = 0;    // its size
+  const uint8_t* m_pData = nullptr;  // where file offset 0 is: m_pFileData, or LoadBytes' block
+  TilePart m_held = {0, 0, 0, 0};    // the part of the picture in memory
+  platform::File m_file;             // OpenPart's file, until ReadPart
 };
 
 // Read the first `count` bytes, or all, of an existing regular file into a new

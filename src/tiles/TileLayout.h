@@ -23,3 +23,20 @@ inline constexpr int32_t kSubTileBytes = kSubTileRowBytes * kSubTileSize;
 static_assert(kSubTilesAcross == 8 && kSubTileBytes == 8192);
 static_assert(uint32_t{kSubTilesAcross * kSubTilesAcross * kSubTileBytes} == kSTBPixelBytes);
 static_assert(kSTBTileOffset + kSTBPixelBytes == kSTBFileLength);
+
+// Where the 64 bytes of picture row `row` (0 the northern edge, to 1023) in
+// sub-tile column `column` (0 the western, to 7) lie, in bytes from the first
+// sub-tile (file offset kSTBTileOffset): in sub-tile column + 8 × (row / 128),
+// whose rows are stored bottom-up. Every reader and writer of the pixels
+// addresses them through this.
+constexpr uint32_t SubTileRowOffset(int32_t column, int32_t row) {
+  const int32_t subTile = column + kSubTilesAcross * (row / kSubTileSize);
+  const int32_t storedRow = kSubTileSize - 1 - row % kSubTileSize;
+  return static_cast<uint32_t>(subTile * kSubTileBytes + storedRow * kSubTileRowBytes);
+}
+
+// The file's first pixel byte is the bottom row of the north-west sub-tile;
+// its last, the top row of the south-east one.
+static_assert(SubTileRowOffset(0, kSubTileSize - 1) == 0);
+static_assert(SubTileRowOffset(kSubTilesAcross - 1, kMosaicSize - kSubTileSize) + kSubTileRowBytes ==
+              kSTBPixelBytes);

@@ -188,7 +188,7 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
     if (records.size() == room) continue;
     CSTBFile tile;
     if (!tile.Load(full.c_str(), 1)) continue;
-    records.push_back(MakeRecord(full, tile.m_fLeft, tile.m_fTop));
+    records.push_back(MakeRecord(full, tile.Left(), tile.Top()));
     if (host) host->ShowCount(static_cast<int32_t>(records.size()));
   }
   ReferenceLink(records);

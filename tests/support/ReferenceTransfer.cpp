@@ -3,6 +3,7 @@
 
 #include "compose/Compose.h"
 #include "compose/TransferWindow.h"
+#include "support/WholeCanvas.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
 
@@ -10,18 +11,17 @@ namespace testsupport {
 
 int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t y, int32_t w,
                        int32_t h, float east, float south) {
-  if (!tile.m_pTileBits) return 0;
   // The window arithmetic is shared; what is kept plain here is the copy.
   TransferWindow win;
-  const bool any = ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, InfoWidth(canvas),
+  const bool any = ComputeTransferWindow(tile.Left(), tile.Top(), east, south, InfoWidth(canvas),
                                          InfoHeight(canvas), x, y, w, h, &win);
   // The whole picture is built even when nothing of it will be copied.
   platform::Block mosaic;
   if (!tile.BuildMosaic(&mosaic)) return 0;
   if (!any) return 1;
   const auto [sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH] = win;
-  const uint8_t* src = mosaic.get() + tile.m_nInfoSize;
-  uint8_t* dst = canvas + tile.m_nInfoSize;
+  const uint8_t* src = mosaic.get() + kInfoSize;
+  uint8_t* dst = canvas + kInfoSize;
   const int64_t srcStride = RowStride(kMosaicSize);
   const int64_t dstStride = RowStride(canvasW);
 
@@ -56,7 +56,7 @@ int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t
     if (!canvas) {
       int32_t width = 0, height = 0;
       if (!MapCanvasSize(w, h, &width, &height)) return 0;
-      if (!tile.CreateCanvas(width, height, &canvas, &headerSize, &pixelSize)) return 0;
+      if (!CreateCanvas(tile, width, height, &canvas, &headerSize, &pixelSize)) return 0;
     }
     if (!ReferenceCopyToMap(tile, canvas.get(), x, y, w, h, record.fRight, record.fBottom))
       return 0;

@@ -48,14 +48,10 @@ std::vector<uint8_t> BuildTileBytes(const TileParams& s) {
     b[48 + 4 * i + 1] = static_cast<uint8_t>(rgb >> 8);   // green
     b[48 + 4 * i + 2] = static_cast<uint8_t>(rgb >> 16);  // red
   }
-  // Sub-tile k covers block column k % 8 and block row k / 8 (from the
-  // north); its rows are stored bottom row first, 64 bytes each.
   for (int y = 0; y < kMosaicSize; ++y) {
     for (int x = 0; x < kMosaicSize; ++x) {
-      const int k = (y / kSubTileSize) * kSubTilesAcross + x / kSubTileSize;
-      const int j = kSubTileSize - 1 - (y % kSubTileSize);
-      const size_t at = kSTBTileOffset + static_cast<size_t>(k) * kSubTileBytes +
-                        static_cast<size_t>(j) * kSubTileRowBytes + (x % kSubTileSize) / 2;
+      const size_t at = kSTBTileOffset + SubTileRowOffset(x / kSubTileSize, y) +
+                        static_cast<size_t>(x % kSubTileSize) / 2;
       const int v = s.pixel(x, y) & 15;
       b[at] = static_cast<uint8_t>(b[at] | ((x % 2 == 0) ? v << 4 : v));
     }

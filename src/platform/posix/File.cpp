@@ -205,6 +205,30 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
+bool ReadFullyAt(const File& file, uint64_t offset, void* buffer, size_t n, size_t* got) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t total = 0;
+  // Offsets beyond off_t are beyond any file the tool reads: nothing there.
+  const uint64_t last = offset + n;
+  if (last < offset || last > static_cast<uint64_t>(INT64_MAX)) {
+    *got = 0;
+    return true;
+  }
+  while (total < n) {
+    const auto at = static_cast<off_t>(offset + total);
+    ssize_t done = ::pread(Fd(file), p + total, std::min(n - total, kMaxChunk), at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      *got = total;
+      return false;
+    }
+    if (done == 0) break;  // end of file
+    total += static_cast<size_t>(done);
+  }
+  *got = total;
+  return true;
+}
+
 bool ExecutablePath(std::string* out) {
   std::string buffer(static_cast<size_t>(PATH_MAX), '\0');
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -235,6 +235,29 @@ bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   return true;
 }
 
+bool ReadFullyAt(const File& file, uint64_t offset, void* buffer, size_t n, size_t* got) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t total = 0;
+  while (total < n) {
+    // On a handle opened for synchronous reads the offset in OVERLAPPED
+    // says where this read starts; the call still waits for it.
+    const uint64_t at = offset + total;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD done = 0;
+    const auto chunk = static_cast<DWORD>(std::min(n - total, kMaxChunk));
+    if (!::ReadFile(AsHandle(file), p + total, chunk, &done, &where)) {
+      *got = total;
+      return ::GetLastError() == ERROR_HANDLE_EOF;  // at or past the end: nothing more
+    }
+    if (done == 0) break;  // end of file
+    total += done;
+  }
+  *got = total;
+  return true;
+}
+
 bool ExecutablePath(std::string* out) {
   // The buffer grows until the path fits: a path beyond MAX_PATH is cut
   // short without an error other than the full buffer.

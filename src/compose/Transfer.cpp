@@ -1,14 +1,15 @@
 // The tile-to-map transfer. The window of the tile's 1024 × 1024 picture that
 // lies inside the map rectangle, and where it lands on the canvas, follow the
 // pixel rounding rule in single precision. The pixels are then moved a row at
-// a time straight from the 64 sub-tiles, as whole bytes where source and
-// destination columns have the same parity and as nibble-shifted bytes where
-// they differ; no assembled picture of the tile is ever made. The result is
-// the one a nibble-by-nibble walk over the assembled picture gives.
+// a time straight from the sub-tile rows in memory, as whole bytes where
+// source and destination columns have the same parity and as nibble-shifted
+// bytes where they differ; no assembled picture of the tile is ever made. The
+// result is the one a nibble-by-nibble walk over the assembled picture gives.
+#include "compose/Transfer.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
@@ -18,18 +19,48 @@ namespace {
 constexpr int32_t kRowBytes = kMosaicSize / 2;  // one picture row, 512 bytes
 
 // Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
-// `out` at the same offsets. The file keeps the sub-tiles in eight bands of
-// eight, the northern band first, and each sub-tile's rows bottom-up.
-void GatherRow(const uint8_t* tileBits, uint32_t tileBytes, int32_t row, int32_t firstByte,
-               int32_t endByte, uint8_t* out) {
-  const int32_t band = row / kSubTileSize;
-  const int32_t rowInTile = kSubTileSize - 1 - row % kSubTileSize;
+// `out` at the same offsets, whole sub-tile rows at a time.
+void GatherRow(const CSTBFile& tile, int32_t row, int32_t firstByte, int32_t endByte,
+               uint8_t* out) {
   for (int32_t c = firstByte / kSubTileRowBytes; c * kSubTileRowBytes < endByte; ++c) {
-    const uint8_t* subTile =
-        tileBits + static_cast<size_t>(c + kSubTilesAcross * band) * tileBytes;
-    std::memcpy(out + c * kSubTileRowBytes, subTile + rowInTile * kSubTileRowBytes,
-                kSubTileRowBytes);
+    std::memcpy(out + c * kSubTileRowBytes, tile.PictureRow(c, row), kSubTileRowBytes);
   }
+}
+
+// What of one tile lands on one band: canvas columns [dxBegin, dxEnd) from
+// picture column dxBegin + shift on, canvas rows [dyBegin, dyEnd) from
+// picture row dyBegin - rowShift on. Empty when nothing does.
+struct BandCopy {
+  int64_t shift, dxBegin, dxEnd;
+  int64_t rowShift, dyBegin, dyEnd;
+  int32_t canvasW;
+
+  bool Empty() const { return dxBegin >= dxEnd || dyBegin >= dyEnd; }
+  TilePart Part() const {
+    if (Empty()) return {0, 0, 0, 0};
+    return {static_cast<int32_t>(dxBegin + shift), static_cast<int32_t>(dxEnd + shift),
+            static_cast<int32_t>(dyBegin - rowShift), static_cast<int32_t>(dyEnd - rowShift)};
+  }
+};
+
+BandCopy PlanCopy(float tileLeft, float tileTop, const CanvasBand& band, int32_t x, int32_t y,
+                  int32_t w, int32_t h, float east, float south) {
+  TransferWindow win;
+  if (!ComputeTransferWindow(tileLeft, tileTop, east, south, band.canvasW, band.canvasH, x, y, w,
+                             h, &win)) {
+    return {0, 0, 0, 0, 0, 0, band.canvasW};
+  }
+  const auto [sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH] = win;
+  // Source column sx lands on canvas column sx - shift; only columns on the
+  // canvas are written, and only rows on the band.
+  const int64_t bandEnd = std::min<int64_t>(int64_t{band.top} + band.rows, canvasH);
+  return {sx0 - dx0,
+          std::max<int64_t>(dx0, 0),
+          std::min<int64_t>(dx0 + (sx1 - sx0), canvasW),
+          dy0 - sy0,
+          std::max<int64_t>({dy0, band.top, 0}),
+          std::min<int64_t>(dy0 + (sy1 - sy0), bandEnd),
+          canvasW};
 }
 
 // Puts `count` whole destination bytes from source bytes that start at the
@@ -109,48 +140,29 @@ void PutRow(const uint8_t* src, uint8_t* dst, int64_t dxBegin, int64_t dxEnd, in
 
 }  // namespace
 
+TilePart TileBandPart(float tileLeft, float tileTop, const CanvasBand& band, int32_t x, int32_t y,
+                      int32_t w, int32_t h, float east, float south) {
+  return PlanCopy(tileLeft, tileTop, band, x, y, w, h, east, south).Part();
+}
+
 int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
                    int32_t h, float east, float south) {
-  if (!tile.m_pTileBits) return 0;
-  TransferWindow win;
-  if (!ComputeTransferWindow(tile.m_fLeft, tile.m_fTop, east, south, band.canvasW, band.canvasH, x,
-                             y, w, h, &win)) {
-    return 1;
-  }
-  const auto [sx0, sx1, sy0, sy1, dx0, dy0, canvasW, canvasH] = win;
-
-  // Source column sx lands on canvas column sx - shift; only columns on the
-  // canvas are written, and only rows on the band.
-  const int64_t shift = sx0 - dx0;
-  const int64_t dxBegin = std::max<int64_t>(dx0, 0);
-  const int64_t dxEnd = std::min<int64_t>(dx0 + (sx1 - sx0), canvasW);
-  if (dxBegin >= dxEnd) return 1;
+  const BandCopy copy = PlanCopy(tile.Left(), tile.Top(), band, x, y, w, h, east, south);
+  if (!tile.Holds(copy.Part())) return 0;
+  if (copy.Empty()) return 1;
+  const auto [shift, dxBegin, dxEnd, rowShift, dyBegin, dyEnd, canvasW] = copy;
   const int32_t firstByte = static_cast<int32_t>((dxBegin + shift) / 2);
   const int32_t endByte = static_cast<int32_t>((dxEnd - 1 + shift) / 2 + 1);
-
-  const int64_t bandEnd = std::min<int64_t>(int64_t{band.top} + band.rows, canvasH);
-  const int64_t dyBegin = std::max<int64_t>({dy0, band.top, 0});
-  const int64_t dyEnd = std::min<int64_t>(dy0 + (sy1 - sy0), bandEnd);
   const int64_t dstStride = RowStride(canvasW);
   alignas(64) uint8_t row[kRowBytes];
   for (int64_t dy = dyBegin; dy < dyEnd; ++dy) {
-    GatherRow(tile.m_pTileBits, tile.m_nTileBytes, static_cast<int32_t>(sy0 + (dy - dy0)),
-              firstByte, endByte, row);
+    GatherRow(tile, static_cast<int32_t>(dy - rowShift), firstByte, endByte, row);
     // The band's last row (southernmost) is its first in memory.
     const int64_t at = band.top + band.rows - 1 - dy;
     PutRow(row, band.pixels + at * dstStride, dxBegin, dxEnd, shift,
            band.fresh ? band.fresh + at : nullptr);
   }
   return 1;
-}
-
-int CSTBFile::CopyToMap(uint8_t* canvas, int32_t x, int32_t y, int32_t w, int32_t h, float east,
-                        float south) const {
-  if (!LoadedWhole()) return 0;
-  const int32_t canvasW = InfoWidth(canvas), canvasH = InfoHeight(canvas);
-  if (canvasW < 0 || canvasH < 0) return 1;
-  const CanvasBand whole{canvas + m_nInfoSize, nullptr, canvasW, canvasH, 0, canvasH};
-  return CopyTileToBand(*this, whole, x, y, w, h, east, south);
 }
 
 void FinishBand(const CanvasBand& band) {
