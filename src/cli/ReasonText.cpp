@@ -87,9 +87,9 @@ std::string_view ReasonText(Reason reason) {
       return "the title may hold only printable ASCII characters";
     case Reason::kTitleTooLong:
       return "the title is wider than the sheet";
-    case Reason::kMapBeyondSheet:
-      return "the map is larger than one sheet at that scale (choose a smaller scale, larger "
-             "paper or a smaller rectangle)";
+    case Reason::kTooManySheets:
+      return "the map needs more sheets at that scale than one print holds (choose a smaller "
+             "scale, larger paper or a smaller rectangle)";
   }
   return "failed";
 }

@@ -118,8 +118,8 @@ std::string FileReasonText(Reason reason) {
       return "標題只能用 ASCII 字元.";
     case Reason::kTitleTooLong:
       return "標題比圖紙寬.";
-    case Reason::kMapBeyondSheet:
-      return "此比例尺下圖幅超過一張圖紙.";
+    case Reason::kTooManySheets:
+      return "此比例尺下圖幅需要的圖紙太多.";
   }
   return "無法寫入檔案.";
 }

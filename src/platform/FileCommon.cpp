@@ -1,5 +1,6 @@
 // What File does alike on every system: the steps of FileReplacement after
-// Begin, ReplaceFile on top of it, and the fault plan that tests set.
+// Begin, ReplaceFile on top of it, ScratchFile, and the fault plan that
+// tests set.
 #include "platform/File.h"
 #include "platform/FileInternals.h"
 
@@ -94,6 +95,40 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flus
   ok = ok && replacement.Commit();
   if (!ok && reason) *reason = replacement.LastReason();
   return ok;
+}
+
+bool ScratchFile::Fail(Reason reason) {
+  ok_ = false;
+  if (reason_ == Reason::kNone) reason_ = reason;
+  return false;
+}
+
+bool ScratchFile::Create(const char* nearPath) {
+  file_ = File();
+  length_ = 0;
+  reason_ = Reason::kNone;
+  const std::string folder = detail::FolderOf(nearPath);
+  file_ = detail::CreateScratch(&folder);
+  if (!file_.IsOpen()) file_ = detail::CreateScratch(nullptr);
+  if (!file_.IsOpen()) return Fail(Reason::kFolderNotWritable);
+  ok_ = true;
+  return true;
+}
+
+bool ScratchFile::Append(const void* data, size_t n) {
+  if (!ok_) return false;
+  if (detail::InjectedFault(detail::Fault::kWrite)) return Fail(Reason::kDiskFull);
+  if (!detail::WriteAllAt(file_, length_, data, n)) return Fail(detail::LastWriteReason());
+  length_ += n;
+  return true;
+}
+
+bool ScratchFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  if (!ok_) return false;
+  if (offset > length_ || n > length_ - offset || !detail::ReadAllAt(file_, offset, buffer, n)) {
+    return Fail(Reason::kWriteFailed);
+  }
+  return true;
 }
 
 namespace testing {

@@ -17,6 +17,16 @@ bool InjectedFault(Fault kind);
 
 // Writes all n bytes, looping over short writes. False on any error.
 bool WriteAll(const File& file, const void* data, size_t n);
+// Writes (reads) all n bytes at offset, leaving the file's position where it
+// was, looping over short transfers. False on any error; a read also when
+// the file ends first.
+bool WriteAllAt(const File& file, uint64_t offset, const void* data, size_t n);
+bool ReadAllAt(const File& file, uint64_t offset, void* buffer, size_t n);
+// Creates a nameless read-write file in folder (empty: the current one), or
+// the system's temporary folder when folder is null (ScratchFile).
+File CreateScratch(const std::string* folder);
+// The folder part of path, up to and including its last separator.
+std::string FolderOf(const std::string& path);
 // Sends the file's data to the disk. False on any error.
 bool FlushFile(const File& file);
 // Sends the folder entry that names path to the disk, where the system needs

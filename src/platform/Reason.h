@@ -78,5 +78,5 @@ enum class Reason : uint8_t {
   kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
   kTitleNotLatin,    // a title character outside printable ASCII
   kTitleTooLong,     // a title wider than the sheet
-  kMapBeyondSheet,   // the map at that scale is larger than the sheet leaves it
+  kTooManySheets,    // the map at that scale needs more sheets than one print holds
 };

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/FileInternals.h"
 
@@ -188,6 +189,57 @@ bool WriteAll(const File& file, const void* data, size_t n) {
     n -= static_cast<size_t>(done);
   }
   return true;
+}
+
+bool WriteAllAt(const File& file, uint64_t offset, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    ssize_t done = ::pwrite(Fd(file), p, std::min(n, kMaxChunk), static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    n -= static_cast<size_t>(done);
+    offset += static_cast<uint64_t>(done);
+  }
+  return true;
+}
+
+bool ReadAllAt(const File& file, uint64_t offset, void* buffer, size_t n) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (n > 0) {
+    ssize_t done = ::pread(Fd(file), p, std::min(n, kMaxChunk), static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;  // an error, or the end of the file
+    p += done;
+    n -= static_cast<size_t>(done);
+    offset += static_cast<uint64_t>(done);
+  }
+  return true;
+}
+
+File CreateScratch(const std::string* folder) {
+  std::string name;
+  if (folder) {
+    name = *folder + ".tessary-XXXXXX";
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    name = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tessary-XXXXXX";
+  }
+  if (InjectedFault(Fault::kCreate)) {
+    errno = EACCES;
+    return File();
+  }
+  File file(::mkstemp(name.data()));
+  if (!file.IsOpen()) return file;
+  // Nameless from here on: nothing is left behind, whatever happens.
+  ::unlink(name.c_str());
+  (void)::fcntl(Fd(file), F_SETFD, FD_CLOEXEC);
+  return file;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool RenameOver(const std::string& temp, const std::string& target) {

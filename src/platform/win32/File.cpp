@@ -232,6 +232,74 @@ bool WriteAll(const File& file, const void* data, size_t n) {
   return true;
 }
 
+namespace {
+
+// Moves n bytes at offset, chunk by chunk, through
+// transfer(done, chunk, &moved, &overlapped): ReadFile or WriteFile with an
+// OVERLAPPED that names the position, which leaves the position that plain
+// reads and writes use alone. False on an error or when nothing moved.
+template <typename Transfer>
+bool TransferAt(uint64_t offset, size_t n, Transfer transfer) {
+  for (size_t done = 0; done < n;) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + done);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    DWORD moved = 0;
+    const auto chunk = static_cast<DWORD>(std::min(n - done, kMaxChunk));
+    if (!transfer(done, chunk, &moved, &at) || moved == 0) return false;
+    done += moved;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteAllAt(const File& file, uint64_t offset, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  return TransferAt(offset, n, [&](size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+    return ::WriteFile(AsHandle(file), p + done, chunk, moved, at) != 0;
+  });
+}
+
+bool ReadAllAt(const File& file, uint64_t offset, void* buffer, size_t n) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  return TransferAt(offset, n, [&](size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+    return ::ReadFile(AsHandle(file), p + done, chunk, moved, at) != 0;
+  });
+}
+
+File CreateScratch(const std::string* folder) {
+  std::wstring where;
+  if (folder) {
+    if (!Widen(*folder, &where)) return File();
+  } else {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return File();
+    where.assign(temp, n);
+  }
+  File file;
+  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+    if (InjectedFault(Fault::kCreate)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return File();
+    }
+    const std::wstring name = where + L".tessary-" + std::to_wstring(::GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(g_tempCounter.fetch_add(1)) + L".scratch";
+    // The system deletes it at its last close, also when the process ends.
+    file = Adopt(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return file;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash != std::string::npos) return path.substr(0, slash + 1);
+  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+}
+
 bool RenameOver(const std::string& temp, const std::string& target) {
   std::wstring from, to;
   if (!Widen(temp, &from) || !Widen(target, &to)) return false;
