@@ -22,7 +22,7 @@ void Deflater::End() {
   buffer_.shrink_to_fit();
 }
 
-bool Deflater::Begin(bool raw, Output out) {
+bool Deflater::Begin(bool raw, Data data, Output out) {
   End();
   reason_ = Reason::kNone;
   zs_ = new (std::nothrow) z_stream{};
@@ -30,10 +30,13 @@ bool Deflater::Begin(bool raw, Output out) {
     reason_ = Reason::kOutOfMemory;
     return false;
   }
-  // A map's 16 colours deflate well even at the fastest level, which keeps a
-  // sheet near the bitmap's time (bench/print_bench.sh).
-  if (deflateInit2(zs_, Z_BEST_SPEED, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
+  // A map's 16 colours deflate well even at the fastest level. Looking only
+  // for runs of one byte (a pair of pixels) instead of any repeat takes a
+  // fifth less time than the fastest level's own search and, on a map's
+  // flat areas, makes a smaller file (bench/print_bench.sh).
+  const int strategy = data == Data::kPixels ? Z_RLE : Z_DEFAULT_STRATEGY;
+  if (deflateInit2(zs_, Z_BEST_SPEED, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 8, strategy) !=
+      Z_OK) {
     delete zs_;
     zs_ = nullptr;
     reason_ = Reason::kOutOfMemory;

@@ -24,9 +24,14 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
+  // What the data is, which decides how deflate looks for repeats.
+  enum class Data {
+    kText,    // PDF's own content: repeats anywhere in the window
+    kPixels,  // a map's rows: runs of one byte, found much faster
+  };
   // Starts a zlib stream (header, data, Adler-32), or with raw a bare
   // deflate one. False (kOutOfMemory) when zlib cannot start.
-  bool Begin(bool raw, Output out);
+  bool Begin(bool raw, Data data, Output out);
   // Deflates n bytes.
   bool Put(const void* data, size_t n);
   // Ends the stream with its final block (and trailer, unless raw).

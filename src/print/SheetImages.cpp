@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace print {
 
@@ -15,7 +16,7 @@ bool SheetImages::Begin(const char* nearPath, int32_t sheets) {
   images_.assign(static_cast<size_t>(sheets), Image{});
   if (!scratch_.Create(nearPath)) return Fail(scratch_.LastReason());
   const bool raw = true;
-  if (!deflater_.Begin(raw, [this](const uint8_t* data, size_t n) {
+  if (!deflater_.Begin(raw, Deflater::Data::kPixels, [this](const uint8_t* data, size_t n) {
         return scratch_.Append(data, n) || Fail(scratch_.LastReason());
       })) {
     return Fail(deflater_.LastReason());
@@ -27,11 +28,15 @@ bool SheetImages::AddPiece(int32_t sheet, const uint8_t* rows, int32_t count, si
                            size_t bytes) {
   Image& image = images_[static_cast<size_t>(sheet)];
   const uint64_t at = scratch_.Length();
+  // The rows side by side first: zlib goes much faster through one long
+  // input than through a call for each short row.
+  gathered_.resize(bytes * static_cast<size_t>(count));
   for (int32_t r = 0; r < count; ++r) {
-    const uint8_t* row = rows + static_cast<size_t>(r) * stride;
-    image.adler = static_cast<uint32_t>(adler32(image.adler, row, static_cast<uInt>(bytes)));
-    if (!deflater_.Put(row, bytes)) return Fail(deflater_.LastReason());
+    std::memcpy(gathered_.data() + bytes * static_cast<size_t>(r),
+                rows + static_cast<size_t>(r) * stride, bytes);
   }
+  image.adler = static_cast<uint32_t>(adler32_z(image.adler, gathered_.data(), gathered_.size()));
+  if (!deflater_.Put(gathered_.data(), gathered_.size())) return Fail(deflater_.LastReason());
   if (!deflater_.EndPiece()) return Fail(deflater_.LastReason());
   image.pieces.push_back({at, scratch_.Length() - at});
   return true;

@@ -9,7 +9,7 @@
 // empty stored block. A sheet's pieces one after another, between a zlib
 // header and the Adler-32 of all their input and closed by an empty final
 // block, are one zlib stream, which CopyTo hands to the PDF. Memory: one
-// deflater, and for each sheet not yet copied where its pieces lie.
+// deflater, one piece's rows, and for each sheet where its pieces lie.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +51,7 @@ class SheetImages {
   platform::ScratchFile scratch_;
   Deflater deflater_;
   std::vector<Image> images_;
+  std::vector<uint8_t> gathered_;  // one piece's rows, at most a band's
   Reason reason_ = Reason::kNone;
 };
 
