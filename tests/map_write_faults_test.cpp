@@ -120,8 +120,8 @@ TEST_F(MapWriteFaultTest, APrintThatFailsPartWayLeavesTheEarlierFileWholeAndNoSc
   auto attempt = [&](const platform::testing::FaultPlan& plan) {
     testsupport::WriteBytes(pdf, earlier);
     platform::testing::SetFaultPlan(plan);
-    const bool written = print::GeneratePrint(catalogue_, pdf.c_str(), kX, kY, kSize, kSize,
-                                              options).Written();
+    const bool written =
+        print::GeneratePrint(catalogue_, pdf.c_str(), kX, kY, kSize, kSize, options).Written();
     platform::testing::ClearFaultPlan();
     return written;
   };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "print/PdfWriter.h"
-#include "print/SheetImages.h"
 #include "print/Sheet.h"
+#include "print/SheetImages.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -47,8 +47,8 @@ TEST(PlanSheets, RefusesWithTheRuleThatFailed) {
       {"title too wide", with([](SheetRequest& r) { r.title = std::string(120, 'W'); }), 100, 100,
        Reason::kTitleTooLong},
       // At 1:5000 an A4 sheet holds 283 × 370 px: 32 × 32 sheets is too many.
-      {"more sheets than a print holds", with([](SheetRequest& r) { r.scale = 5000; }), 8600,
-       11400, Reason::kTooManySheets},
+      {"more sheets than a print holds", with([](SheetRequest& r) { r.scale = 5000; }), 8600, 11400,
+       Reason::kTooManySheets},
   };
   for (const Case& c : cases) {
     SheetPlan plan{};
@@ -243,35 +243,37 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
   constexpr size_t kStride = 24;
   constexpr size_t kAt[] = {0, 8, 16}, kBytes[] = {9, 8, 7};
   std::string expected[3];
-  print::PdfWriter pdf;
-  print::SheetImages images;
-  ASSERT_TRUE(pdf.Begin(path.c_str()));
-  ASSERT_TRUE(images.Begin(path.c_str(), 3));
-  uint32_t seed = 12345;
-  for (int band = 0; band < 6; ++band) {
-    const int32_t rows = 1 + band * 37 % 11;
-    std::vector<uint8_t> data(kStride * static_cast<size_t>(rows));
-    for (size_t i = 0; i < data.size(); ++i) {
-      seed = seed * 1103515245 + 12345;
-      data[i] = static_cast<uint8_t>(i % 5 == 0 ? seed >> 24 : i % kStride);
-    }
-    for (int sheet = 0; sheet < 3; ++sheet) {
-      ASSERT_TRUE(images.AddPiece(sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]));
-      for (int32_t r = 0; r < rows; ++r) {
-        expected[sheet].append(reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet],
-                               kBytes[sheet]);
+  {
+    print::PdfWriter pdf;
+    print::SheetImages images;
+    ASSERT_TRUE(pdf.Begin(path.c_str()));
+    ASSERT_TRUE(images.Begin(path.c_str(), 3));
+    uint32_t seed = 12345;
+    for (int band = 0; band < 6; ++band) {
+      const int32_t rows = 1 + band * 37 % 11;
+      std::vector<uint8_t> data(kStride * static_cast<size_t>(rows));
+      for (size_t i = 0; i < data.size(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        data[i] = static_cast<uint8_t>(i % 5 == 0 ? seed >> 24 : i % kStride);
+      }
+      for (int sheet = 0; sheet < 3; ++sheet) {
+        ASSERT_TRUE(images.AddPiece(sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]));
+        for (int32_t r = 0; r < rows; ++r) {
+          expected[sheet].append(
+              reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet], kBytes[sheet]);
+        }
       }
     }
+    for (int sheet : {2, 0, 1}) {
+      ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet)));
+      ASSERT_TRUE(images.CopyTo(sheet, &pdf));
+      ASSERT_TRUE(pdf.EndStream());
+    }
+    const uint32_t root = pdf.Reserve();
+    ASSERT_TRUE(pdf.Object(root, "<< >>"));
+    ASSERT_TRUE(pdf.Finish(root, root));
   }
-  for (int sheet : {2, 0, 1}) {
-    ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet)));
-    ASSERT_TRUE(images.CopyTo(sheet, &pdf));
-    ASSERT_TRUE(pdf.EndStream());
-  }
-  const uint32_t root = pdf.Reserve();
-  ASSERT_TRUE(pdf.Object(root, "<< >>"));
-  ASSERT_TRUE(pdf.Finish(root, root));
-  // Only the PDF: the scratch file never had a name there.
+  // Only the PDF: the scratch file is gone.
   EXPECT_EQ(testsupport::FileNames(dir.path()), std::vector<std::string>{"t.pdf"});
   const std::vector<uint8_t> bytes = testsupport::ReadBytes(dir.path() / "t.pdf");
   const std::string file(bytes.begin(), bytes.end());

@@ -168,9 +168,9 @@ bool ExecutablePath(std::string* out);
 namespace testing {
 
 // Makes the Nth file creation, block write or rename from now on fail (1 is
-// the next one; 0 never). Counts cover FileReplacement
-// (and so ReplaceFile) and ScratchFile (creations, appends) only. A failed write fails as a full disk would, the
-// commonest cause. For tests.
+// the next one; 0 never). Counts cover FileReplacement (and so ReplaceFile)
+// and ScratchFile (creations, appends) only. A failed write fails as a full
+// disk would, the commonest cause. For tests.
 struct FaultPlan {
   int failCreate = 0;
   int failWrite = 0;

@@ -58,7 +58,9 @@ bool SheetImages::CopyTo(int32_t sheet, PdfWriter* pdf) {
       done += n;
     }
   }
-  const uint8_t trailer[] = {kFinalBlock[0], kFinalBlock[1], static_cast<uint8_t>(image.adler >> 24),
+  const uint8_t trailer[] = {kFinalBlock[0],
+                             kFinalBlock[1],
+                             static_cast<uint8_t>(image.adler >> 24),
                              static_cast<uint8_t>(image.adler >> 16),
                              static_cast<uint8_t>(image.adler >> 8),
                              static_cast<uint8_t>(image.adler)};
