@@ -238,8 +238,8 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
   testsupport::TempDir dir;
   const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
   // Three sheets side by side in bands of rows, as a print hands them over:
-  // each band a piece of every sheet. The rows repeat, so that a piece that
-  // referred back into another sheet's data would inflate wrongly.
+  // each band a piece of every sheet, deflated on two threads. The rows repeat, so that a piece
+  // that referred back into another sheet's data would inflate wrongly.
   constexpr size_t kStride = 24;
   constexpr size_t kAt[] = {0, 8, 16}, kBytes[] = {9, 8, 7};
   std::string expected[3];
@@ -256,13 +256,15 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
         seed = seed * 1103515245 + 12345;
         data[i] = static_cast<uint8_t>(i % 5 == 0 ? seed >> 24 : i % kStride);
       }
+      std::vector<print::SheetImages::PieceRows> pieces;
       for (int sheet = 0; sheet < 3; ++sheet) {
-        ASSERT_TRUE(images.AddPiece(sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]));
+        pieces.push_back({sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]});
         for (int32_t r = 0; r < rows; ++r) {
           expected[sheet].append(
               reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet], kBytes[sheet]);
         }
       }
+      ASSERT_TRUE(images.AddPieces(pieces));
     }
     for (int sheet : {2, 0, 1}) {
       ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet)));

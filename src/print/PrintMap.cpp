@@ -327,14 +327,20 @@ class PdfPrint : public MapSink {
         const PixelRect r = plan_.Pixels(sheet);
         // Every sheet starts on a byte (an even step); its rows end on one,
         // as PDF's do, where the last byte's second pixel is padding.
-        if (!images_.AddPiece(sheet, piece + r.x / 2, b - a, stride,
-                              (static_cast<size_t>(r.width) + 1) / 2)) {
-          reason_ = images_.LastReason();
-          return false;
-        }
-        if (a == r.y && !WriteSheet(sheet)) return false;
+        pieces_.push_back({sheet, piece + r.x / 2, b - a, stride,
+                           (static_cast<size_t>(r.width) + 1) / 2});
+        if (a == r.y) finished_.push_back(sheet);
       }
     }
+    if (!images_.AddPieces(pieces_)) {
+      reason_ = images_.LastReason();
+      return false;
+    }
+    pieces_.clear();
+    for (const int32_t sheet : finished_) {
+      if (!WriteSheet(sheet)) return false;
+    }
+    finished_.clear();
     return true;
   }
 
@@ -407,6 +413,8 @@ class PdfPrint : public MapSink {
   int32_t width_ = 0, height_ = 0;
   int32_t done_ = 0;  // rows handed over so far
   std::vector<uint32_t> pages_;  // page objects in reading order, the index first
+  std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
+  std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
   PdfWriter pdf_;
   SheetImages images_;
   Reason reason_ = Reason::kNone;  // a failure of the images', not the PDF's

@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace print {
+namespace {
+
+constexpr size_t kGather = size_t{256} << 10;
+
+}  // namespace
 
 bool SheetImages::Fail(Reason reason) {
   if (reason_ == Reason::kNone) reason_ = reason == Reason::kNone ? Reason::kWriteFailed : reason;
@@ -16,29 +23,66 @@ bool SheetImages::Begin(const char* nearPath, int32_t sheets) {
   images_.assign(static_cast<size_t>(sheets), Image{});
   if (!scratch_.Create(nearPath)) return Fail(scratch_.LastReason());
   const bool raw = true;
-  if (!deflater_.Begin(raw, Deflater::Data::kPixels, [this](const uint8_t* data, size_t n) {
-        return scratch_.Append(data, n) || Fail(scratch_.LastReason());
-      })) {
-    return Fail(deflater_.LastReason());
+  for (Worker& worker : workers_) {
+    Worker* w = &worker;
+    if (!worker.deflater.Begin(raw, Deflater::Data::kPixels, [w](const uint8_t* data, size_t n) {
+          w->out->insert(w->out->end(), data, data + n);
+          return true;
+        })) {
+      return Fail(worker.deflater.LastReason());
+    }
   }
   return true;
 }
 
-bool SheetImages::AddPiece(int32_t sheet, const uint8_t* rows, int32_t count, size_t stride,
-                           size_t bytes) {
-  Image& image = images_[static_cast<size_t>(sheet)];
-  const uint64_t at = scratch_.Length();
-  // The rows side by side first: zlib goes much faster through one long
-  // input than through a call for each short row.
-  gathered_.resize(bytes * static_cast<size_t>(count));
-  for (int32_t r = 0; r < count; ++r) {
-    std::memcpy(gathered_.data() + bytes * static_cast<size_t>(r),
-                rows + static_cast<size_t>(r) * stride, bytes);
+void SheetImages::Deflate(Worker* worker, const PieceRows& piece, Deflated* out) {
+  worker->out = &out->data;
+  // Rows side by side first, up to kGather bytes at a time: zlib goes much
+  // faster through one long input than through a call for each short row.
+  const size_t bytes = piece.bytes;
+  const auto perGather = static_cast<int32_t>(std::max<size_t>(1, kGather / bytes));
+  for (int32_t first = 0; first < piece.count; first += perGather) {
+    const int32_t n = std::min(perGather, piece.count - first);
+    std::vector<uint8_t>& gathered = worker->gathered;
+    gathered.resize(bytes * static_cast<size_t>(n));
+    for (int32_t r = 0; r < n; ++r) {
+      std::memcpy(gathered.data() + bytes * static_cast<size_t>(r),
+                  piece.rows + static_cast<size_t>(first + r) * piece.stride, bytes);
+    }
+    out->adler = static_cast<uint32_t>(adler32_z(out->adler, gathered.data(), gathered.size()));
+    out->length += gathered.size();
+    if (!worker->deflater.Put(gathered.data(), gathered.size())) return;
   }
-  image.adler = static_cast<uint32_t>(adler32_z(image.adler, gathered_.data(), gathered_.size()));
-  if (!deflater_.Put(gathered_.data(), gathered_.size())) return Fail(deflater_.LastReason());
-  if (!deflater_.EndPiece()) return Fail(deflater_.LastReason());
-  image.pieces.push_back({at, scratch_.Length() - at});
+  out->ok = worker->deflater.EndPiece();
+}
+
+bool SheetImages::AddPieces(const std::vector<PieceRows>& pieces) {
+  std::vector<Deflated> deflated(pieces.size());
+  auto run = [&](Worker* worker, size_t first, size_t step) {
+    for (size_t i = first; i < pieces.size(); i += step) Deflate(worker, pieces[i], &deflated[i]);
+  };
+  std::thread helper;
+  if (pieces.size() > 1) {
+    // std::thread reports a failure to start by throwing; the core does not.
+    try {
+      helper = std::thread(run, &workers_[1], 1, 2);
+    } catch (const std::system_error&) {
+    }
+  }
+  run(&workers_[0], 0, helper.joinable() ? 2 : 1);
+  if (helper.joinable()) helper.join();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!deflated[i].ok) return Fail(Reason::kWriteFailed);
+    Image& image = images_[static_cast<size_t>(pieces[i].sheet)];
+    const uint64_t at = scratch_.Length();
+    const std::vector<uint8_t>& data = deflated[i].data;
+    if (!scratch_.Append(data.data(), data.size())) return Fail(scratch_.LastReason());
+    image.pieces.push_back({at, data.size()});
+    // A piece is at most a band of one sheet's rows: a few MiB, which
+    // z_off_t holds even where it is 32 bits wide.
+    image.adler = static_cast<uint32_t>(
+        adler32_combine(image.adler, deflated[i].adler, static_cast<z_off_t>(deflated[i].length)));
+  }
   return true;
 }
 
