@@ -56,7 +56,18 @@ void SheetImages::Deflate(Worker* worker, const PieceRows& piece, Deflated* out)
   out->ok = worker->deflater.EndPiece();
 }
 
-bool SheetImages::AddPieces(const std::vector<PieceRows>& pieces) {
+bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
+  // A lone piece (a print of one sheet) goes as two, its northern rows
+  // after its southern, so that both threads have work.
+  std::vector<PieceRows> halves;
+  if (given.size() == 1 && given[0].count > 1) {
+    PieceRows south = given[0], north = given[0];
+    south.count = given[0].count / 2;
+    north.rows += static_cast<size_t>(south.count) * south.stride;
+    north.count -= south.count;
+    halves = {south, north};
+  }
+  const std::vector<PieceRows>& pieces = halves.empty() ? given : halves;
   std::vector<Deflated> deflated(pieces.size());
   auto run = [&](Worker* worker, size_t first, size_t step) {
     for (size_t i = first; i < pieces.size(); i += step) Deflate(worker, pieces[i], &deflated[i]);

@@ -39,7 +39,7 @@ class SheetImages {
   // Deflates the pieces, each of another sheet: half of them on a second
   // thread, which this call starts and ends (all on this one when no thread
   // starts). The rows are the caller's again when it returns.
-  bool AddPieces(const std::vector<PieceRows>& pieces);
+  bool AddPieces(const std::vector<PieceRows>& given);
   // Writes the sheet's image as a Flate stream's data into pdf's open
   // stream, and forgets its pieces.
   bool CopyTo(int32_t sheet, PdfWriter* pdf);
