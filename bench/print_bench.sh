@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# A printed sheet beside the bitmap of the same map, as whole processes: the
-# largest one-sheet map there is (38 km × 23 km at 1:100 000 on A3
-# landscape, 11 968 × 7 244 px), as a .bmp and as a .pdf, tiles warm in the
-# page cache; then the peak memory of each, and of a PDF half as wide, which
-# shows that a sheet's memory follows the map's width as the bitmap's does.
+# Printed sheets beside the bitmap of the same map, as whole processes, tiles
+# warm in the page cache:
+#   one sheet: the largest one-sheet map there is (38 km × 23 km at
+#     1:100 000 on A3 landscape, 11 968 × 7 244 px);
+#   many sheets: a 20 km square at 1:25 000 on A4 (6299 px square: an index
+#     and 20 sheets).
+# Each as a .bmp and as a .pdf; then the peak memory of each, and of the
+# many-sheet print half as wide and half as high, which shows that a
+# print's memory follows the map's width as the bitmap's does, not its area.
 #   bench/print_bench.sh [BUILD_DIR] [RUNS]      (default build/release, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,17 +19,26 @@ demo_library 12 8
 db=$work/STBDB.bin
 x=$(python3 -c "import struct; print(int(struct.unpack_from('<f', open('$work/tiles/M090140.stb','rb').read())[0]))")
 y=$(python3 -c "import struct; print(int(struct.unpack_from('<ff', open('$work/tiles/M090140.stb','rb').read())[1]))")
-map=(--db "$db" map "$x" "$y" 38 23)
+one=(--db "$db" map "$x" "$y" 38 23)
 sheet=(--scale 100000 --paper a3 --quiet)
-"$cli" "${map[@]}" "$work/out.bmp"
-"$cli" "${map[@]}" "$work/out.pdf" "${sheet[@]}"
+many=(--db "$db" map "$x" "$y" 20 20)
+"$cli" "${one[@]}" "$work/one.bmp"
+"$cli" "${one[@]}" "$work/one.pdf" "${sheet[@]}"
+"$cli" "${many[@]}" "$work/many.bmp"
+"$cli" "${many[@]}" "$work/many.pdf"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 hyperfine --warmup 1 --runs "$runs" -N \
-  -n bmp "$cli ${map[*]} $work/out.bmp --quiet" \
-  -n pdf "$cli ${map[*]} $work/out.pdf ${sheet[*]}"
+  -n "one sheet bmp" "$cli ${one[*]} $work/one.bmp --quiet" \
+  -n "one sheet pdf" "$cli ${one[*]} $work/one.pdf ${sheet[*]}" \
+  -n "20 sheets bmp" "$cli ${many[*]} $work/many.bmp --quiet" \
+  -n "20 sheets pdf" "$cli ${many[*]} $work/many.pdf --quiet"
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-echo "peak KiB: bmp $(peak "$cli" "${map[@]}" "$work/out.bmp" --quiet)," \
-  "pdf $(peak "$cli" "${map[@]}" "$work/out.pdf" "${sheet[@]}")," \
+echo "peak KiB, one sheet: bmp $(peak "$cli" "${one[@]}" "$work/one.bmp" --quiet)," \
+  "pdf $(peak "$cli" "${one[@]}" "$work/one.pdf" "${sheet[@]}")," \
   "pdf 19 km wide $(peak "$cli" --db "$db" map "$x" "$y" 19 23 "$work/half.pdf" "${sheet[@]}")"
-ls -l "$work/out.bmp" "$work/out.pdf" | awk '{print $5, $NF}'
+echo "peak KiB, 20 km square at 1:25 000: bmp $(peak "$cli" "${many[@]}" "$work/many.bmp" --quiet)," \
+  "pdf $(peak "$cli" "${many[@]}" "$work/many.pdf" --quiet)," \
+  "pdf 10 km wide $(peak "$cli" --db "$db" map "$x" "$y" 10 20 "$work/half.pdf" --quiet)," \
+  "pdf 10 km high $(peak "$cli" --db "$db" map "$x" "$y" 20 10 "$work/half.pdf" --quiet)"
+ls -l "$work"/one.* "$work"/many.* | awk '{print $5, $NF}'
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

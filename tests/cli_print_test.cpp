@@ -43,6 +43,28 @@ Picture ReadNetpbm(const fs::path& path) {
   return p;
 }
 
+// How many pixels of image differ from the bitmap's part whose north-west
+// corner is (x0, y0), both counted from the map's north-west corner. The
+// image's rows are stored south first, as the bitmap's are.
+int Differing(const Picture& image, const std::vector<uint8_t>& bmp, int x0, int y0) {
+  const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
+  const int width = bmp[18] | bmp[19] << 8, height = bmp[22] | bmp[23] << 8;
+  const size_t stride = ((width + 1) / 2 + 3) & ~size_t{3};
+  // The image's row r is the map's row (from the north) y0 + height - 1 - r.
+  const int southRow = height - (y0 + image.height);
+  int differing = 0;
+  for (int r = 0; r < image.height; ++r) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t pair = bmp[offset + (southRow + r) * stride + (x0 + x) / 2];
+      const int index = (x0 + x) % 2 == 0 ? pair >> 4 : pair & 15;
+      const uint8_t* quad = &bmp[54 + 4 * index];  // blue, green, red
+      const uint8_t* rgb = &image.samples[(static_cast<size_t>(r) * image.width + x) * 3];
+      if (rgb[0] != quad[2] || rgb[1] != quad[1] || rgb[2] != quad[0]) ++differing;
+    }
+  }
+  return differing;
+}
+
 class CliPrintTest : public ::testing::Test {
  protected:
   Outcome Run(const std::string& program, const std::vector<std::string>& args) {
@@ -109,22 +131,63 @@ TEST_F(CliPrintTest, OneSheetHoldsTheBitmapsPixelsAtTrueScale) {
   // flipped; so row r of one is row r of the other, pixel for pixel.
   ASSERT_EQ(Run("/usr/bin/pdfimages", {"Map.PDF", "img"}).exit, 0);
   const Picture image = ReadNetpbm(At("img-000.ppm"));
-  const std::vector<uint8_t> bmp = testsupport::ReadBytes(At("map.bmp"));
   ASSERT_EQ(image.width, 629);
   ASSERT_EQ(image.height, 629);
-  const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
-  const size_t stride = ((629 + 1) / 2 + 3) & ~size_t{3};
-  int differing = 0;
-  for (int y = 0; y < 629; ++y) {
-    for (int x = 0; x < 629; ++x) {
-      const uint8_t pair = bmp[offset + y * stride + x / 2];
-      const int index = x % 2 == 0 ? pair >> 4 : pair & 15;
-      const uint8_t* quad = &bmp[54 + 4 * index];  // blue, green, red
-      const uint8_t* rgb = &image.samples[(static_cast<size_t>(y) * 629 + x) * 3];
-      if (rgb[0] != quad[2] || rgb[1] != quad[1] || rgb[2] != quad[0]) ++differing;
-    }
+  EXPECT_EQ(Differing(image, testsupport::ReadBytes(At("map.bmp")), 0, 0), 0);
+}
+
+TEST_F(CliPrintTest, ALargerMapIsSplitIntoSheetsThatShareTenMillimetres) {
+  ScanDemo();
+  // 8 km square at 1:25 000 is 2519 px; an A4 sheet takes 1415 × 1850 of
+  // them, the next one 1336 px east or 1771 px south: 79 px (10 mm) shared.
+  ASSERT_EQ(Cli({"map", "304000", "2786000", "8", "8", "map.bmp"}).exit, 0);
+  const Outcome made = Cli({"map", "304000", "2786000", "8", "8", "map.pdf", "--title", "Eight"});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  const Outcome check = Run("/usr/bin/qpdf", {"--check", "map.pdf"});
+  EXPECT_EQ(check.exit, 0) << check.out << check.err;
+
+  // The index, then four sheets, every page A4 portrait.
+  const Outcome info = Run("/usr/bin/pdfinfo", {"-f", "1", "-l", "9", "map.pdf"});
+  EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << info.out;
+  for (int page = 1; page <= 5; ++page) {
+    EXPECT_NE(info.out.find("Page    " + std::to_string(page) + " size:  595 x 842 pts (A4)"),
+              std::string::npos)
+        << info.out;
   }
-  EXPECT_EQ(differing, 0);
+  const Outcome index = Run("/usr/bin/pdftotext", {"-f", "1", "-l", "1", "map.pdf", "-"});
+  EXPECT_NE(index.out.find("Eight: index of sheets"), std::string::npos) << index.out;
+  EXPECT_NE(index.out.find("4 sheets, 2 across and 2 down"), std::string::npos) << index.out;
+  const Outcome third = Run("/usr/bin/pdftotext", {"-f", "4", "-l", "4", "map.pdf", "-"});
+  EXPECT_NE(third.out.find("Sheet 3 of 4"), std::string::npos) << third.out;
+
+  // Each sheet's image, at 200 px an inch, is its part of the bitmap.
+  struct Sheet {
+    int x, y, width, height;
+  };
+  const Sheet sheets[] = {
+      {0, 0, 1415, 1850}, {1336, 0, 1183, 1850}, {0, 1771, 1415, 748}, {1336, 1771, 1183, 748}};
+  const Outcome list = Run("/usr/bin/pdfimages", {"-list", "map.pdf"});
+  ASSERT_EQ(Run("/usr/bin/pdfimages", {"map.pdf", "img"}).exit, 0);
+  const std::vector<uint8_t> bmp = testsupport::ReadBytes(At("map.bmp"));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    const std::string page = "\n   " + std::to_string(i + 2) + "     " + std::to_string(i) + " image";
+    const size_t line = list.out.find(page);
+    ASSERT_NE(line, std::string::npos) << list.out;
+    int width = 0, height = 0, ppi = 0;
+    ASSERT_EQ(std::sscanf(list.out.c_str() + line, " %*d %*d %*s %d %d %*s %*d %*d %*s %*s %*d %*d %d",
+                          &width, &height, &ppi),
+              3);
+    EXPECT_EQ(width, sheets[i].width);
+    EXPECT_EQ(height, sheets[i].height);
+    EXPECT_EQ(ppi, 200);
+    char name[32];
+    std::snprintf(name, sizeof name, "img-%03d.ppm", i);
+    const Picture image = ReadNetpbm(At(name));
+    ASSERT_EQ(image.width, sheets[i].width);
+    ASSERT_EQ(image.height, sheets[i].height);
+    EXPECT_EQ(Differing(image, bmp, sheets[i].x, sheets[i].y), 0);
+  }
 }
 
 // Centres of the runs of dark samples along one row of a grey picture.
@@ -201,10 +264,13 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
       EXPECT_EQ(testsupport::ReadBytes(At("old.pdf")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     }
   }
-  // Larger than the sheet at this scale: refused, with what to change.
-  const Outcome large = Cli({"map", "304000", "2786000", "8", "8", "old.pdf"});
+  // A thousand sheets of A4 at 1:5000: refused, with what to change.
+  testsupport::WriteBytes(At("old.pdf"), {'o', 'l', 'd'});
+  const Outcome large = Cli({"map", "304000", "2786000", "28", "37", "old.pdf", "--scale", "5000"});
   EXPECT_EQ(large.exit, 1);
-  EXPECT_NE(large.err.find("larger than one sheet at that scale"), std::string::npos) << large.err;
+  EXPECT_NE(large.err.find("more sheets at that scale than one print holds"), std::string::npos)
+      << large.err;
+  EXPECT_EQ(testsupport::ReadBytes(At("old.pdf")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   // A datum whose zone the sheet lies beyond: no latitude and longitude
   // to give it, refused before any tile is read.
   const Outcome offGrid = Cli({"map", "-200000", "2786000", "2", "2", "old.pdf", "--datum", "twd97"});
@@ -212,7 +278,7 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
   EXPECT_NE(offGrid.err.find("more than 3\xC2\xB0 from the zone's central meridian"),
             std::string::npos)
       << offGrid.err;
-    // Sheet options say nothing to a bitmap.
+  // Sheet options say nothing to a bitmap.
   EXPECT_EQ(Cli({"map", "304000", "2786000", "2", "2", "m.bmp", "--scale", "25000"}).exit, 2);
 }
 
@@ -276,6 +342,36 @@ TEST_F(CliPrintTest, WithADatumTheSheetCarriesItsGridAndNeatLine) {
             std::string::npos);
   EXPECT_NE(Run("/usr/bin/pdftotext", {"plain.pdf", "-"}).out.find("no datum given, a plain print"),
             std::string::npos);
+}
+
+// Each sheet of a larger map places its own frame (its pixels' outer
+// edges); the index page, which shows them all, places none.
+TEST_F(CliPrintTest, WithADatumEachSheetCarriesItsOwnNeatLine) {
+  ScanDemo();
+  const Outcome made = Cli(
+      {"map", "304000", "2786000", "8", "8", "geo.pdf", "--datum", "twd97", "--grid", "km,other"});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  EXPECT_EQ(Run("/usr/bin/qpdf", {"--check", "geo.pdf"}).exit, 0);
+  EXPECT_EQ(Run("/usr/bin/gdalinfo", {"PDF:1:geo.pdf"}).out.find("NEATLINE"), std::string::npos);
+  // Sheets 1415 or 1183 px wide, 1850 or 748 high, 1336 and 1771 px apart.
+  const double pixel = 3251.0 / 1024;
+  struct Sheet {
+    int x, y, width, height;
+  };
+  const Sheet sheets[] = {
+      {0, 0, 1415, 1850}, {1336, 0, 1183, 1850}, {0, 1771, 1415, 748}, {1336, 1771, 1183, 748}};
+  for (int i = 0; i < 4; ++i) {
+    const Sheet& s = sheets[i];
+    const Outcome info = Run("/usr/bin/gdalinfo", {"PDF:" + std::to_string(i + 2) + ":geo.pdf"});
+    ASSERT_EQ(info.exit, 0) << info.err;
+    EXPECT_NE(info.out.find("ID[\"EPSG\",3826]]"), std::string::npos) << info.out;
+    double edges[4];
+    ASSERT_TRUE(NeatLine(info.out, edges)) << info.out;
+    const double expected[4] = {304000 + s.x * pixel, 2786000 - s.y * pixel,
+                                304000 + (s.x + s.width) * pixel,
+                                2786000 - (s.y + s.height) * pixel};
+    for (int e = 0; e < 4; ++e) EXPECT_NEAR(edges[e], expected[e], 0.01) << "sheet " << i + 1;
+  }
 }
 
 // A GPX file of the given waypoints and track points (latitude, longitude).

@@ -12,8 +12,9 @@
 #include "compose/Compose.h"
 #include "compose/WorldFile.h"
 #include "platform/File.h"
-#include "support/FileFaults.h"
+#include "print/PrintMap.h"
 #include "support/CatalogueSupport.h"
+#include "support/FileFaults.h"
 #include "support/ReferenceTransfer.h"
 #if !defined(_WIN32)
 #include "support/SmallDisk.h"  // a real full disk: a tmpfs mount, POSIX only
@@ -105,6 +106,38 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
   for (; n < 100 && attempt({0, n, 0}) == 0; ++n) expectUnchanged("write " + std::to_string(n));
   EXPECT_GE(n, 12) << "the header, the world file and ten bands or more";
   EXPECT_EQ(fs::file_size(map), 14u + 104 + 632 * 1259);
+}
+
+// The same map printed at 1:10 000: an index and six sheets, whose images
+// wait in a scratch file while the map is composed.
+TEST_F(MapWriteFaultTest, APrintThatFailsPartWayLeavesTheEarlierFileWholeAndNoScratch) {
+  const std::string pdf = out_ / "map.pdf";
+  const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
+  print::PrintOptions options;
+  options.sheet.scale = 10000;
+  auto attempt = [&](const testsupport::FileFaults::Plan& plan) {
+    testsupport::WriteBytes(pdf, earlier);
+    testsupport::FileFaults faults(plan);
+    return print::GeneratePrint(catalogue_, pdf.c_str(), kX, kY, kSize, kSize, options).Written();
+  };
+  auto expectUnchanged = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), earlier);
+    EXPECT_EQ(testsupport::FileNames(out_.path()), std::vector<std::string>{"map.pdf"});
+  };
+  EXPECT_FALSE(attempt({0, 0, 1}));
+  expectUnchanged("the PDF cannot be renamed into place");
+  // Writes of the PDF and of the scratch file alike, spread over the whole
+  // print: the first, some while sheets are pending, and ever later ones.
+  int n = 1;
+  for (; n < 100000 && !attempt({0, n, 0}); n += n / 2 + 1) {
+    expectUnchanged("write " + std::to_string(n));
+  }
+  EXPECT_GE(n, 50) << "the print was written in fewer pieces than there are sheets";
+  // No scratch file beside the PDF (the second creation): it goes to the
+  // system's temporary folder, and the print is made.
+  EXPECT_TRUE(attempt({2, 0, 0}));
+  EXPECT_EQ(testsupport::FileNames(out_.path()), std::vector<std::string>{"map.pdf"});
 }
 
 #if !defined(_WIN32)

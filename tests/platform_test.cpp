@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/FileLock.h"
@@ -205,6 +206,37 @@ TEST(FileReplacement, EachFailureGivesItsReasonAndKeepsWhatItPromises) {
                                      &why));
   EXPECT_EQ(why, Reason::kFolderMissing);
   EXPECT_TRUE(testsupport::FileNames(dir.path()).empty());
+}
+
+TEST(ScratchFile, ReadsBackWhatWasAppendedAndLeavesNothingBehind) {
+  testsupport::TempDir dir;
+  const std::string near = testsupport::ToUtf8(dir.path() / "map.pdf");
+  std::vector<uint8_t> written;
+  {
+    platform::ScratchFile scratch;
+    ASSERT_TRUE(scratch.Create(near.c_str()));
+    for (int piece = 1; piece <= 40; ++piece) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(piece * 997));
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * piece);
+      ASSERT_TRUE(scratch.Append(bytes.data(), bytes.size()));
+      written.insert(written.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(scratch.Length(), written.size());
+    // Any part, in any order, between appends or after them.
+    for (const size_t at : {size_t{0}, written.size() - 5000, size_t{12345}}) {
+      std::vector<uint8_t> back(5000);
+      ASSERT_TRUE(scratch.ReadAt(at, back.data(), back.size())) << at;
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), written.begin() + static_cast<long>(at)));
+    }
+    uint8_t beyond[2];
+    EXPECT_FALSE(scratch.ReadAt(written.size() - 1, beyond, 2));
+    EXPECT_EQ(scratch.LastReason(), Reason::kWriteFailed);
+  }
+  EXPECT_TRUE(testsupport::FileNames(dir.path()).empty());
+  // Beside a path whose folder is missing: in the system's temporary folder.
+  platform::ScratchFile elsewhere;
+  EXPECT_TRUE(elsewhere.Create(testsupport::ToUtf8(dir.path() / "no" / "map.pdf").c_str()));
+  EXPECT_TRUE(elsewhere.Append("x", 1));
 }
 
 TEST(FileLock, TwoHandlesExcludeEachOtherUntilOneIsReleased) {

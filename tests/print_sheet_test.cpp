@@ -9,17 +9,20 @@
 
 #include "print/PdfWriter.h"
 #include "print/Sheet.h"
+#include "print/SheetImages.h"
 #include "support/TileBuilder.h"
 
 namespace {
 
 using print::Orientation;
 using print::Paper;
-using print::PlanSheet;
+using print::PixelRect;
+using print::PlanSheets;
 using print::SheetLayout;
+using print::SheetPlan;
 using print::SheetRequest;
 
-TEST(PlanSheet, RefusesWithTheRuleThatFailed) {
+TEST(PlanSheets, RefusesWithTheRuleThatFailed) {
   struct Case {
     const char* what;
     SheetRequest request;
@@ -51,23 +54,21 @@ TEST(PlanSheet, RefusesWithTheRuleThatFailed) {
          for (int i = 0; i < 46; ++i) r.title += "\xe7\x8e\x89";
        }),
        100, 100, Reason::kTitleTooLong},
-      // A4 leaves 180 mm by 235 mm: 1417 px at 1:25 000 is 180 mm.
-      {"too wide both ways", base, 2200, 1000, Reason::kMapBeyondSheet},
-      {"portrait asked, fits only landscape",
-       with([](SheetRequest& r) { r.orientation = Orientation::kPortrait; }), 1600, 500,
-       Reason::kMapBeyondSheet},
+      // At 1:5000 an A4 sheet holds 283 × 370 px: 32 × 32 sheets is too many.
+      {"more sheets than a print holds", with([](SheetRequest& r) { r.scale = 5000; }), 8600, 11400,
+       Reason::kTooManySheets},
   };
   for (const Case& c : cases) {
-    SheetLayout layout{};
-    layout.pageWidth = -1;
+    SheetPlan plan{};
+    plan.columns = -1;
     Reason reason = Reason::kNone;
-    EXPECT_EQ(PlanSheet(c.request, c.width, c.height, &layout, &reason), 0) << c.what;
+    EXPECT_EQ(PlanSheets(c.request, c.width, c.height, &plan, &reason), 0) << c.what;
     EXPECT_EQ(reason, c.reason) << c.what;
-    EXPECT_EQ(layout.pageWidth, -1) << c.what;
+    EXPECT_EQ(plan.columns, -1) << c.what;
   }
 }
 
-TEST(PlanSheet, PlacesOnePixelAtTrueScale) {
+TEST(PlanSheets, PlacesOnePixelAtTrueScale) {
   struct Case {
     Paper paper;
     Orientation orientation;
@@ -88,8 +89,10 @@ TEST(PlanSheet, PlacesOnePixelAtTrueScale) {
     request.paper = c.paper;
     request.orientation = c.orientation;
     request.scale = c.scale;
-    SheetLayout l{};
-    ASSERT_EQ(PlanSheet(request, c.width, c.height, &l), 1) << c.width << " x " << c.height;
+    SheetPlan plan{};
+    ASSERT_EQ(PlanSheets(request, c.width, c.height, &plan), 1) << c.width << " x " << c.height;
+    EXPECT_EQ(plan.Count(), 1);
+    const SheetLayout& l = plan.layout;
     EXPECT_EQ(l.pageWidth, c.pageWidth);
     EXPECT_EQ(l.pageHeight, c.pageHeight);
     // One pixel, 3251/1024 m, is that ÷ scale on paper.
@@ -102,6 +105,71 @@ TEST(PlanSheet, PlacesOnePixelAtTrueScale) {
     EXPECT_LE(l.mapX + l.mapWidth,
               l.pageWidth - print::Points(print::kMarginMm + print::kLabelBandMm) + 1e-9);
     EXPECT_GE(l.mapY, print::Points(print::kMarginMm + print::kNotesBandMm) - 1e-9);
+  }
+}
+
+TEST(PlanSheets, SplitsALargeMapIntoSheetsThatShareTenMillimetres) {
+  struct Case {
+    Paper paper;
+    Orientation orientation;
+    int32_t scale, width, height;
+    int32_t columns, rows, overlap;
+    bool landscape;
+  };
+  const Case cases[] = {
+      // 20 km square at 1:25 000: 6299 px. A4 portrait has room for 1416 ×
+      // 1850 px; with 79 px (10 mm) shared the step across would be 1337,
+      // made even: sheets of 1415 × 1850, 1336 and 1771 apart.
+      {Paper::kA4, Orientation::kAuto, 25000, 6299, 6299, 5, 4, 79, false},
+      {Paper::kA4, Orientation::kLandscape, 25000, 6299, 6299, 4, 6, 79, true},
+      // Wide and low: landscape needs fewer.
+      {Paper::kA4, Orientation::kAuto, 25000, 4000, 1100, 2, 1, 79, true},
+      {Paper::kA3, Orientation::kAuto, 50000, 9000, 7000, 2, 2, 157, true},  // portrait: 3 × 2
+      {Paper::kLetter, Orientation::kPortrait, 100000, 12000, 3000, 3, 1, 315, false},
+      // One pixel more than a sheet holds: a second sheet, overlap + 1 wide.
+      {Paper::kA4, Orientation::kPortrait, 25000, 1418, 100, 2, 1, 79, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+    SheetRequest request;
+    request.paper = c.paper;
+    request.orientation = c.orientation;
+    request.scale = c.scale;
+    SheetPlan plan{};
+    ASSERT_EQ(PlanSheets(request, c.width, c.height, &plan), 1);
+    EXPECT_EQ(plan.columns, c.columns);
+    EXPECT_EQ(plan.rows, c.rows);
+    EXPECT_EQ(plan.overlap, c.overlap);
+    EXPECT_EQ(plan.layout.landscape, c.landscape);
+    EXPECT_NEAR(plan.overlap * 3251.0 / 1024 * 1000 / c.scale, 10.0, 0.5 * 3251.0 / c.scale);
+    EXPECT_EQ(plan.stepX % 2, 0);
+    // Whole sheets fill the frame's room; each sheet's frame is its own size
+    // and hangs from the same corner.
+    EXPECT_LE(plan.layout.mapX + plan.layout.mapWidth,
+              plan.layout.pageWidth - print::Points(print::kMarginMm + print::kLabelBandMm));
+    for (int32_t i = 0; i < plan.Count(); ++i) {
+      const PixelRect r = plan.Pixels(i);
+      const int32_t column = i % plan.columns, row = i / plan.columns;
+      EXPECT_EQ(r.x, column * plan.stepX) << i;
+      EXPECT_EQ(r.y, row * plan.stepY) << i;
+      // Every sheet inside the map, the last of a row or column reaching its edge.
+      EXPECT_GT(r.width, plan.overlap) << i;
+      EXPECT_GT(r.height, 0) << i;
+      EXPECT_EQ(r.x + r.width == c.width, column == plan.columns - 1) << i;
+      EXPECT_EQ(r.y + r.height == c.height, row == plan.rows - 1) << i;
+      if (column > 0) {
+        const PixelRect west = plan.Pixels(i - 1);
+        EXPECT_EQ(west.x + west.width - r.x, plan.overlap) << i;
+      }
+      if (row > 0) {
+        const PixelRect north = plan.Pixels(i - plan.columns);
+        EXPECT_EQ(north.y + north.height - r.y, plan.overlap) << i;
+      }
+      const SheetLayout l = plan.Layout(i);
+      EXPECT_EQ(l.mapX, plan.layout.mapX);
+      EXPECT_NEAR(l.mapY + l.mapHeight, plan.layout.mapY + plan.layout.mapHeight, 1e-9);
+      EXPECT_NEAR(l.mapWidth / r.width, plan.layout.mapWidth / plan.sheetWidth, 1e-9);
+    }
   }
 }
 
@@ -172,6 +240,61 @@ TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
   const size_t lengthAt = file.find("4 0 obj\n") + 8;
   EXPECT_EQ(std::strtoull(file.c_str() + lengthAt, nullptr, 10), end - begin);
   EXPECT_EQ(Inflate(file.substr(begin, end - begin)), data);
+}
+
+TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
+  testsupport::TempDir dir;
+  const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
+  // Three sheets side by side in bands of rows, as a print hands them over:
+  // each band a piece of every sheet, deflated on two threads. The rows repeat, so that a piece
+  // that referred back into another sheet's data would inflate wrongly.
+  constexpr size_t kStride = 24;
+  constexpr size_t kAt[] = {0, 8, 16}, kBytes[] = {9, 8, 7};
+  std::string expected[3];
+  {
+    print::PdfWriter pdf;
+    print::SheetImages images;
+    ASSERT_TRUE(pdf.Begin(path.c_str()));
+    ASSERT_TRUE(images.Begin(path.c_str(), 3));
+    uint32_t seed = 12345;
+    for (int band = 0; band < 6; ++band) {
+      const int32_t rows = 1 + band * 37 % 11;
+      std::vector<uint8_t> data(kStride * static_cast<size_t>(rows));
+      for (size_t i = 0; i < data.size(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        data[i] = static_cast<uint8_t>(i % 5 == 0 ? seed >> 24 : i % kStride);
+      }
+      std::vector<print::SheetImages::PieceRows> pieces;
+      for (int sheet = 0; sheet < 3; ++sheet) {
+        pieces.push_back({sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]});
+        for (int32_t r = 0; r < rows; ++r) {
+          expected[sheet].append(
+              reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet], kBytes[sheet]);
+        }
+      }
+      ASSERT_TRUE(images.AddPieces(pieces));
+    }
+    for (int sheet : {2, 0, 1}) {
+      ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet)));
+      ASSERT_TRUE(images.CopyTo(sheet, &pdf));
+      ASSERT_TRUE(pdf.EndStream());
+    }
+    const uint32_t root = pdf.Reserve();
+    ASSERT_TRUE(pdf.Object(root, "<< >>"));
+    ASSERT_TRUE(pdf.Finish(root, root));
+  }
+  // Only the PDF: the scratch file is gone.
+  EXPECT_EQ(testsupport::FileNames(dir.path()), std::vector<std::string>{"t.pdf"});
+  const std::vector<uint8_t> bytes = testsupport::ReadBytes(dir.path() / "t.pdf");
+  const std::string file(bytes.begin(), bytes.end());
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    const size_t dict = file.find("/Sheet " + std::to_string(sheet));
+    ASSERT_NE(dict, std::string::npos);
+    const size_t begin = file.find("stream\n", dict) + 7;
+    const size_t end = file.find("\nendstream", begin);
+    // Inflate checks the Adler-32 too.
+    EXPECT_EQ(Inflate(file.substr(begin, end - begin)), expected[sheet]) << sheet;
+  }
 }
 
 TEST(PdfWriter, AFileThatCannotBeFinishedLeavesTheEarlierOne) {

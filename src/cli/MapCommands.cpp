@@ -189,7 +189,8 @@ int RunMap(const Invocation& given) {
   // The tiles that could not be read are the reason itself when none could.
   if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
   if (report.Written() && !quiet &&
-      print::TrackLeaves(sheet.track, {x, y, static_cast<double>(w), static_cast<double>(h)})) {
+      print::TrackLeaves(sheet.track, {static_cast<double>(x), static_cast<double>(y),
+                                       static_cast<double>(w), static_cast<double>(h)})) {
     PrintError("tessary-cli: warning: the track of " + sheet.trackName +
                " runs beyond the rectangle; the sheet shows it cut at the frame\n");
   }

@@ -95,9 +95,9 @@ std::string_view ReasonText(Reason reason) {
              "character beyond U+FFFF)";
     case Reason::kTitleTooLong:
       return "the title is wider than the sheet";
-    case Reason::kMapBeyondSheet:
-      return "the map is larger than one sheet at that scale (choose a smaller scale, larger "
-             "paper or a smaller rectangle)";
+    case Reason::kTooManySheets:
+      return "the map needs more sheets at that scale than one print holds (choose a smaller "
+             "scale, larger paper or a smaller rectangle)";
     case Reason::kDatumNeeded:
       return "the other datum's grid needs the library's datum: pass --datum twd97 or --datum "
              "twd67 (or set TESSARY_DATUM)";

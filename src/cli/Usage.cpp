@@ -43,8 +43,10 @@ constexpr Command kCommands[] = {
      "or grid X Y; latitude/longitude needs the library's datum,\n"
      "--datum twd97|twd67 (or TESSARY_DATUM), and --zone 121|119 (121)\n"
      // A sheet to print, when OUT ends in .pdf.
-     "OUT.pdf (any case): one sheet to print at true scale, the map's\n"
-     "pixels untouched under the kilometre grid, a scale bar, title and date;\n"
+     "OUT.pdf (any case): sheets to print at true scale, the map's pixels\n"
+     "untouched under the kilometre grid, a scale bar, title and date; a map\n"
+     "larger than a sheet is split into sheets that share 10 mm, after an\n"
+     "index page;\n"
      "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
      "--orientation auto|portrait|landscape, --title TEXT (Chinese too),\n"
      "--grid none|km|km,other (km; other: the other datum's grid in blue);\n"

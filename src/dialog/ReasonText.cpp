@@ -119,8 +119,8 @@ std::string FileReasonText(Reason reason) {
       return "標題不能有控制字元.";
     case Reason::kTitleTooLong:
       return "標題比圖紙寬.";
-    case Reason::kMapBeyondSheet:
-      return "此比例尺下圖幅超過一張圖紙.";
+    case Reason::kTooManySheets:
+      return "此比例尺下圖幅需要的圖紙太多.";
     case Reason::kDatumNeeded:
       return "另一個大地基準的方格需要先指定圖庫的大地基準.";
     case Reason::kNoOtherGrid:

@@ -142,6 +142,36 @@ class FileReplacement {
   Reason reason_ = Reason::kNone;
 };
 
+// A file for the program's own use while it runs, holding data too large
+// to keep in memory until it is wanted again. It is made in the folder a
+// file at nearPath would go in, else in the system's temporary folder, and
+// has no name anyone can open meanwhile: on POSIX it is unlinked as soon as
+// it is made, on Windows the system deletes it when it is closed. So it is
+// gone on every way out, a crash included, and is never left beside a map.
+class ScratchFile {
+ public:
+  // Makes the file, empty. False, with kFolderNotWritable or kDiskFull,
+  // when neither folder takes it.
+  bool Create(const char* nearPath);
+  // Appends n bytes. False once any write failed (kDiskFull, kWriteFailed).
+  bool Append(const void* data, size_t n);
+  // Reads exactly n bytes from offset. False on an error or when fewer were
+  // there (kWriteFailed: what was kept cannot be had back).
+  bool ReadAt(uint64_t offset, void* buffer, size_t n);
+  // The bytes appended so far.
+  uint64_t Length() const { return length_; }
+  Reason LastReason() const { return reason_; }
+
+ private:
+  bool Fail(Reason reason);
+
+  FilePrimitives* files_ = nullptr;  // what Create found in use, kept to the end
+  File file_;
+  uint64_t length_ = 0;
+  bool ok_ = false;
+  Reason reason_ = Reason::kNone;
+};
+
 // Full path of the running executable.
 bool ExecutablePath(std::string* out);
 

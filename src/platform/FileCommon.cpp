@@ -1,5 +1,5 @@
-// The rules of FileReplacement, the same on every system, over the
-// primitives of platform/FilePrimitives.h; ReplaceFile on top of it.
+// The rules of FileReplacement and ScratchFile, the same on every system,
+// over the primitives of platform/FilePrimitives.h; ReplaceFile on top of it.
 #include <atomic>
 
 #include "platform/File.h"
@@ -143,6 +143,45 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flus
   ok = ok && replacement.Commit();
   if (!ok && reason) *reason = replacement.LastReason();
   return ok;
+}
+
+bool ScratchFile::Fail(Reason reason) {
+  ok_ = false;
+  if (reason_ == Reason::kNone) reason_ = reason;
+  return false;
+}
+
+bool ScratchFile::Create(const char* nearPath) {
+  file_ = File();
+  length_ = 0;
+  reason_ = Reason::kNone;
+  files_ = &CurrentFilePrimitives();
+  const std::string folder = detail::SystemFolderOf(nearPath ? nearPath : "");
+  IoError error = IoError::kOther;
+  if (!files_->CreateScratch(&folder, &file_, &error) &&
+      !files_->CreateScratch(nullptr, &file_, &error)) {
+    return Fail(error == IoError::kFull ? Reason::kDiskFull : Reason::kFolderNotWritable);
+  }
+  ok_ = true;
+  return true;
+}
+
+bool ScratchFile::Append(const void* data, size_t n) {
+  if (!ok_) return false;
+  IoError error = IoError::kOther;
+  if (!files_->WriteAt(file_, length_, data, n, &error)) return Fail(WriteReason(error));
+  length_ += n;
+  return true;
+}
+
+bool ScratchFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  if (!ok_) return false;
+  IoError error = IoError::kOther;
+  if (offset > length_ || n > length_ - offset ||
+      !files_->ReadAt(file_, offset, buffer, n, &error)) {
+    return Fail(Reason::kWriteFailed);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -62,18 +62,29 @@ class FilePrimitives {
   // Sends the folder entry that names path to the disk, where the system
   // needs that asked for; its failure is not reported, the file being in place.
   virtual void FlushFolderOf(const std::string& path) = 0;
+
+  // ScratchFile's steps. Creates a read-write file in folder (empty: the
+  // current one), or in the system's temporary folder when folder is null,
+  // that has no name anyone can open and is gone once closed.
+  virtual bool CreateScratch(const std::string* folder, File* out, IoError* error) = 0;
+  // Writes (reads) all n bytes at offset, leaving alone the position that
+  // Write uses. A read that meets the file's end fails with kOther.
+  virtual bool WriteAt(const File& file, uint64_t offset, const void* data, size_t n,
+                       IoError* error) = 0;
+  virtual bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
+                      IoError* error) = 0;
 };
 
 // The running system's primitives.
 FilePrimitives& SystemFilePrimitives();
 
-// The primitives that a FileReplacement begun now runs over: the system's,
-// unless a test put others in their place.
+// The primitives that a FileReplacement or ScratchFile begun now runs over:
+// the system's, unless a test put others in their place.
 FilePrimitives& CurrentFilePrimitives();
 
-// For tests only: replacements begun from now on run over files (null: the
-// system's again). Returns the set in use before. Not for use while another
-// thread begins a replacement.
+// For tests only: replacements and scratch files begun from now on run over
+// files (null: the system's again). Returns the set in use before. Not for
+// use while another thread begins a replacement.
 FilePrimitives* UseFilePrimitives(FilePrimitives* files);
 
 }  // namespace platform

@@ -78,7 +78,7 @@ enum class Reason : uint8_t {
   kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
   kTitleUnprintable, // a title with a control character, or not UTF-8 within U+FFFF
   kTitleTooLong,     // a title wider than the sheet
-  kMapBeyondSheet,   // the map at that scale is larger than the sheet leaves it
+  kTooManySheets,    // the map at that scale needs more sheets than one print holds
 
   // What a sheet draws over the map and the georeference it carries (print/Overlay).
   kDatumNeeded,    // the other datum's grid asked for without the library's datum

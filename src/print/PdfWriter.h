@@ -13,8 +13,7 @@
 
 #include "platform/File.h"
 #include "platform/Reason.h"
-
-struct z_stream_s;
+#include "print/Deflater.h"
 
 namespace print {
 
@@ -35,6 +34,9 @@ class PdfWriter {
   // data follows through StreamData, Flate-compressed, and EndStream closes
   // it and writes its length as an object of its own.
   bool BeginStream(uint32_t n, std::string_view entries);
+  // As BeginStream, for data that comes already Flate-compressed and is
+  // written as it is.
+  bool BeginDeflatedStream(uint32_t n, std::string_view entries);
   bool StreamData(const void* data, size_t n);
   bool EndStream();
   // Writes the cross-reference table and the trailer naming the catalogue
@@ -51,17 +53,17 @@ class PdfWriter {
   bool Put(std::string_view text);
   bool PutBytes(const void* data, size_t n);
   bool Open(uint32_t n);
-  // Runs deflate with this flush mode until it wants more input.
-  bool Deflate(int flush);
+  bool OpenStream(uint32_t n, std::string_view entries);
   bool Fail(Reason reason);
 
   platform::FileReplacement file_;
   uint64_t offset_ = 0;            // bytes written so far
   std::vector<uint64_t> offsets_;  // by object number - 1; 0 until written
-  z_stream_s* zs_ = nullptr;       // while a stream is open
+  Deflater deflater_;
+  bool inStream_ = false;
+  bool deflating_ = false;  // the open stream's data is deflated here
   uint32_t lengthObject_ = 0;
   uint64_t streamStart_ = 0;
-  std::vector<uint8_t> out_;  // deflate's output, written whenever full
   bool failed_ = false;
   Reason reason_ = Reason::kNone;
 };

@@ -1,11 +1,14 @@
-// The PDF of one sheet, object by object (docs/formats/pdf.md):
-//   1 catalogue, 2 page tree, 3 page, 4 the map image, 5 the page's
-//   drawing, 6 Helvetica, 7 document information; the lengths of the two
-//   streams follow as objects of their own.
-// The image is written while the map is composed; everything else once its
-// last band is in.
+// The PDF of a print, object by object (docs/formats/pdf.md): the
+// catalogue, the page tree, Helvetica, the document information and the
+// palette come first by number; then, when the map needs more than one
+// sheet, the index page; then each sheet's image, drawing and page, written
+// as soon as the band that holds its northmost row is in; the Chinese font,
+// when a page sets text in it, last. Each sheet's
+// image is deflated while the map is composed, in pieces kept aside until
+// the sheet is whole (print/SheetImages.h).
 #include "print/PrintMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +19,7 @@
 #include "print/Overlay.h"
 #include "print/PdfText.h"
 #include "print/PdfWriter.h"
+#include "print/SheetImages.h"
 #include "tiles/BitmapInfo.h"
 
 namespace print {
@@ -36,6 +40,27 @@ std::string Grouped(int64_t n) {
 
 std::string Metres(int64_t m) {
   return m % 1000 == 0 ? std::to_string(m / 1000) + " km" : std::to_string(m) + " m";
+}
+
+// The metres the pixels of rect cover, within the map's ground.
+Ground GroundOf(const Ground& map, const PixelRect& rect) {
+  const double metresPerPixel = static_cast<double>(kTileMetres) / kMosaicSize;
+  return Ground{map.x + rect.x * metresPerPixel, map.y - rect.y * metresPerPixel,
+                rect.width * metresPerPixel, rect.height * metresPerPixel};
+}
+
+// Whole metres inside a ground edge: west and south rounded up, east and
+// north down.
+int64_t Inward(double metres, bool up) {
+  return static_cast<int64_t>(up ? std::ceil(metres) : std::floor(metres));
+}
+
+// "X 304000 to 305996, Y 2784004 to 2786000 m": the whole metres inside.
+std::string Rectangle(const Ground& g) {
+  return "X " + std::to_string(Inward(g.x, true)) + " to " +
+         std::to_string(Inward(g.x + g.width, false)) + ", Y " +
+         std::to_string(Inward(g.y - g.height, true)) + " to " +
+         std::to_string(Inward(g.y, false)) + " m";
 }
 
 class SheetDrawing {
@@ -67,8 +92,8 @@ class SheetDrawing {
     const double gap = Points(1.5);
     std::string lines = "0 G 0.3 w\n";
     std::string labels;
-    const int64_t firstE = FloorDiv(int64_t{g_.x} + 999, 1000);
-    const int64_t lastE = FloorDiv(static_cast<int64_t>(std::floor(g_.x + g_.width)), 1000);
+    const int64_t firstE = FloorDiv(Inward(g_.x, true) + 999, 1000);
+    const int64_t lastE = FloorDiv(Inward(g_.x + g_.width, false), 1000);
     for (int64_t k = firstE; k <= lastE; ++k) {
       const double px = PageX(static_cast<double>(k) * 1000);
       lines += Num(px) + " " + Num(l_.mapY) + " m " + Num(px) + " " +
@@ -77,8 +102,8 @@ class SheetDrawing {
       labels += Text(px, l_.mapY + l_.mapHeight + gap, kSize, label, Align::kCentre);
       labels += Text(px, l_.mapY - gap - kSize * 0.75, kSize, label, Align::kCentre);
     }
-    const int64_t lastN = FloorDiv(g_.y, 1000);
-    const int64_t firstN = FloorDiv(static_cast<int64_t>(std::ceil(g_.y - g_.height)) + 999, 1000);
+    const int64_t lastN = FloorDiv(Inward(g_.y, false), 1000);
+    const int64_t firstN = FloorDiv(Inward(g_.y - g_.height, true) + 999, 1000);
     for (int64_t k = firstN; k <= lastN; ++k) {
       const double py = PageY(static_cast<double>(k) * 1000);
       lines += Num(l_.mapX) + " " + Num(py) + " m " + Num(l_.mapX + l_.mapWidth) + " " + Num(py) +
@@ -141,11 +166,7 @@ class SheetDrawing {
       s += Text(l_.pageWidth / 2, top, kTitleSize, options_.sheet.title, Align::kCentre);
     }
     double y = ScaleBarY() - Points(8);
-    const std::string rectangle = "X " + std::to_string(g_.x) + " to " +
-                                  std::to_string(g_.x + static_cast<int64_t>(g_.width)) + ", Y " +
-                                  std::to_string(g_.y - static_cast<int64_t>(g_.height)) + " to " +
-                                  std::to_string(g_.y) + " m";
-    std::vector<std::string> lines = {rectangle};
+    std::vector<std::string> lines = {Rectangle(g_)};
     for (std::string& line : OverlayNotes(g_, options_)) lines.push_back(std::move(line));
     lines.push_back(options_.date.empty() ? std::string() : "Printed " + options_.date);
     for (const std::string& line : lines) {
@@ -160,16 +181,78 @@ class SheetDrawing {
   const PrintOptions& options_;
 };
 
-class PdfSheet : public MapSink {
+// "Sheet 2 of 6" in the page's lower right corner, where it is in the same
+// place on every sheet.
+std::string SheetNote(const SheetLayout& l, int32_t number, int32_t count) {
+  return Text(l.pageWidth - Points(kMarginMm), Points(kMarginMm + 2), 9,
+              "Sheet " + std::to_string(number) + " of " + std::to_string(count), Align::kRight);
+}
+
+// The first page of a print of several sheets: the map's outline, scaled
+// to the page, with each sheet's outline and number over it, so that one
+// sees which sheet to take for which ground.
+std::string IndexDrawing(const SheetPlan& plan, const Ground& ground, const PrintOptions& options) {
+  const SheetLayout& l = plan.layout;
+  std::string s;
+  const double top = l.pageHeight - Points(kMarginMm) - kTitleSize;
+  std::string heading =
+      options.sheet.title.empty() ? "Index of sheets" : options.sheet.title + ": index of sheets";
+  if (TextWidth(heading, kTitleSize) > l.pageWidth - 2 * Points(kMarginMm)) {
+    heading = options.sheet.title;
+  }
+  s += Text(l.pageWidth / 2, top, kTitleSize, heading, Align::kCentre);
+  // The room between the title's band and the notes', the map centred in it.
+  const double roomX = Points(kMarginMm), roomWidth = l.pageWidth - 2 * roomX;
+  const double roomY = Points(kMarginMm + kNotesBandMm);
+  const double roomHeight = l.pageHeight - Points(kMarginMm + kTitleBandMm + kLabelBandMm) - roomY;
+  const double f = std::min(roomWidth / plan.mapWidth, roomHeight / plan.mapHeight);
+  const double x0 = roomX + (roomWidth - plan.mapWidth * f) / 2;
+  const double y0 = roomY + roomHeight - (roomHeight - plan.mapHeight * f) / 2;  // north edge
+  s += "0 G 1 w " + Num(x0) + " " + Num(y0 - plan.mapHeight * f) + " " +
+       Num(plan.mapWidth * f) + " " + Num(plan.mapHeight * f) + " re S\n0.4 w\n";
+  std::string numbers = "0 g\n";
+  for (int32_t i = 0; i < plan.Count(); ++i) {
+    const PixelRect r = plan.Pixels(i);
+    s += Num(x0 + r.x * f) + " " + Num(y0 - (r.y + r.height) * f) + " " + Num(r.width * f) + " " +
+         Num(r.height * f) + " re S\n";
+    // The number in the middle of what this sheet alone shows.
+    const double w = std::min(r.width, plan.stepX) * f, h = std::min(r.height, plan.stepY) * f;
+    const std::string number = std::to_string(i + 1);
+    const double size = std::min({18.0, h * 0.6, w * 0.8 / (0.556 * number.size())});
+    numbers += Text(x0 + (r.x + std::min(r.width, plan.stepX) / 2.0) * f,
+                    y0 - (r.y + std::min(r.height, plan.stepY) / 2.0) * f - size * 0.35, size,
+                    number, Align::kCentre);
+  }
+  s += numbers;
+  double y = roomY - Points(6);
+  const std::string lines[] = {
+      std::to_string(plan.Count()) + " sheets, " + std::to_string(plan.columns) + " across and " +
+          std::to_string(plan.rows) + " down, at 1:" + Grouped(options.sheet.scale) +
+          "; neighbouring sheets share " + Num(kOverlapMm) + " mm of ground at their edges",
+      Rectangle(ground),
+      options.date.empty() ? std::string() : "Printed " + options.date};
+  for (const std::string& line : lines) {
+    if (!line.empty()) s += Text(roomX, y, 7, line, Align::kLeft);
+    y -= Points(3.5);
+  }
+  return s;
+}
+
+class PdfPrint : public MapSink {
  public:
-  PdfSheet(const char* path, const SheetLayout& layout, const Ground& ground,
+  PdfPrint(const char* path, const SheetPlan& plan, const Ground& ground,
            const PrintOptions& options)
-      : path_(path), layout_(layout), ground_(ground), options_(options) {}
+      : path_(path), plan_(plan), ground_(ground), options_(options) {}
 
   bool Begin(int32_t width, int32_t height, const uint8_t* info) override {
     width_ = width;
+    height_ = height;
     if (!pdf_.Begin(path_)) return false;
-    for (int i = 0; i < 7; ++i) pdf_.Reserve();
+    for (uint32_t n = 1; n <= kFixedObjects; ++n) pdf_.Reserve();
+    if (!images_.Begin(path_, plan_.Count())) {
+      reason_ = images_.LastReason();
+      return false;
+    }
     // The palette as /Indexed wants it: red, green, blue for each of the 16
     // colours; the bitmap has them blue, green, red, reserved.
     std::string palette = "<";
@@ -181,38 +264,59 @@ class PdfSheet : public MapSink {
         palette += kHex[quad[k] & 15];
       }
     }
-    palette += ">";
-    return pdf_.BeginStream(kImage, " /Type /XObject /Subtype /Image /Width " +
-                                        std::to_string(width) + " /Height " +
-                                        std::to_string(height) +
-                                        " /ColorSpace [/Indexed /DeviceRGB 15 " + palette +
-                                        "] /BitsPerComponent 4");
-  }
-
-  bool WriteRows(const uint8_t* rows, size_t bytes) override {
-    // PDF rows end on a byte, the bitmap's on four: the padding stays out.
-    const size_t stride = static_cast<size_t>(RowStride(width_));
-    const size_t used = (static_cast<size_t>(width_) + 1) / 2;
-    for (size_t at = 0; at + stride <= bytes; at += stride) {
-      if (!pdf_.StreamData(rows + at, used)) return false;
+    if (!pdf_.Object(kColours, "[/Indexed /DeviceRGB 15 " + palette + ">]")) return false;
+    pages_.assign(static_cast<size_t>(plan_.Count()) + (plan_.Count() > 1 ? 1 : 0), 0);
+    if (plan_.Count() > 1) {
+      const std::string drawing = IndexDrawing(plan_, ground_, options_);
+      // The index shows every sheet at once: no one frame to georeference.
+      return WritePage(&pages_[0], plan_.layout, drawing, 0, "");
     }
     return true;
   }
 
+  bool WriteRows(const uint8_t* rows, size_t bytes) override {
+    const size_t stride = static_cast<size_t>(RowStride(width_));
+    const auto count = static_cast<int32_t>(bytes / stride);
+    // The band's rows, south first, are the map's rows [north, south) from
+    // its north edge.
+    const int32_t south = height_ - done_, north = south - count;
+    done_ += count;
+    for (int32_t row = 0; row < plan_.rows; ++row) {
+      const PixelRect first = plan_.Pixels(row * plan_.columns);
+      const int32_t a = std::max(north, first.y), b = std::min(south, first.y + first.height);
+      if (a >= b) continue;
+      // Row b - 1 is the piece's southernmost, stored first.
+      const uint8_t* piece = rows + static_cast<size_t>(south - b) * stride;
+      for (int32_t column = 0; column < plan_.columns; ++column) {
+        const int32_t sheet = row * plan_.columns + column;
+        const PixelRect r = plan_.Pixels(sheet);
+        // Every sheet starts on a byte (an even step); its rows end on one,
+        // as PDF's do, where the last byte's second pixel is padding.
+        pieces_.push_back({sheet, piece + r.x / 2, b - a, stride,
+                           (static_cast<size_t>(r.width) + 1) / 2});
+        if (a == r.y) finished_.push_back(sheet);
+      }
+    }
+    if (!images_.AddPieces(pieces_)) {
+      reason_ = images_.LastReason();
+      return false;
+    }
+    pieces_.clear();
+    for (const int32_t sheet : finished_) {
+      if (!WriteSheet(sheet)) return false;
+    }
+    finished_.clear();
+    return true;
+  }
+
   bool Commit() override {
-    if (!pdf_.EndStream()) return false;
-    const std::string drawing = SheetDrawing(layout_, ground_, options_).Draw();
-    const uint32_t cjkFont = UsesCjkFont(drawing) ? pdf_.Reserve() : 0;
-    return pdf_.BeginStream(kContent, "") && pdf_.StreamData(drawing.data(), drawing.size()) &&
-           pdf_.EndStream() && pdf_.Object(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>") &&
-           pdf_.Object(kPages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>") &&
-           pdf_.Object(kPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                  Num(layout_.pageWidth) + " " + Num(layout_.pageHeight) +
-                                  "] /Resources << /XObject << /Im1 4 0 R >> /Font << /F1 6 0 R " +
-                                  (cjkFont ? "/F2 " + std::to_string(cjkFont) + " 0 R " : "") +
-                                  ">> >> /Contents 5 0 R" +
-                                  GeoreferenceEntries(layout_, ground_, options_) + " >>") &&
-           (!cjkFont || WriteCjkFont(pdf_, cjkFont)) &&
+    std::string kids;
+    for (const uint32_t page : pages_) kids += std::to_string(page) + " 0 R ";
+    kids.pop_back();
+    return pdf_.Object(kCatalog, "<< /Type /Catalog /Pages " + Ref(kPages) + " >>") &&
+           pdf_.Object(kPages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                   std::to_string(pages_.size()) + " >>") &&
+           (!cjkFont_ || WriteCjkFont(pdf_, cjkFont_)) &&
            pdf_.Object(kFont,
                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
                        "/WinAnsiEncoding >>") &&
@@ -221,19 +325,74 @@ class PdfSheet : public MapSink {
            pdf_.Finish(kCatalog, kInfo);
   }
 
-  Reason LastReason() const override { return pdf_.LastReason(); }
+  Reason LastReason() const override {
+    return reason_ != Reason::kNone ? reason_ : pdf_.LastReason();
+  }
   uint64_t BytesWritten() const override { return pdf_.Length(); }
 
  private:
-  static constexpr uint32_t kCatalog = 1, kPages = 2, kPage = 3, kImage = 4, kContent = 5,
-                            kFont = 6, kInfo = 7;
+  static constexpr uint32_t kCatalog = 1, kPages = 2, kFont = 3, kInfo = 4, kColours = 5,
+                            kFixedObjects = 5;
+
+  static std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
+
+  // The sheet's image, now whole, its drawing and its page.
+  bool WriteSheet(int32_t sheet) {
+    const PixelRect r = plan_.Pixels(sheet);
+    const uint32_t image = pdf_.Reserve();
+    if (!pdf_.BeginDeflatedStream(image, " /Type /XObject /Subtype /Image /Width " +
+                                             std::to_string(r.width) + " /Height " +
+                                             std::to_string(r.height) + " /ColorSpace " +
+                                             Ref(kColours) + " /BitsPerComponent 4")) {
+      return false;
+    }
+    if (!images_.CopyTo(sheet, &pdf_)) {
+      reason_ = images_.LastReason();
+      return false;
+    }
+    if (!pdf_.EndStream()) return false;
+    const SheetLayout layout = plan_.Layout(sheet);
+    const Ground ground = GroundOf(ground_, r);
+    std::string drawing = SheetDrawing(layout, ground, options_).Draw();
+    if (plan_.Count() > 1) drawing += SheetNote(layout, sheet + 1, plan_.Count());
+    const size_t index = plan_.Count() > 1 ? 1 : 0;
+    return WritePage(&pages_[index + static_cast<size_t>(sheet)], layout, drawing, image,
+                     GeoreferenceEntries(layout, ground, options_));
+  }
+
+  // A page of the given drawing, with the image as /Im1 unless image is 0,
+  // and the page dictionary's further entries (its georeference). The
+  // Chinese font is one object for every page that sets text in it.
+  bool WritePage(uint32_t* page, const SheetLayout& layout, const std::string& drawing,
+                 uint32_t image, const std::string& entries) {
+    const bool usesCjk = UsesCjkFont(drawing);
+    if (usesCjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
+    const std::string cjk = usesCjk ? "/F2 " + Ref(cjkFont_) + " " : "";
+    const uint32_t contents = pdf_.Reserve();
+    *page = pdf_.Reserve();
+    const std::string images = image ? "/XObject << /Im1 " + Ref(image) + " >> " : "";
+    return pdf_.BeginStream(contents, "") && pdf_.StreamData(drawing.data(), drawing.size()) &&
+           pdf_.EndStream() &&
+           pdf_.Object(*page, "<< /Type /Page /Parent " + Ref(kPages) + " /MediaBox [0 0 " +
+                                  Num(layout.pageWidth) + " " + Num(layout.pageHeight) +
+                                  "] /Resources << " + images + "/Font << /F1 " + Ref(kFont) +
+                                  " " + cjk + ">> >> /Contents " + Ref(contents) + entries +
+                                  " >>");
+  }
 
   const char* path_;
-  const SheetLayout& layout_;
+  const SheetPlan& plan_;
   Ground ground_;
   const PrintOptions& options_;
-  int32_t width_ = 0;
+  int32_t width_ = 0, height_ = 0;
+  int32_t done_ = 0;  // rows handed over so far
+  std::vector<uint32_t> pages_;  // page objects in reading order, the index first
+  uint32_t cjkFont_ = 0;         // reserved when a page first needs it
+  std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
+  std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
   PdfWriter pdf_;
+  SheetImages images_;
+  Reason reason_ = Reason::kNone;  // a failure of the images', not the PDF's
 };
 
 }  // namespace
@@ -250,13 +409,15 @@ MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t 
     refused.reason = Reason::kMapTooLarge;
     return refused;
   }
-  SheetLayout layout;
-  if (!PlanSheet(options.sheet, width, height, &layout, &refused.reason)) return refused;
-  const double metresPerPixel = static_cast<double>(kTileMetres) / kMosaicSize;
-  const Ground ground{x, y, width * metresPerPixel, height * metresPerPixel};
+  SheetPlan plan;
+  if (!PlanSheets(options.sheet, width, height, &plan, &refused.reason)) return refused;
+  const Ground ground = GroundOf(Ground{static_cast<double>(x), static_cast<double>(y), 0, 0},
+                                 PixelRect{0, 0, width, height});
+  // Every sheet's ground lies within the map's, so the map's corners stand
+  // for all of them.
   if (!CheckOverlay(ground, options, &refused.reason)) return refused;
-  PdfSheet sheet(pszPath, layout, ground, options);
-  return GenerateMapInto(catalogue, &sheet, pszPath, x, y, w, h, MapOptions{});
+  PdfPrint print(pszPath, plan, ground, options);
+  return GenerateMapInto(catalogue, &print, pszPath, x, y, w, h, MapOptions{});
 }
 
 }  // namespace print

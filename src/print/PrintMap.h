@@ -1,7 +1,8 @@
-// A map as a print-ready PDF sheet (docs/formats/pdf.md): the map's pixels
-// as one 4-bit indexed image at true scale, the kilometre grid with its
-// labels, a scale bar, the title, the rectangle and the date drawn over and
-// around it as vectors.
+// A map as print-ready PDF sheets (docs/formats/pdf.md): the map's pixels
+// as 4-bit indexed images at true scale, one a sheet, the kilometre grid
+// with its labels, a scale bar, the title, the rectangle and the date drawn
+// over and around each as vectors. A map larger than one sheet is split
+// into overlapping sheets behind an index page.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +35,8 @@ struct PrintOptions {
 };
 
 // Composes the map of the rectangle (metres, as GenerateMap takes it) in
-// bands and writes it to pszPath as a one-sheet PDF, reporting as
-// GenerateMap does. Refuses what PlanSheet and CheckOverlay refuse before
-// any tile is read;
+// bands and writes it to pszPath as a PDF, reporting as GenerateMap does.
+// Refuses what PlanSheets and CheckOverlay refuse before any tile is read;
 // every other failure is GenerateMap's. On failure the earlier file at
 // pszPath is as it was.
 MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,

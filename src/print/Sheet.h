@@ -40,18 +40,55 @@ struct SheetLayout {
   double pointsPerMetre;
 };
 
-// Where a map of width × height pixels goes on the sheet. Returns 0, *out
+// Adjacent sheets share this much of the ground, on paper.
+inline constexpr double kOverlapMm = 10.0;
+// The most sheets one print is split into: beyond, the scale is surely not
+// what was meant, and the index could not show their numbers.
+inline constexpr int32_t kMaxSheets = 999;
+
+// Part of the map, in its pixels from the north-west corner, x east and y
+// south.
+struct PixelRect {
+  int32_t x, y, width, height;
+};
+
+// A map split into sheets of one paper and orientation. Sheets are
+// numbered in reading order from the north-west: across, then down. They
+// lie step pixels apart, so that neighbours share overlap pixels; each is
+// a whole sheet's size but the last of a row or column, which keeps what
+// is left of the map and may be narrower or lower.
+struct SheetPlan {
+  // A whole sheet's page and frame. A map that fits one sheet has its own
+  // size and the frame is centred across the page; otherwise every sheet's
+  // frame hangs from the same corner as a whole one's.
+  SheetLayout layout;
+  int32_t mapWidth, mapHeight;      // pixels
+  int32_t sheetWidth, sheetHeight;  // pixels of a whole sheet
+  int32_t stepX, stepY;             // even stepX: every sheet starts on a byte
+  int32_t overlap;                  // kOverlapMm at the scale, whole pixels
+  int32_t columns, rows;
+
+  int32_t Count() const { return columns * rows; }
+  // Sheet `index` (0 the north-west), in the map's pixels.
+  PixelRect Pixels(int32_t index) const;
+  // Sheet `index`'s page: the whole sheet's, its frame the sheet's own size.
+  SheetLayout Layout(int32_t index) const;
+};
+
+// Splits a map of width × height pixels into sheets. Returns 0, *out
 // untouched and *reason (may be null) set, for a scale outside
 // [kMinScale, kMaxScale] (kScaleOutOfRange), a title that PrintableText
-// refuses (kTitleUnprintable) or wider than the sheet's
-// printable width (kTitleTooLong), or a map larger than the space the sheet
-// leaves it in either orientation allowed (kMapBeyondSheet).
-int PlanSheet(const SheetRequest& request, int32_t width, int32_t height, SheetLayout* out,
-              Reason* reason = nullptr);
+// refuses (kTitleUnprintable) or wider than the sheet's printable width
+// (kTitleTooLong), or more than kMaxSheets sheets in the
+// orientation asked for (with auto, both: kTooManySheets). Auto takes the
+// orientation that needs fewer sheets; when both need as many, the
+// paper's long side lies along the map's.
+int PlanSheets(const SheetRequest& request, int32_t width, int32_t height, SheetPlan* out,
+               Reason* reason = nullptr);
 
 // The ground the map's pixels cover: its frame (neat line) on the sheet.
 struct Ground {
-  int32_t x, y;          // the map's north-west corner, metres
+  double x, y;           // the north-west corner of what is drawn, metres
   double width, height;  // the metres its pixels cover
 };
 

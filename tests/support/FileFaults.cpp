@@ -58,4 +58,22 @@ void FileFaults::Remove(const std::string& path) { system_.Remove(path); }
 
 void FileFaults::FlushFolderOf(const std::string& path) { system_.FlushFolderOf(path); }
 
+bool FileFaults::CreateScratch(const std::string* folder, platform::File* out, IoError* error) {
+  return !CreationFails(error) && system_.CreateScratch(folder, out, error);
+}
+
+bool FileFaults::WriteAt(const platform::File& file, uint64_t offset, const void* data, size_t n,
+                         IoError* error) {
+  if (Counts(writes_, plan_.failWrite)) {
+    *error = IoError::kFull;
+    return false;
+  }
+  return system_.WriteAt(file, offset, data, n, error);
+}
+
+bool FileFaults::ReadAt(const platform::File& file, uint64_t offset, void* buffer, size_t n,
+                        IoError* error) {
+  return system_.ReadAt(file, offset, buffer, n, error);
+}
+
 }  // namespace testsupport

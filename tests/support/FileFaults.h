@@ -1,9 +1,11 @@
 // The file layer's steps made to fail on purpose: while a FileFaults lives,
 // every file replacement that begins (a map, a catalogue, a PDF, the
-// settings) runs over it instead of over the system's own primitives. It
-// passes each step to the system and fails the chosen one: the Nth creation,
-// block write or rename from its start. It must outlive the replacements
-// begun under it, which keep using it to their end.
+// settings) and every scratch file made (a print's sheet images) runs over
+// it instead of over the system's own primitives. It passes each step to the
+// system and fails the chosen one: the Nth creation (scratch files
+// included), block write (scratch appends included) or rename from its
+// start. It must outlive the files begun under it, which keep using it to
+// their end.
 #pragma once
 
 #include <atomic>
@@ -41,6 +43,12 @@ class FileFaults final : public platform::FilePrimitives {
   bool Rename(const std::string& from, const std::string& to, platform::IoError* error) override;
   void Remove(const std::string& path) override;
   void FlushFolderOf(const std::string& path) override;
+  bool CreateScratch(const std::string* folder, platform::File* out,
+                     platform::IoError* error) override;
+  bool WriteAt(const platform::File& file, uint64_t offset, const void* data, size_t n,
+               platform::IoError* error) override;
+  bool ReadAt(const platform::File& file, uint64_t offset, void* buffer, size_t n,
+              platform::IoError* error) override;
 
  private:
   // Counts one step and says whether it is the one to fail.

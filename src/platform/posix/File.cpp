@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/FileInternals.h"
 #include "platform/FilePrimitives.h"
@@ -139,6 +140,58 @@ class SystemFiles final : public FilePrimitives {
     File dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     IoError ignored;
     if (dir.IsOpen()) (void)Flush(dir, &ignored);
+  }
+
+  bool CreateScratch(const std::string* folder, File* out, IoError* error) override {
+    std::string name;
+    if (folder) {
+      name = *folder + ".tessary-XXXXXX";
+    } else {
+      const char* tmp = std::getenv("TMPDIR");
+      name = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tessary-XXXXXX";
+    }
+    File file(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file.IsOpen()) return Failed(error);
+    // Nameless from here on: nothing is left behind, whatever happens.
+    ::unlink(name.c_str());
+    *out = std::move(file);
+    return true;
+  }
+
+  bool WriteAt(const File& file, uint64_t offset, const void* data, size_t n,
+               IoError* error) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+      ssize_t done = ::pwrite(Fd(file), p, std::min(n, kMaxChunk), static_cast<off_t>(offset));
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) return Failed(error);
+      if (done == 0) {
+        *error = IoError::kOther;
+        return false;
+      }
+      p += done;
+      n -= static_cast<size_t>(done);
+      offset += static_cast<uint64_t>(done);
+    }
+    return true;
+  }
+
+  bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
+              IoError* error) override {
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (n > 0) {
+      ssize_t done = ::pread(Fd(file), p, std::min(n, kMaxChunk), static_cast<off_t>(offset));
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) return Failed(error);
+      if (done == 0) {  // the file ends first
+        *error = IoError::kOther;
+        return false;
+      }
+      p += done;
+      n -= static_cast<size_t>(done);
+      offset += static_cast<uint64_t>(done);
+    }
+    return true;
   }
 };
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 
 #include "platform/FileInternals.h"
@@ -165,6 +166,84 @@ class SystemFiles final : public FilePrimitives {
   // The rename is made with MOVEFILE_WRITE_THROUGH: it returns once the new
   // name is on the disk, and a folder cannot be flushed by itself.
   void FlushFolderOf(const std::string&) override {}
+
+  bool CreateScratch(const std::string* folder, File* out, IoError* error) override {
+    std::wstring where;
+    if (folder) {
+      if (!Widen(*folder, &where)) {
+        *error = IoError::kOther;
+        return false;
+      }
+    } else {
+      wchar_t temp[MAX_PATH + 1];
+      const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+      if (n == 0 || n > MAX_PATH) {
+        *error = IoError::kOther;
+        return false;
+      }
+      where.assign(temp, n);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::wstring name = where + L".tessary-" + std::to_wstring(detail::ProcessId()) +
+                                L"-" + std::to_wstring(scratchCounter_.fetch_add(1)) +
+                                L".scratch";
+      // The system deletes it at its last close, also when the process ends.
+      File file = Adopt(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                      nullptr));
+      if (file.IsOpen()) {
+        *out = std::move(file);
+        return true;
+      }
+      if (::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return Failed(error);
+  }
+
+  bool WriteAt(const File& file, uint64_t offset, const void* data, size_t n,
+               IoError* error) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    return TransferAt(offset, n, error,
+                      [&](size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+                        return ::WriteFile(AsHandle(file), p + done, chunk, moved, at) != 0;
+                      });
+  }
+
+  bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
+              IoError* error) override {
+    auto* p = static_cast<uint8_t*>(buffer);
+    return TransferAt(offset, n, error,
+                      [&](size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
+                        return ::ReadFile(AsHandle(file), p + done, chunk, moved, at) != 0;
+                      });
+  }
+
+ private:
+  // Moves n bytes at offset, chunk by chunk, through
+  // transfer(done, chunk, &moved, &overlapped): ReadFile or WriteFile with an
+  // OVERLAPPED that names the position, which leaves the position that plain
+  // reads and writes use alone. False on an error or when nothing moved (a
+  // read at the file's end).
+  template <typename Transfer>
+  static bool TransferAt(uint64_t offset, size_t n, IoError* error, Transfer transfer) {
+    for (size_t done = 0; done < n;) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset + done);
+      at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+      DWORD moved = 0;
+      const auto chunk = static_cast<DWORD>(std::min(n - done, kMaxChunk));
+      if (!transfer(done, chunk, &moved, &at)) return Failed(error);
+      if (moved == 0) {
+        *error = IoError::kOther;
+        return false;
+      }
+      done += moved;
+    }
+    return true;
+  }
+
+  std::atomic<unsigned> scratchCounter_{0};
 };
 
 }  // namespace

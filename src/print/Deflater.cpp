@@ -1,0 +1,99 @@
+#include "print/Deflater.h"
+
+#include <zlib.h>
+
+#include <new>
+
+namespace print {
+namespace {
+
+constexpr size_t kBuffer = size_t{64} << 10;
+
+}  // namespace
+
+Deflater::~Deflater() { End(); }
+
+void Deflater::End() {
+  if (!zs_) return;
+  deflateEnd(zs_);
+  delete zs_;
+  zs_ = nullptr;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+bool Deflater::Begin(bool raw, Data data, Output out) {
+  End();
+  reason_ = Reason::kNone;
+  zs_ = new (std::nothrow) z_stream{};
+  if (!zs_) {
+    reason_ = Reason::kOutOfMemory;
+    return false;
+  }
+  // A map's 16 colours deflate well even at the fastest level. Looking only
+  // for runs of one byte (a pair of pixels) instead of any repeat takes a
+  // fifth less time than the fastest level's own search and, on a map's
+  // flat areas, makes a smaller file (bench/print_bench.sh).
+  const int strategy = data == Data::kPixels ? Z_RLE : Z_DEFAULT_STRATEGY;
+  if (deflateInit2(zs_, Z_BEST_SPEED, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 8, strategy) !=
+      Z_OK) {
+    delete zs_;
+    zs_ = nullptr;
+    reason_ = Reason::kOutOfMemory;
+    return false;
+  }
+  buffer_.resize(kBuffer);
+  out_ = std::move(out);
+  return true;
+}
+
+bool Deflater::Run(int flush) {
+  for (;;) {
+    zs_->next_out = buffer_.data();
+    zs_->avail_out = static_cast<uInt>(buffer_.size());
+    const int rc = deflate(zs_, flush);
+    if (rc == Z_STREAM_ERROR) {
+      reason_ = Reason::kWriteFailed;
+      return false;
+    }
+    const size_t produced = buffer_.size() - zs_->avail_out;
+    if (produced > 0 && !out_(buffer_.data(), produced)) return false;
+    if (flush == Z_FINISH ? rc == Z_STREAM_END : zs_->avail_out != 0) return true;
+  }
+}
+
+bool Deflater::Put(const void* data, size_t n) {
+  if (!zs_) return false;
+  auto* bytes = static_cast<const uint8_t*>(data);
+  // avail_in is 32 bits wide: large inputs go in pieces.
+  while (n > 0) {
+    const size_t piece = n < (size_t{1} << 30) ? n : (size_t{1} << 30);
+    zs_->next_in = const_cast<Bytef*>(bytes);
+    zs_->avail_in = static_cast<uInt>(piece);
+    if (!Run(Z_NO_FLUSH)) return false;
+    bytes += piece;
+    n -= piece;
+  }
+  return true;
+}
+
+bool Deflater::Finish() {
+  if (!zs_) return false;
+  zs_->next_in = nullptr;
+  zs_->avail_in = 0;
+  return Run(Z_FINISH);
+}
+
+bool Deflater::EndPiece() {
+  if (!zs_) return false;
+  zs_->next_in = nullptr;
+  zs_->avail_in = 0;
+  if (!Run(Z_SYNC_FLUSH)) return false;
+  if (deflateReset(zs_) != Z_OK) {
+    reason_ = Reason::kWriteFailed;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace print

@@ -1,0 +1,79 @@
+// The images of a print's sheets, deflated while the map is composed and
+// kept in a scratch file until each sheet is whole (docs/formats/pdf.md).
+//
+// One band of the map holds rows of several sheets at once: those side by
+// side and, where sheets overlap, those above and below. A PDF stream
+// cannot be written in turns with another, so each sheet's share of a band
+// is deflated as a piece of its own, starting afresh with nothing to refer
+// back to, and ends on a byte with an empty stored block. The pieces of one
+// band are independent, so two threads deflate them. A sheet's pieces one after another, between a
+// zlib header and the Adler-32 of all their input and closed by an empty final block, are one zlib
+// stream, which CopyTo hands to the PDF. Memory: two deflaters, a band's deflated pieces until they
+// are in the scratch file, and for each sheet where its pieces lie.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Reason.h"
+#include "print/Deflater.h"
+#include "print/PdfWriter.h"
+
+namespace print {
+
+class SheetImages {
+ public:
+  // The scratch file is made beside nearPath when it can be (see
+  // platform::ScratchFile). False when it or the deflater cannot be made.
+  bool Begin(const char* nearPath, int32_t sheets);
+  // The next piece of a sheet's image: count rows, stride bytes apart,
+  // bytes of each.
+  struct PieceRows {
+    int32_t sheet;
+    const uint8_t* rows;
+    int32_t count;
+    size_t stride, bytes;
+  };
+  // Deflates the pieces, each of another sheet: half of them on a second
+  // thread, which this call starts and ends (all on this one when no thread
+  // starts). The rows are the caller's again when it returns.
+  bool AddPieces(const std::vector<PieceRows>& given);
+  // Writes the sheet's image as a Flate stream's data into pdf's open
+  // stream, and forgets its pieces.
+  bool CopyTo(int32_t sheet, PdfWriter* pdf);
+
+  // Why the latest call returned false.
+  Reason LastReason() const { return reason_; }
+
+ private:
+  struct Piece {
+    uint64_t at, length;  // in the scratch file
+  };
+  struct Image {
+    std::vector<Piece> pieces;
+    uint32_t adler = 1;  // of every byte put in so far
+  };
+  // One thread's deflater, and what it made of one piece.
+  struct Worker {
+    Deflater deflater;
+    std::vector<uint8_t>* out = nullptr;  // where the deflater's output goes
+    std::vector<uint8_t> gathered;        // a few of a piece's rows, side by side
+  };
+  struct Deflated {
+    std::vector<uint8_t> data;
+    uint32_t adler = 1;  // of the piece's rows alone
+    uint64_t length = 0;
+    bool ok = false;
+  };
+  bool Fail(Reason reason);
+  static void Deflate(Worker* worker, const PieceRows& piece, Deflated* out);
+
+  platform::ScratchFile scratch_;
+  Worker workers_[2];
+  std::vector<Image> images_;
+  Reason reason_ = Reason::kNone;
+};
+
+}  // namespace print
