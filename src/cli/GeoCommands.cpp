@@ -120,17 +120,6 @@ std::string Dms(double degrees, char positive, char negative) {
   return text;
 }
 
-bool ParseDatum(const std::string& text, Datum* datum) {
-  if (text == "twd97") {
-    *datum = Datum::kTwd97;
-  } else if (text == "twd67") {
-    *datum = Datum::kTwd67;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // --zone, 121 when absent. False after printing a usage error.
 bool TakeZone(Invocation* inv, int* zone, int* exitCode) {
   std::string text;
@@ -299,7 +288,7 @@ int TakeLibraryDatum(Invocation* inv, LibraryDatum* out) {
   d.optionGiven = TakeValue(inv, "--datum", &datumText);
   d.known = d.optionGiven || platform::EnvironmentVariable("TESSARY_DATUM", &datumText);
   d.optionGiven = d.optionGiven || zoneGiven;
-  if (d.known && !ParseDatum(datumText, &d.datum)) {
+  if (d.known && !geo::DatumByName(datumText, &d.datum)) {
     return UsageError("map: the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
                       datumText + "'");
   }

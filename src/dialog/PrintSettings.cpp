@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "geo/Taiwan.h"
 #include "print/PrintFile.h"
 
 print::PrintOptions ReadPrintSettings(const ISettingsStore& settings) {
@@ -13,6 +14,10 @@ print::PrintOptions ReadPrintSettings(const ISettingsStore& settings) {
   print::PaperByName(settings.GetProfileString(kPrintSection, "Paper", ""), &options.sheet.paper);
   print::OrientationByName(settings.GetProfileString(kPrintSection, "Orientation", ""),
                            &options.sheet.orientation);
+  // A stored datum georeferences the sheet, as --datum does; the zone is
+  // the default one, where the library's tiles lie.
+  options.datumKnown =
+      geo::DatumByName(settings.GetProfileString(kPrintSection, "Datum", ""), &options.datum);
   options.date = print::Today();
   return options;
 }

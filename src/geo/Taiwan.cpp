@@ -1,6 +1,7 @@
 #include "geo/Taiwan.h"
 
 #include <cmath>
+#include <string>
 
 #include "geo/TransverseMercator.h"
 
@@ -122,6 +123,21 @@ GeoStatus GridConvergence(const GridPoint& point, Datum datum, int zone, double*
   if (!status.ok()) return status;
   *degrees = -std::atan2(to.x - from.x, to.y - from.y) * 180.0 / 3.14159265358979323846;
   return {};
+}
+
+bool DatumByName(std::string_view name, Datum* datum) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower == "twd97") {
+    *datum = Datum::kTwd97;
+  } else if (lower == "twd67") {
+    *datum = Datum::kTwd67;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace geo

@@ -13,11 +13,17 @@
 // says more. Latitudes and longitudes are degrees, south and west negative.
 #pragma once
 
+#include <string_view>
+
 #include "geo/GeoStatus.h"
 
 namespace geo {
 
 enum class Datum : uint8_t { kTwd97, kTwd67 };
+
+// "twd97" or "twd67", as people and the settings write them (any case).
+// On failure *datum is untouched.
+bool DatumByName(std::string_view name, Datum* datum);
 
 inline constexpr int kZone121 = 121;  // the default
 inline constexpr int kZone119 = 119;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -213,29 +214,36 @@ int CSTBFile::BuildMosaic(platform::Block* mosaic) const {
   return 1;
 }
 
+std::string DumpFileName(int32_t number) {
+  return number < kDumpFiles - 1 ? "Topo_" + std::to_string(number + 1) + ".bmp" : "Topo.bmp";
+}
+
+Reason CSTBFile::SaveDumpFile(int32_t number, const std::string& path) const {
+  if (!HoldsWhole() || number < 0 || number >= kDumpFiles) return Reason::kFileUnreadable;
+  if (path.size() > platform::kMaxPathBytes) return Reason::kPathTooLong;
+  const uint8_t* header = InfoHeader();
+  const uint8_t* pixels = TileBits() + size_t{kSubTileBytes} * static_cast<size_t>(number);
+  uint32_t pixelBytes = kSubTileBytes;
+  platform::Block mosaic;
+  if (number == kDumpFiles - 1) {
+    // The tile is whole in memory, so only the allocation can fail.
+    if (!BuildMosaic(&mosaic)) return Reason::kOutOfMemory;
+    header = mosaic.get();
+    pixels = mosaic.get() + kInfoSize;
+    pixelBytes = kSTBPixelBytes;
+  }
+  Reason why = Reason::kWriteFailed;
+  return WriteBitmapFile(path.c_str(), header, kInfoSize, pixels, pixelBytes, &why) ? Reason::kNone
+                                                                                     : why;
+}
+
 int CSTBFile::SaveTiles(const char* pszPrefix) const {
-  if (!HoldsWhole()) return 0;
-  constexpr uint32_t kSubTiles = kSTBPixelBytes / kSubTileBytes;
-  for (uint32_t k = 0; k < kSubTiles; ++k) {
-    char name[platform::kPathFieldBytes];
-    const int n = std::snprintf(name, sizeof name, "%sTopo_%u.bmp", pszPrefix, k + 1);
-    // A name that would not fit a path is refused, never truncated.
-    if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
-    // Each sub-tile is a 128 × 128 bottom-up bitmap as it stands, under the
-    // tile's own header.
-    if (!WriteBitmapFile(name, InfoHeader(), kInfoSize, TileBits() + size_t{k} * kSubTileBytes,
-                         kSubTileBytes)) {
-      return 0;
-    }
+  for (int32_t k = 0; k < kDumpFiles - 1; ++k) {
+    if (SaveDumpFile(k, pszPrefix + DumpFileName(k)) != Reason::kNone) return 0;
   }
   return 1;
 }
 
 int CSTBFile::SaveMosaic(const char* pszPrefix) const {
-  platform::Block mosaic;
-  if (!BuildMosaic(&mosaic)) return 0;
-  char name[platform::kPathFieldBytes];
-  const int n = std::snprintf(name, sizeof name, "%sTopo.bmp", pszPrefix);
-  if (n < 0 || static_cast<size_t>(n) > platform::kMaxPathBytes) return 0;
-  return WriteBitmapFile(name, mosaic.get(), kInfoSize, mosaic.get() + kInfoSize, kSTBPixelBytes);
+  return SaveDumpFile(kDumpFiles - 1, pszPrefix + DumpFileName(kDumpFiles - 1)) == Reason::kNone;
 }

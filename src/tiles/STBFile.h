@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <span>
 
 #include "platform/File.h"
@@ -15,6 +16,12 @@ struct TilePart {
   int32_t x0, x1, y0, y1;
   bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
+
+// The dump's files in the order they are written: Topo_1.bmp to Topo_64.bmp
+// (sub-tile k + 1; sub-tile 0 is the north-west corner), then Topo.bmp, the
+// mosaic.
+inline constexpr int32_t kDumpFiles = kSubTilesAcross * kSubTilesAcross + 1;
+std::string DumpFileName(int32_t number);
 
 class CSTBFile {
  public:
@@ -71,6 +78,11 @@ class CSTBFile {
   // whole load.
   int SaveTiles(const char* pszPrefix) const;
   int SaveMosaic(const char* pszPrefix) const;
+  // One file of the dump: number k < kDumpFiles - 1 is sub-tile k as it lies
+  // in the file, under the tile's own header; the last is the mosaic. A path
+  // longer than a path may be is refused, never cut short. kNone when it was
+  // written, else why not. Needs a whole load.
+  Reason SaveDumpFile(int32_t number, const std::string& path) const;
 
  private:
   // The header rules on a file's first 96 bytes or more; on 1 the tile's

@@ -12,12 +12,6 @@
 #include "platform/Reason.h"
 #include "tiles/STBFile.h"
 
-// The names of the files, in the order they are written: Topo_1.bmp to
-// Topo_64.bmp (sub-tile k + 1; sub-tile 0 is the north-west corner), then
-// Topo.bmp, the mosaic.
-inline constexpr int32_t kDumpFiles = kSubTilesAcross * kSubTilesAcross + 1;
-std::string DumpFileName(int32_t file);
-
 // What a dump wrote.
 struct TileDumpReport {
   Reason reason = Reason::kNone;  // kNone when every file was written

@@ -438,13 +438,14 @@ TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
     const char* paper;  // null: not stored
     const char* orientation;
     int32_t scale;  // 0: not stored
+    const char* datum;
     Strings cliOptions;
   } cases[] = {
-      {"map.pdf", nullptr, nullptr, 0, {}},
-      {"Map.PDF", "A3", "landscape", 50000,
-       {"--paper", "a3", "--orientation", "landscape", "--scale", "50000"}},
-      {"map.pdf", "A5", "sideways", 4999, {}},  // none valid: the defaults
-      {"map.pdf", "letter", nullptr, 100001, {"--paper", "letter"}},
+      {"map.pdf", nullptr, nullptr, 0, nullptr, {}},
+      {"Map.PDF", "A3", "landscape", 50000, "TWD97",
+       {"--paper", "a3", "--orientation", "landscape", "--scale", "50000", "--datum", "twd97"}},
+      {"map.pdf", "A5", "sideways", 4999, "wgs84", {}},  // none valid: the defaults
+      {"map.pdf", "letter", nullptr, 100001, "twd67", {"--paper", "letter", "--datum", "twd67"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.paper ? c.paper : "-"));
@@ -453,6 +454,7 @@ TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
     if (c.paper) settings.texts["Print/Paper"] = c.paper;
     if (c.orientation) settings.texts["Print/Orientation"] = c.orientation;
     if (c.scale) settings.numbers["Print/Scale"] = c.scale;
+    if (c.datum) settings.texts["Print/Datum"] = c.datum;
     OpenReady(c.name);
     const std::string path = out + c.name;
     std::filesystem::remove(path);

@@ -178,18 +178,11 @@ class SystemFiles final : public FilePrimitives {
 
   bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
               IoError* error) override {
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (n > 0) {
-      ssize_t done = ::pread(Fd(file), p, std::min(n, kMaxChunk), static_cast<off_t>(offset));
-      if (done < 0 && errno == EINTR) continue;
-      if (done < 0) return Failed(error);
-      if (done == 0) {  // the file ends first
-        *error = IoError::kOther;
-        return false;
-      }
-      p += done;
-      n -= static_cast<size_t>(done);
-      offset += static_cast<uint64_t>(done);
+    size_t got = 0;
+    if (!ReadFullyAt(file, offset, buffer, n, &got)) return Failed(error);
+    if (got != n) {  // the file ends first
+      *error = IoError::kOther;
+      return false;
     }
     return true;
   }

@@ -212,11 +212,13 @@ class SystemFiles final : public FilePrimitives {
 
   bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
               IoError* error) override {
-    auto* p = static_cast<uint8_t*>(buffer);
-    return TransferAt(offset, n, error,
-                      [&](size_t done, DWORD chunk, DWORD* moved, OVERLAPPED* at) {
-                        return ::ReadFile(AsHandle(file), p + done, chunk, moved, at) != 0;
-                      });
+    size_t got = 0;
+    if (!ReadFullyAt(file, offset, buffer, n, &got)) return Failed(error);
+    if (got != n) {  // the file ends first
+      *error = IoError::kOther;
+      return false;
+    }
+    return true;
   }
 
  private:
