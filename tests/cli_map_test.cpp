@@ -257,10 +257,9 @@ TEST_F(MapCommand, RefusesWhatNoBitmapCanHold) {
         << run.err;
     EXPECT_FALSE(fs::exists(out_));
   }
-  Outcome run = Cli({"--db", db_, "map", "304000", "2786000", "2", "2", out_});
-
-  fs::remove(out_);
-  run = Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2097151", "4", out_});
+  // The widest map there is still passes.
+  const Outcome run =
+      Cli({"--db", db_, "map", "--metres", "304000", "2786000", "2097151", "4", out_});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(fs::file_size(out_), 14u + 104 + 330280);
 }

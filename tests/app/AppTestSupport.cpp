@@ -80,13 +80,6 @@ void WriteCatalogue(const std::string& file, int32_t version,
   testsupport::WriteBytes(file, bytes);
 }
 
-int32_t CatalogueVersion(const std::string& file) {
-  const QByteArray bytes = FileBytes(file);
-  int32_t version = 0;
-  if (bytes.size() >= 4) std::memcpy(&version, bytes.constData(), sizeof version);
-  return version;
-}
-
 QByteArray FileBytes(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return {};

@@ -87,8 +87,6 @@ struct RecordSpec {
 };
 void WriteCatalogue(const std::string& file, int32_t version,
                     const std::vector<RecordSpec>& records);
-// The version field of a catalogue file, or 0 when it cannot be read.
-int32_t CatalogueVersion(const std::string& file);
 
 // The settings speak UTF-8; the widgets, QString.
 inline QString Q(std::string_view s) {
