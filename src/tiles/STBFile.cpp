@@ -1,6 +1,7 @@
 #include "tiles/STBFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,9 @@ namespace {
 // Everything read from a tile's head: corner, info header, all 16 palette entries.
 constexpr uint32_t kHeadWithPalette = kSTBInfoOffset + kInfoSize;
 static_assert(kHeadWithPalette == kSTBTileOffset);
+
+// What OpenPart's buffer aligns file offset 0 to: a cache line.
+constexpr uintptr_t kReadAlignment = 64;
 
 int Fail(Reason* reason, Reason why) {
   if (reason) *reason = why;
@@ -45,7 +49,8 @@ int ReadFile(const char* pszPath, platform::Block* buffer, const uint32_t* headC
   uint32_t length = 0;
   if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
   const uint32_t want = headCount ? *headCount : length;
-  platform::Block data = headCount ? platform::AllocateZeroedBlock(want) : platform::AllocateBlock(want);
+  platform::Block data =
+      headCount ? platform::AllocateZeroedBlock(want) : platform::AllocateBlock(want);
   if (!data) return Fail(reason, Reason::kOutOfMemory);
   size_t got = 0;
   if (!platform::ReadFully(file, data.get(), want, &got))
@@ -82,12 +87,11 @@ int CSTBFile::Load(const char* pszPath, int bHeadOnly, Reason* reason) {
   const int read = bHeadOnly ? ReadFileHead(pszPath, &m_pFileData, kSTBHeadLength, &length, &why)
                              : ReadWholeFile(pszPath, &m_pFileData, &length, &why);
   if (!read) {
-    m_nBufferBytes = 0;
     m_pFileData.reset();
     return Fail(reason, why);
   }
-  m_nBufferBytes = bHeadOnly ? kSTBHeadLength : length;
-  return LoadBytes({m_pFileData.get(), m_nBufferBytes}, length, bHeadOnly, reason);
+  return LoadBytes({m_pFileData.get(), bHeadOnly ? kSTBHeadLength : length}, length, bHeadOnly,
+                   reason);
 }
 
 int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
@@ -122,20 +126,25 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   platform::File file;
   uint32_t length = 0;
   if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
-  if (m_nBufferBytes < kSTBFileLength) {
+  if (!m_pPartData) {
     // From the heap, and reused for every tile after: only the pages a map
-    // reads into are ever touched.
-    m_pFileData = platform::AllocateBlock(kSTBFileLength);
-    m_nBufferBytes = m_pFileData ? kSTBFileLength : 0;
-    if (!m_pFileData) return Fail(reason, Reason::kOutOfMemory);
+    // reads into are ever touched. File offset 0 goes on a cache-line
+    // boundary, so that every byte lands at the same offset within a line as
+    // it has in the file (and in the system's cache of it): the system's copy
+    // into a buffer that is not so aligned runs at a fraction of the speed on
+    // some processors (a quarter, bench/map_bench.sh at 20 km).
+    m_pPartBlock = platform::AllocateBlock(kSTBFileLength + kReadAlignment - 1);
+    if (!m_pPartBlock) return Fail(reason, Reason::kOutOfMemory);
+    const auto address = reinterpret_cast<uintptr_t>(m_pPartBlock.get());
+    m_pPartData = m_pPartBlock.get() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
   }
   if (!CheckLength(length, reason)) return 0;
   size_t got = 0;
-  if (!platform::ReadFullyAt(file, 0, m_pFileData.get(), kHeadWithPalette, &got) ||
+  if (!platform::ReadFullyAt(file, 0, m_pPartData, kHeadWithPalette, &got) ||
       got != kHeadWithPalette) {
     return Fail(reason, Reason::kFileUnreadable);
   }
-  if (!CheckHeader(m_pFileData.get(), reason)) return 0;
+  if (!CheckHeader(m_pPartData, reason)) return 0;
   m_file = std::move(file);
   return 1;
 }
@@ -151,15 +160,14 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
   // Each band of sub-tiles holds the part's rows as one run of bytes: from
   // the southernmost row of the western sub-tile to the northernmost of the
   // eastern one. Runs of neighbouring bands that touch are read as one.
-  uint8_t* bits = m_pFileData.get() + kSTBTileOffset;
+  uint8_t* bits = m_pPartData + kSTBTileOffset;
   uint32_t runBegin = 0, runEnd = 0;
   auto readRun = [&]() {
     size_t got = 0;
     const size_t n = runEnd - runBegin;
-    return runBegin == runEnd ||
-           (platform::ReadFullyAt(file, uint64_t{kSTBTileOffset} + runBegin, bits + runBegin, n,
-                                  &got) &&
-            got == n);
+    return runBegin == runEnd || (platform::ReadFullyAt(file, uint64_t{kSTBTileOffset} + runBegin,
+                                                        bits + runBegin, n, &got) &&
+                                  got == n);
   };
   for (int32_t top = y0; top < y1;) {
     const int32_t end = std::min(y1, (top / kSubTileSize + 1) * kSubTileSize);
@@ -234,7 +242,7 @@ Reason CSTBFile::SaveDumpFile(int32_t number, const std::string& path) const {
   }
   Reason why = Reason::kWriteFailed;
   return WriteBitmapFile(path.c_str(), header, kInfoSize, pixels, pixelBytes, &why) ? Reason::kNone
-                                                                                     : why;
+                                                                                    : why;
 }
 
 int CSTBFile::SaveTiles(const char* pszPrefix) const {

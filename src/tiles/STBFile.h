@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 
 #include "platform/File.h"
 #include "platform/Memory.h"
@@ -91,11 +91,12 @@ class CSTBFile {
   const uint8_t* TileBits() const { return m_pData + kSTBTileOffset; }
   bool HoldsWhole() const { return Holds({0, kMosaicSize, 0, kMosaicSize}); }
 
-  float m_fLeft = 0;              // west edge, metres
-  float m_fTop = 0;               // north edge, metres
-  platform::Block m_pFileData;    // what was read of the file, at the file's own offsets
-  uint32_t m_nBufferBytes = 0;    // its size
-  const uint8_t* m_pData = nullptr;  // where file offset 0 is: m_pFileData, or LoadBytes' block
+  float m_fLeft = 0;                 // west edge, metres
+  float m_fTop = 0;                  // north edge, metres
+  platform::Block m_pFileData;       // what Load read of the file, at the file's own offsets
+  platform::Block m_pPartBlock;      // OpenPart's buffer, kept from one file to the next
+  uint8_t* m_pPartData = nullptr;    // where file offset 0 lies in it
+  const uint8_t* m_pData = nullptr;  // where file offset 0 is: one of those, or LoadBytes' block
   TilePart m_held = {0, 0, 0, 0};    // the part of the picture in memory
   platform::File m_file;             // OpenPart's file, until ReadPart
 };
