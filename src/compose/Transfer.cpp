@@ -18,12 +18,20 @@ namespace {
 
 constexpr int32_t kRowBytes = kMosaicSize / 2;  // one picture row, 512 bytes
 
+// The 64 bytes of one picture row in each sub-tile column lie one sub-tile
+// apart (tiles/TileLayout.h).
+static_assert(SubTileRowOffset(1, 0) - SubTileRowOffset(0, 0) == kSubTileBytes);
+
 // Gathers bytes [firstByte, endByte) of picture row `row` (0 = north) into
 // `out` at the same offsets, whole sub-tile rows at a time.
 void GatherRow(const CSTBFile& tile, int32_t row, int32_t firstByte, int32_t endByte,
                uint8_t* out) {
-  for (int32_t c = firstByte / kSubTileRowBytes; c * kSubTileRowBytes < endByte; ++c) {
-    std::memcpy(out + c * kSubTileRowBytes, tile.PictureRow(c, row), kSubTileRowBytes);
+  const int32_t c0 = firstByte / kSubTileRowBytes;
+  const int32_t c1 = (endByte + kSubTileRowBytes - 1) / kSubTileRowBytes;
+  const uint8_t* in = tile.PictureRow(c0, row);
+  out += c0 * kSubTileRowBytes;
+  for (int32_t c = 0; c < c1 - c0; ++c) {
+    std::memcpy(out + c * kSubTileRowBytes, in + c * kSubTileBytes, kSubTileRowBytes);
   }
 }
 

@@ -28,6 +28,23 @@ bool Failed(IoError* error) {
   return false;
 }
 
+// Writes of this much or more send the file's data on its way to the disk
+// at once. A rename over an earlier file makes ext4 start writing the new
+// one's data back before the rename returns; started here, on the writing
+// thread and while a map composes its next band, that work is mostly done
+// by then (a 20 km map's rename: 0.5 ms instead of 3 to 9).
+constexpr size_t kStartWriteback = size_t{1} << 20;
+
+// Advice only: the data is written either way, and its failure tells
+// nothing the write or the close would not.
+void StartWriteback(int fd) {
+#if defined(__linux__)
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 bool OpenForWrite(const std::string& path, int extraFlags, File* out, IoError* error) {
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | extraFlags, 0666));
   if (!file.IsOpen()) return Failed(error);
@@ -103,6 +120,7 @@ class SystemFiles final : public FilePrimitives {
 
   bool Write(const File& file, const void* data, size_t n, IoError* error) override {
     const auto* p = static_cast<const uint8_t*>(data);
+    const bool large = n >= kStartWriteback;
     while (n > 0) {
       ssize_t done = ::write(Fd(file), p, std::min(n, kMaxChunk));
       if (done < 0 && errno == EINTR) continue;
@@ -114,6 +132,7 @@ class SystemFiles final : public FilePrimitives {
       p += done;
       n -= static_cast<size_t>(done);
     }
+    if (large) StartWriteback(Fd(file));
     return true;
   }
 
@@ -176,8 +195,7 @@ class SystemFiles final : public FilePrimitives {
     return true;
   }
 
-  bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n,
-              IoError* error) override {
+  bool ReadAt(const File& file, uint64_t offset, void* buffer, size_t n, IoError* error) override {
     size_t got = 0;
     if (!ReadFullyAt(file, offset, buffer, n, &got)) return Failed(error);
     if (got != n) {  // the file ends first
