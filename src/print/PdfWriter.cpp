@@ -61,7 +61,7 @@ bool PdfWriter::OpenStream(uint32_t n, std::string_view entries) {
 bool PdfWriter::BeginStream(uint32_t n, std::string_view entries) {
   if (!OpenStream(n, entries)) return false;
   deflating_ = true;
-  return deflater_.Begin(false, Deflater::Data::kText, [this](const uint8_t* data, size_t size) {
+  return deflater_.Begin([this](const uint8_t* data, size_t size) {
     return PutBytes(data, size);
   }) || Fail(deflater_.LastReason());
 }

@@ -18,15 +18,15 @@
 
 #include "platform/File.h"
 #include "platform/Reason.h"
-#include "print/Deflater.h"
 #include "print/PdfWriter.h"
+#include "print/RowDeflater.h"
 
 namespace print {
 
 class SheetImages {
  public:
   // The scratch file is made beside nearPath when it can be (see
-  // platform::ScratchFile). False when it or the deflater cannot be made.
+  // platform::ScratchFile). False when it cannot be made.
   bool Begin(const char* nearPath, int32_t sheets);
   // The next piece of a sheet's image: count rows, stride bytes apart,
   // bytes of each.
@@ -55,23 +55,17 @@ class SheetImages {
     std::vector<Piece> pieces;
     uint32_t adler = 1;  // of every byte put in so far
   };
-  // One thread's deflater, and what it made of one piece.
-  struct Worker {
-    Deflater deflater;
-    std::vector<uint8_t>* out = nullptr;  // where the deflater's output goes
-    std::vector<uint8_t> gathered;        // a few of a piece's rows, side by side
-  };
+  // What a thread made of one piece.
   struct Deflated {
     std::vector<uint8_t> data;
     uint32_t adler = 1;  // of the piece's rows alone
     uint64_t length = 0;
-    bool ok = false;
   };
   bool Fail(Reason reason);
-  static void Deflate(Worker* worker, const PieceRows& piece, Deflated* out);
+  static void Deflate(RowDeflater* deflater, const PieceRows& piece, Deflated* out);
 
   platform::ScratchFile scratch_;
-  Worker workers_[2];
+  RowDeflater deflaters_[2];  // one a thread
   std::vector<Image> images_;
   Reason reason_ = Reason::kNone;
 };
