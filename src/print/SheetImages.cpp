@@ -18,9 +18,41 @@ bool SheetImages::Begin(const char* nearPath, int32_t sheets) {
   return scratch_.Create(nearPath) || Fail(scratch_.LastReason());
 }
 
-void SheetImages::Deflate(RowDeflater* deflater, const PieceRows& piece, Deflated* out) {
-  out->length = piece.bytes * static_cast<uint64_t>(piece.count);
-  deflater->Deflate(piece.rows, piece.count, piece.stride, piece.bytes, &out->data, &out->adler);
+SheetImages::~SheetImages() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (helper_.joinable()) helper_.join();
+}
+
+void SheetImages::TakePieces(RowDeflater* deflater, std::unique_lock<std::mutex>* lock) {
+  const std::vector<PieceRows>& pieces = *job_;
+  std::vector<Deflated>& results = *results_;
+  while (next_ < pieces.size()) {
+    const size_t i = next_++;
+    lock->unlock();
+    const PieceRows& piece = pieces[i];
+    Deflated& out = results[i];
+    out.length = piece.bytes * static_cast<uint64_t>(piece.count);
+    deflater->Deflate(piece.rows, piece.count, piece.stride, piece.bytes, &out.data, &out.adler);
+    lock->lock();
+  }
+}
+
+void SheetImages::Help() {
+  std::unique_lock<std::mutex> lock(lock_);
+  uint64_t seen = 0;
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || (job_ != nullptr && jobs_ != seen); });
+    if (stopping_) return;
+    seen = jobs_;
+    helping_ = true;
+    TakePieces(&deflaters_[1], &lock);
+    helping_ = false;
+    changed_.notify_all();
+  }
 }
 
 bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
@@ -36,19 +68,26 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   }
   const std::vector<PieceRows>& pieces = halves.empty() ? given : halves;
   std::vector<Deflated> deflated(pieces.size());
-  auto run = [&](RowDeflater* deflater, size_t first, size_t step) {
-    for (size_t i = first; i < pieces.size(); i += step) Deflate(deflater, pieces[i], &deflated[i]);
-  };
-  std::thread helper;
-  if (pieces.size() > 1) {
-    // std::thread reports a failure to start by throwing; the core does not.
+  if (pieces.size() > 1 && !helper_.joinable()) {
+    // std::thread reports a failure to start by throwing; the core does
+    // not, and without a helper this thread takes every piece.
     try {
-      helper = std::thread(run, &deflaters_[1], 1, 2);
+      helper_ = std::thread(&SheetImages::Help, this);
     } catch (const std::system_error&) {
     }
   }
-  run(&deflaters_[0], 0, helper.joinable() ? 2 : 1);
-  if (helper.joinable()) helper.join();
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    job_ = &pieces;
+    results_ = &deflated;
+    next_ = 0;
+    ++jobs_;
+    changed_.notify_all();
+    TakePieces(&deflaters_[0], &lock);
+    changed_.wait(lock, [this] { return !helping_; });
+    job_ = nullptr;
+    results_ = nullptr;
+  }
   for (size_t i = 0; i < pieces.size(); ++i) {
     Image& image = images_[static_cast<size_t>(pieces[i].sheet)];
     const uint64_t at = scratch_.Length();
