@@ -382,6 +382,15 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
     const uint8_t* before = r > 0 ? row - stride : nullptr;  // the row above, in the stream
     const uint8_t* up = bytes <= kWindow ? before : nullptr;
     for (size_t i = 0; i < bytes;) {
+      // A byte that is neither the row above's nor the one before it can
+      // only be a literal: on a map's busy areas most are, and this is the
+      // quickest way to tell.
+      if (pending == 0 && (!up || row[i] != up[i]) &&
+          (i > 0 ? row[i] != row[i - 1] : (!before || row[0] != before[bytes - 1]))) {
+        Literal(row[i]);
+        ++i;
+        continue;
+      }
       const size_t left = bytes - i;
       const size_t upLength = up ? Common(row + i, up + i, left) : 0;
       // A row that is the row above to its end is taken as that, unless a
