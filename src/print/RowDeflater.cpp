@@ -224,8 +224,10 @@ size_t Run(const uint8_t* a, uint8_t v, size_t n) {
   return k;
 }
 
-// Bits into a buffer that has room for them all (the block's length is
-// counted before it is written), lowest first, 32 at a time.
+// Bits into a buffer that has room for them all and 8 bytes more (the
+// block's length is counted before it is written), lowest first. Each Put
+// stores the next 8 bytes and moves past the whole ones: no branch, which
+// is quicker than storing only when 32 bits are in hand.
 struct BitWriter {
   uint8_t* at;
   uint64_t bits;
@@ -234,18 +236,12 @@ struct BitWriter {
   void Put(uint32_t value, int n) {
     bits |= uint64_t{value} << count;
     count += n;
-    if (count >= 32) {
-      for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-      at += 4;
-      bits >>= 32;
-      count -= 32;
-    }
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+    at += count / 8;
+    bits >>= count & ~7;
+    count &= 7;
   }
   void Put(Code code) { Put(code.bits, code.length); }
-  // Writes the whole bytes, keeping the last few bits.
-  void WholeBytes() {
-    for (; count >= 8; count -= 8, bits >>= 8) *at++ = static_cast<uint8_t>(bits);
-  }
 };
 
 }  // namespace
@@ -314,7 +310,7 @@ void RowDeflater::EndBlock() {
   for (int i = 0; i < kLitLenCodes; ++i) bitCount += uint64_t{litLenFreq_[i]} * litLen[i].length;
   for (int i = 0; i < kDistCodes; ++i) bitCount += uint64_t{distFreq_[i]} * dist[i].length;
   const size_t used = out_->size();
-  // The writer stores 4 bytes at a time: room for one store beyond the end.
+  // Room for the writer's last store of 8 bytes.
   out_->resize(used + static_cast<size_t>((bitCount + static_cast<uint64_t>(bitCount_)) / 8) + 8);
   BitWriter w{out_->data() + used, bits_, bitCount_};
 
@@ -340,7 +336,6 @@ void RowDeflater::EndBlock() {
     w.Put(dcode.bits | (distance - kDistBase[dc]) << dcode.length, dcode.length + kDistExtra[dc]);
   }
   w.Put(litLen[kEndOfBlock]);
-  w.WholeBytes();
   out_->resize(static_cast<size_t>(w.at - out_->data()));
   bits_ = w.bits;
   bitCount_ = w.count;
@@ -361,7 +356,6 @@ void RowDeflater::EndPiece() {
   w.Put(0, 3);
   w.Put(0, (8 - w.count % 8) % 8);
   w.Put(0xffff0000u, 32);
-  w.WholeBytes();
   out_->resize(static_cast<size_t>(w.at - out_->data()));
   bits_ = 0;
   bitCount_ = 0;
