@@ -25,19 +25,19 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Starts a zlib stream (header, data, Adler-32). False (kOutOfMemory)
-  // when zlib cannot start.
+  // Starts a zlib stream (header, data, Adler-32), on the state of the one
+  // before if there was one. False (kOutOfMemory) when zlib cannot start.
   bool Begin(Output out);
   // Deflates n bytes.
   bool Put(const void* data, size_t n);
   // Ends the stream with its final block and trailer.
   bool Finish();
-  // Frees zlib's state; Begin may start again.
-  void End();
 
   Reason LastReason() const { return reason_; }
 
  private:
+  // Frees zlib's state.
+  void End();
   // Runs deflate with this flush mode until it wants more input.
   bool Run(int flush);
 

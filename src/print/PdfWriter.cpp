@@ -81,7 +81,6 @@ bool PdfWriter::EndStream() {
   if (failed_ || !inStream_) return Fail(Reason::kWriteFailed);
   if (deflating_) {
     if (!deflater_.Finish()) return Fail(deflater_.LastReason());
-    deflater_.End();
   }
   inStream_ = false;
   const uint64_t length = offset_ - streamStart_;
