@@ -81,6 +81,24 @@ TEST(RowDeflater, EveryPieceInflatesAloneAndJoinedToExactlyItsRows) {
     return colour;
   };
   auto one = [](uint8_t v) { return [v](const Image&, int32_t, size_t) { return v; }; };
+  // 18 literals, 1, 2, 3, 5, 8 ... times, never two alike side by side (so
+  // no runs): with the end of the block's one, Fibonacci's numbers, whose
+  // Huffman tree is a chain 18 deep, beyond the 15 bits deflate allows.
+  std::vector<uint8_t> skewed;
+  {
+    std::vector<int> left = {1, 2};
+    while (left.size() < 18) left.push_back(left[left.size() - 1] + left[left.size() - 2]);
+    for (int previous = -1;;) {
+      int k = -1;
+      for (int i = 0; i < 18; ++i) {
+        if (i != previous && left[i] > 0 && (k < 0 || left[i] > left[k])) k = i;
+      }
+      if (k < 0) break;
+      --left[k];
+      skewed.push_back(static_cast<uint8_t>(k * 13));
+      previous = k;
+    }
+  }
   struct Case {
     const char* what;
     Image image;
@@ -104,6 +122,11 @@ TEST(RowDeflater, EveryPieceInflatesAloneAndJoinedToExactlyItsRows) {
        5000},
       {"random bytes over several blocks", Make(3001, 3, 40, random), {40}},
       {"a map in pieces of bands", Make(650, 2, 300, map), {1, 2, 97, 200}},
+      {"a code deeper than 15 bits", Make(skewed.size(), 0, 1, [&](const Image&, int32_t,
+                                                                     size_t i) {
+         return skewed[i];
+       }),
+       {1}},
       {"rows wider than the window", Make(40000, 0, 3, [](const Image&, int32_t, size_t i) {
          return static_cast<uint8_t>(i * 7 / 3);
        }),
