@@ -27,11 +27,20 @@ many=(--db "$db" map "$x" "$y" 20 20)
 "$cli" "${many[@]}" "$work/many.bmp"
 "$cli" "${many[@]}" "$work/many.pdf"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-hyperfine --warmup 1 --runs "$runs" -N \
+hyperfine --warmup 1 --runs "$runs" -N --export-json "$work/times.json" \
   -n "one sheet bmp" "$cli ${one[*]} $work/one.bmp --quiet" \
   -n "one sheet pdf" "$cli ${one[*]} $work/one.pdf ${sheet[*]}" \
   -n "20 sheets bmp" "$cli ${many[*]} $work/many.bmp --quiet" \
   -n "20 sheets pdf" "$cli ${many[*]} $work/many.pdf --quiet"
+# Medians, which one slow run moves less than the means above, and each
+# PDF's time over its bitmap's.
+python3 - "$work/times.json" <<'PY'
+import json, sys
+median = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+for case in ("one sheet", "20 sheets"):
+    bmp, pdf = median[case + " bmp"], median[case + " pdf"]
+    print(f"median ms, {case}: bmp {bmp:.1f}, pdf {pdf:.1f} ({pdf / bmp:.2f} x)")
+PY
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 echo "peak KiB, one sheet: bmp $(peak "$cli" "${one[@]}" "$work/one.bmp" --quiet)," \
   "pdf $(peak "$cli" "${one[@]}" "$work/one.pdf" "${sheet[@]}")," \

@@ -61,7 +61,7 @@ bool PdfWriter::OpenStream(uint32_t n, std::string_view entries) {
 bool PdfWriter::BeginStream(uint32_t n, std::string_view entries) {
   if (!OpenStream(n, entries)) return false;
   deflating_ = true;
-  return deflater_.Begin(false, Deflater::Data::kText, [this](const uint8_t* data, size_t size) {
+  return deflater_.Begin([this](const uint8_t* data, size_t size) {
     return PutBytes(data, size);
   }) || Fail(deflater_.LastReason());
 }
@@ -81,7 +81,6 @@ bool PdfWriter::EndStream() {
   if (failed_ || !inStream_) return Fail(Reason::kWriteFailed);
   if (deflating_) {
     if (!deflater_.Finish()) return Fail(deflater_.LastReason());
-    deflater_.End();
   }
   inStream_ = false;
   const uint64_t length = offset_ - streamStart_;

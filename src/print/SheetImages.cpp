@@ -3,16 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
 namespace print {
-namespace {
-
-constexpr size_t kGather = size_t{256} << 10;
-
-}  // namespace
 
 bool SheetImages::Fail(Reason reason) {
   if (reason_ == Reason::kNone) reason_ = reason == Reason::kNone ? Reason::kWriteFailed : reason;
@@ -21,39 +15,44 @@ bool SheetImages::Fail(Reason reason) {
 
 bool SheetImages::Begin(const char* nearPath, int32_t sheets) {
   images_.assign(static_cast<size_t>(sheets), Image{});
-  if (!scratch_.Create(nearPath)) return Fail(scratch_.LastReason());
-  const bool raw = true;
-  for (Worker& worker : workers_) {
-    Worker* w = &worker;
-    if (!worker.deflater.Begin(raw, Deflater::Data::kPixels, [w](const uint8_t* data, size_t n) {
-          w->out->insert(w->out->end(), data, data + n);
-          return true;
-        })) {
-      return Fail(worker.deflater.LastReason());
-    }
-  }
-  return true;
+  return scratch_.Create(nearPath) || Fail(scratch_.LastReason());
 }
 
-void SheetImages::Deflate(Worker* worker, const PieceRows& piece, Deflated* out) {
-  worker->out = &out->data;
-  // Rows side by side first, up to kGather bytes at a time: zlib goes much
-  // faster through one long input than through a call for each short row.
-  const size_t bytes = piece.bytes;
-  const auto perGather = static_cast<int32_t>(std::max<size_t>(1, kGather / bytes));
-  for (int32_t first = 0; first < piece.count; first += perGather) {
-    const int32_t n = std::min(perGather, piece.count - first);
-    std::vector<uint8_t>& gathered = worker->gathered;
-    gathered.resize(bytes * static_cast<size_t>(n));
-    for (int32_t r = 0; r < n; ++r) {
-      std::memcpy(gathered.data() + bytes * static_cast<size_t>(r),
-                  piece.rows + static_cast<size_t>(first + r) * piece.stride, bytes);
-    }
-    out->adler = static_cast<uint32_t>(adler32_z(out->adler, gathered.data(), gathered.size()));
-    out->length += gathered.size();
-    if (!worker->deflater.Put(gathered.data(), gathered.size())) return;
+SheetImages::~SheetImages() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
   }
-  out->ok = worker->deflater.EndPiece();
+  changed_.notify_all();
+  if (helper_.joinable()) helper_.join();
+}
+
+void SheetImages::TakePieces(RowDeflater* deflater, std::unique_lock<std::mutex>* lock) {
+  const std::vector<PieceRows>& pieces = *job_;
+  std::vector<Deflated>& results = *results_;
+  while (next_ < pieces.size()) {
+    const size_t i = next_++;
+    lock->unlock();
+    const PieceRows& piece = pieces[i];
+    Deflated& out = results[i];
+    out.length = piece.bytes * static_cast<uint64_t>(piece.count);
+    deflater->Deflate(piece.rows, piece.count, piece.stride, piece.bytes, &out.data, &out.adler);
+    lock->lock();
+  }
+}
+
+void SheetImages::Help() {
+  std::unique_lock<std::mutex> lock(lock_);
+  uint64_t seen = 0;
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || (job_ != nullptr && jobs_ != seen); });
+    if (stopping_) return;
+    seen = jobs_;
+    helping_ = true;
+    TakePieces(&deflaters_[1], &lock);
+    helping_ = false;
+    changed_.notify_all();
+  }
 }
 
 bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
@@ -69,21 +68,27 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   }
   const std::vector<PieceRows>& pieces = halves.empty() ? given : halves;
   std::vector<Deflated> deflated(pieces.size());
-  auto run = [&](Worker* worker, size_t first, size_t step) {
-    for (size_t i = first; i < pieces.size(); i += step) Deflate(worker, pieces[i], &deflated[i]);
-  };
-  std::thread helper;
-  if (pieces.size() > 1) {
-    // std::thread reports a failure to start by throwing; the core does not.
+  if (pieces.size() > 1 && !helper_.joinable()) {
+    // std::thread reports a failure to start by throwing; the core does
+    // not, and without a helper this thread takes every piece.
     try {
-      helper = std::thread(run, &workers_[1], 1, 2);
+      helper_ = std::thread(&SheetImages::Help, this);
     } catch (const std::system_error&) {
     }
   }
-  run(&workers_[0], 0, helper.joinable() ? 2 : 1);
-  if (helper.joinable()) helper.join();
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    job_ = &pieces;
+    results_ = &deflated;
+    next_ = 0;
+    ++jobs_;
+    changed_.notify_all();
+    TakePieces(&deflaters_[0], &lock);
+    changed_.wait(lock, [this] { return !helping_; });
+    job_ = nullptr;
+    results_ = nullptr;
+  }
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!deflated[i].ok) return Fail(Reason::kWriteFailed);
     Image& image = images_[static_cast<size_t>(pieces[i].sheet)];
     const uint64_t at = scratch_.Length();
     const std::vector<uint8_t>& data = deflated[i].data;

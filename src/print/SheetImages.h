@@ -6,27 +6,39 @@
 // cannot be written in turns with another, so each sheet's share of a band
 // is deflated as a piece of its own, starting afresh with nothing to refer
 // back to, and ends on a byte with an empty stored block. The pieces of one
-// band are independent, so two threads deflate them. A sheet's pieces one after another, between a
-// zlib header and the Adler-32 of all their input and closed by an empty final block, are one zlib
-// stream, which CopyTo hands to the PDF. Memory: two deflaters, a band's deflated pieces until they
+// band are independent, so two threads deflate them: this one and a helper
+// that lives as long as the images, since a thread started afresh for each
+// band may wait milliseconds for a processor. A sheet's pieces one after
+// another, between a zlib header and the Adler-32 of all their input and
+// closed by an empty final block, are one zlib stream, which CopyTo hands
+// to the PDF. Memory: two deflaters, a band's deflated pieces until they
 // are in the scratch file, and for each sheet where its pieces lie.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/Reason.h"
-#include "print/Deflater.h"
 #include "print/PdfWriter.h"
+#include "print/RowDeflater.h"
 
 namespace print {
 
 class SheetImages {
  public:
+  SheetImages() = default;
+  // Stops the helper thread.
+  ~SheetImages();
+  SheetImages(const SheetImages&) = delete;
+  SheetImages& operator=(const SheetImages&) = delete;
+
   // The scratch file is made beside nearPath when it can be (see
-  // platform::ScratchFile). False when it or the deflater cannot be made.
+  // platform::ScratchFile). False when it cannot be made.
   bool Begin(const char* nearPath, int32_t sheets);
   // The next piece of a sheet's image: count rows, stride bytes apart,
   // bytes of each.
@@ -36,9 +48,10 @@ class SheetImages {
     int32_t count;
     size_t stride, bytes;
   };
-  // Deflates the pieces, each of another sheet: half of them on a second
-  // thread, which this call starts and ends (all on this one when no thread
-  // starts). The rows are the caller's again when it returns.
+  // Deflates the pieces, each of another sheet, on this thread and a
+  // helper that the first call with more than one piece starts and that
+  // waits between calls (all on this one when no thread starts). The rows
+  // are the caller's again when it returns.
   bool AddPieces(const std::vector<PieceRows>& given);
   // Writes the sheet's image as a Flate stream's data into pdf's open
   // stream, and forgets its pieces.
@@ -55,25 +68,39 @@ class SheetImages {
     std::vector<Piece> pieces;
     uint32_t adler = 1;  // of every byte put in so far
   };
-  // One thread's deflater, and what it made of one piece.
-  struct Worker {
-    Deflater deflater;
-    std::vector<uint8_t>* out = nullptr;  // where the deflater's output goes
-    std::vector<uint8_t> gathered;        // a few of a piece's rows, side by side
-  };
+  // What a thread made of one piece.
   struct Deflated {
     std::vector<uint8_t> data;
     uint32_t adler = 1;  // of the piece's rows alone
     uint64_t length = 0;
-    bool ok = false;
   };
   bool Fail(Reason reason);
-  static void Deflate(Worker* worker, const PieceRows& piece, Deflated* out);
+  // Deflates the pieces of the job in hand that no thread has taken yet,
+  // one at a time, until none is left; called with lock held, which it
+  // lets go while it deflates.
+  void TakePieces(RowDeflater* deflater, std::unique_lock<std::mutex>* lock);
+  void Help();
 
   platform::ScratchFile scratch_;
-  Worker workers_[2];
+  RowDeflater deflaters_[2];  // this thread's and the helper's
   std::vector<Image> images_;
   Reason reason_ = Reason::kNone;
+
+  // A band's pieces are shared out one at a time: the thread that takes
+  // piece i, moving next_ past it under lock_, is the only one to touch
+  // results_[i], and it holds the lock again before it takes another.
+  // AddPieces reads the results once no piece is left and the helper holds
+  // none (helping_ false), so every one is whole.
+  std::mutex lock_;
+  std::condition_variable changed_;
+  // Guarded by lock_:
+  const std::vector<PieceRows>* job_ = nullptr;  // while AddPieces runs
+  std::vector<Deflated>* results_ = nullptr;     // one for each of job_'s pieces
+  size_t next_ = 0;                              // job_'s first piece not taken
+  uint64_t jobs_ = 0;                            // jobs handed over so far
+  bool helping_ = false;                         // the helper holds a piece of job_
+  bool stopping_ = false;
+  std::thread helper_;
 };
 
 }  // namespace print
