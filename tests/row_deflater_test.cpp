@@ -76,7 +76,8 @@ TEST(RowDeflater, EveryPieceInflatesAloneAndJoinedToExactlyItsRows) {
   // are mostly the row above with a few changes, as a map's are.
   uint8_t colour = 0;
   auto map = [&](const Image& image, int32_t r, size_t i) {
-    if (r > 0 && Next(&seed) % 50 != 0) return image.data[static_cast<size_t>(r - 1) * image.stride + i];
+    if (r > 0 && Next(&seed) % 50 != 0)
+      return image.data[static_cast<size_t>(r - 1) * image.stride + i];
     if (Next(&seed) % 20 == 0) colour = static_cast<uint8_t>(Next(&seed) % 16 * 17);
     return colour;
   };
@@ -114,22 +115,21 @@ TEST(RowDeflater, EveryPieceInflatesAloneAndJoinedToExactlyItsRows) {
       {"a run of 260", Make(261, 0, 1, one(0x11)), {1}},
       {"a run of 261", Make(262, 0, 1, one(0x11)), {1}},
       {"a run over many rows", Make(1000, 24, 40, one(0x33)), {40}, 300},
-      {"rows equal to the one above", Make(650, 2, 900, [&](const Image& image, int32_t r,
-                                                           size_t i) {
-         return r == 0 ? static_cast<uint8_t>(Next(&seed)) : image.data[i];
-       }),
+      {"rows equal to the one above",
+       Make(650, 2, 900,
+            [&](const Image& image, int32_t r, size_t i) {
+              return r == 0 ? static_cast<uint8_t>(Next(&seed)) : image.data[i];
+            }),
        {900},
        5000},
       {"random bytes over several blocks", Make(3001, 3, 40, random), {40}},
       {"a map in pieces of bands", Make(650, 2, 300, map), {1, 2, 97, 200}},
-      {"a code deeper than 15 bits", Make(skewed.size(), 0, 1, [&](const Image&, int32_t,
-                                                                     size_t i) {
-         return skewed[i];
-       }),
+      {"a code deeper than 15 bits",
+       Make(skewed.size(), 0, 1, [&](const Image&, int32_t, size_t i) { return skewed[i]; }),
        {1}},
-      {"rows wider than the window", Make(40000, 0, 3, [](const Image&, int32_t, size_t i) {
-         return static_cast<uint8_t>(i * 7 / 3);
-       }),
+      {"rows wider than the window",
+       Make(40000, 0, 3,
+            [](const Image&, int32_t, size_t i) { return static_cast<uint8_t>(i * 7 / 3); }),
        {1, 2}},
   };
   for (const Case& c : cases) {
@@ -170,8 +170,7 @@ TEST(Adler32, AgreesWithZlibForAnyLengthAndStart) {
   for (const size_t n : {0, 1, 15, 16, 17, 5552, 65535, 65536, 65537, 131090, 200000}) {
     for (const Bytes* data : {&random, &full}) {
       for (const uint32_t start : {1u, 0xfff0fff0u}) {
-        EXPECT_EQ(print::Adler32(start, data->data(), n),
-                  adler32_z(start, data->data(), n))
+        EXPECT_EQ(print::Adler32(start, data->data(), n), adler32_z(start, data->data(), n))
             << n << " bytes from " << start;
       }
     }

@@ -16,7 +16,8 @@ constexpr size_t kChunks = 4096;
 // sums[j] after each chunk. Two loops over local arrays in a function of
 // their own: GCC makes vector code of that, about three times zlib's speed,
 // but not of one loop, nor once it is inlined.
-[[gnu::noinline]] void Lanes(const uint8_t* data, size_t chunks, uint32_t* sumsOut, uint32_t* runsOut) {
+[[gnu::noinline]] void Lanes(const uint8_t* data, size_t chunks, uint32_t* sumsOut,
+                             uint32_t* runsOut) {
   uint32_t sums[kLanes] = {}, runs[kLanes] = {};
   for (size_t c = 0; c < chunks; ++c) {
     const uint8_t* chunk = data + c * kLanes;

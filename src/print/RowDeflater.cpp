@@ -21,13 +21,14 @@ constexpr int kLitLenCodes = RowDeflater::kLitLenCodes, kDistCodes = RowDeflater
 constexpr int kMaxBits = 15, kMaxCodeLengthBits = 7, kCodeLengthCodes = 19;
 
 // Length codes 257 to 285: the shortest length of each and its extra bits.
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 // Distance codes 0 to 29 likewise.
-constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                    33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -393,8 +394,7 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
       if ((i > 0 || before) && (upLength < left || pendingDistance == 1)) {
         runLength = Run(row + i, i > 0 ? row[i - 1] : before[bytes - 1], left);
       }
-      const bool takeUp =
-          upLength > runLength || (upLength == runLength && pendingDistance != 1);
+      const bool takeUp = upLength > runLength || (upLength == runLength && pendingDistance != 1);
       const uint32_t distance = takeUp ? distanceUp : 1;
       const size_t length = takeUp ? upLength : runLength;
       if (pending > 0 && distance == pendingDistance && length > 0) {

@@ -26,12 +26,11 @@ class RowDeflater {
   void Deflate(const uint8_t* rows, int32_t count, size_t stride, size_t bytes,
                std::vector<uint8_t>* out, uint32_t* adler);
 
- // The sizes of deflate's two alphabets: literals, the end of a block and
+  // The sizes of deflate's two alphabets: literals, the end of a block and
   // lengths; distances.
   static constexpr int kLitLenCodes = 286, kDistCodes = 30;
 
  private:
-
   void Literal(uint8_t byte);
   // One match or several, each of 3 to 258 bytes: length is at least 3.
   void Matches(size_t length, uint32_t distance);
