@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/File.h"
@@ -118,6 +120,100 @@ TEST(LegacyText, ASecondByteIsNeverASeparatorOrAMatchStart) {
   EXPECT_TRUE(platform::ContainsAtCharacter(chain, "C:\\" + xu + " x\\ + "));
   EXPECT_TRUE(platform::ContainsAtCharacter(chain, " x\\ + "));
   EXPECT_FALSE(platform::ContainsAtCharacter(chain, "\\ x\\ + ")) << "starts on 許's second byte";
+}
+
+// The path and text rules as first written, walking every text whole
+// character by whole character; the fast paths must give what these give.
+namespace walked {
+
+bool IsUtf8(std::string_view text) {
+  char32_t ignored;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = platform::DecodeUtf8(text, i, &ignored);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+size_t FolderLength(std::string_view path) {
+  const bool utf8 = IsUtf8(path);
+  size_t folder =
+      path.size() >= 2 && path[1] == ':' && platform::CharacterLength(path, 0, utf8) == 1 ? 2 : 0;
+  for (size_t at = folder; at < path.size();) {
+    const size_t n = platform::CharacterLength(path, at, utf8);
+    if (n == 1 && IsSeparator(path[at])) folder = at + 1;
+    at += n;
+  }
+  return folder;
+}
+
+bool EndsInSeparator(std::string_view text) {
+  const bool utf8 = IsUtf8(text);
+  size_t last = 0;
+  for (size_t at = 0; at < text.size(); at += platform::CharacterLength(text, at, utf8)) last = at;
+  return !text.empty() && last == text.size() - 1 && IsSeparator(text[last]);
+}
+
+bool ContainsAtCharacter(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return false;
+  const bool utf8 = IsUtf8(haystack);
+  for (size_t at = 0; at + needle.size() <= haystack.size();
+       at += platform::CharacterLength(haystack, at, utf8)) {
+    if (haystack.compare(at, needle.size(), needle) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace walked
+
+// Texts of path-like pieces: ASCII runs long and short, UTF-8 characters of
+// two to four bytes, Big5 characters whose second byte is '\', and bytes no
+// UTF-8 encoder writes, so that about half of them are UTF-8.
+std::string RandomPathText(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "a", "M123045.stb", ".", "/", "\\", ":", "C:", " + ", "tiles", "\xe5\x9c\xb0",
+      "\xc3\xa9", "\xf0\x9f\x97\xba", "\xef\xbc\xbc", "\xb3\x5c", "\xa5\x5c", "\x81/",
+      "\x80", "\xbf", "\xe5\x9c", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xfe", "\xff"};
+  constexpr size_t kValid = 13;  // the pieces before this one are UTF-8
+  std::string text;
+  const int pieces = static_cast<int>(random() % 12);
+  const bool legacy = random() % 2 == 0;
+  for (int i = 0; i < pieces; ++i) {
+    const size_t n = legacy ? std::size(kPieces) : kValid;
+    text += kPieces[random() % n];
+  }
+  return text;
+}
+
+TEST(PathText, FastPathsGiveWhatTheCharacterWalkGives) {
+  std::mt19937 random(20270102);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomPathText(random);
+    SCOPED_TRACE(::testing::PrintToString(text));
+    ASSERT_EQ(platform::IsUtf8(text), walked::IsUtf8(text));
+    const size_t folder = walked::FolderLength(text);
+    ASSERT_EQ(platform::FolderText(text), text.substr(0, folder));
+    ASSERT_EQ(platform::FileNameOf(text), text.substr(folder));
+    const platform::PathParts parts = platform::SplitPath(text);
+    ASSERT_EQ(parts.drive + parts.dir, text.substr(0, folder));
+    const bool ends = walked::EndsInSeparator(text);
+    ASSERT_EQ(platform::MakePath("", text, "n", ""),
+              text.empty() ? "n" : text + (ends ? "" : "\\") + "n");
+    ASSERT_EQ(platform::JoinPath(text, "n"),
+              text.empty() || ends ? text + "n" : text + platform::kNativeSeparator + "n");
+    // Needles cut out of the text at any byte, and texts of their own.
+    const size_t from = text.empty() ? 0 : random() % text.size();
+    const std::string needles[] = {text.substr(from, random() % 8), text.substr(from),
+                                   RandomPathText(random)};
+    for (const std::string& needle : needles) {
+      ASSERT_EQ(platform::ContainsAtCharacter(text, needle),
+                walked::ContainsAtCharacter(text, needle))
+          << ::testing::PrintToString(needle);
+    }
+  }
 }
 
 TEST(ReadDialogInt, ReadsLikeTheDialogFields) {

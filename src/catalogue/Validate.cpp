@@ -11,10 +11,13 @@ namespace {
 
 constexpr std::string_view kSeparator = " + ";
 
-// A record's folder text followed by the separator: the unit that both the
-// confirmed-folder text and the chain are made of.
-std::string FolderEntry(const STBRecord& record) {
-  return platform::FolderText(RecordPath(record)) + std::string(kSeparator);
+// Sets *entry to the record's folder text followed by the separator: the
+// unit that both the confirmed-folder text and the chain are made of. One
+// string serves every record, so that its room is made once.
+void FolderEntry(const STBRecord& record, std::string* entry) {
+  const std::string_view path = RecordPath(record);
+  entry->assign(path.substr(0, path.size() - platform::FileNameOf(path).size()));
+  entry->append(kSeparator);
 }
 
 // Whether the record's file can be opened for reading now.
@@ -36,8 +39,9 @@ int CTileCatalogue::ValidateDatabase() {
   std::string confirmed;
   int confirmedFolders = 0;
   int missing = 0;
+  std::string entry;
   for (STBRecord& record : m_records) {
-    const std::string entry = FolderEntry(record);
+    FolderEntry(record, &entry);
     if (confirmedFolders > 0 && platform::ContainsAtCharacter(confirmed, entry)) continue;
     if (FileOpens(record)) {
       confirmed += entry;
@@ -58,8 +62,9 @@ int CTileCatalogue::ValidateDatabase() {
 std::string CTileCatalogue::DirectoryList() const {
   std::string chain;
   int entries = 0;
+  std::string entry;
   for (const STBRecord& record : m_records) {
-    const std::string entry = FolderEntry(record);
+    FolderEntry(record, &entry);
     if (entries > 0 && platform::ContainsAtCharacter(chain, entry)) continue;
     chain += entry;
     ++entries;

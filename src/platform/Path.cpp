@@ -13,13 +13,19 @@ size_t DriveLength(std::string_view path, bool utf8) {
   return path.size() >= 2 && path[1] == ':' && CharacterLength(path, 0, utf8) == 1 ? 2 : 0;
 }
 
-// Walks whole characters, so that the second byte of a double-byte character
-// (0x5C in many Big5 characters) is never taken for a backslash.
+// The walk of a legacy text goes by whole characters, so that the second
+// byte of a double-byte character (0x5C in many Big5 characters) is never
+// taken for a backslash. In UTF-8 no byte of a multibyte character is below
+// 0x80, so the last separator byte is the last separator.
 size_t FolderLength(std::string_view path) {
   const bool utf8 = IsUtf8(path);
   size_t folder = DriveLength(path, utf8);
+  if (utf8) {
+    const size_t last = path.find_last_of("/\\");
+    return last != std::string_view::npos && last >= folder ? last + 1 : folder;
+  }
   for (size_t at = folder; at < path.size();) {
-    const size_t n = CharacterLength(path, at, utf8);
+    const size_t n = CharacterLength(path, at, false);
     if (n == 1 && IsSeparator(path[at])) folder = at + 1;
     at += n;
   }
@@ -27,10 +33,11 @@ size_t FolderLength(std::string_view path) {
 }
 
 bool EndsInSeparator(std::string_view text) {
-  const bool utf8 = IsUtf8(text);
+  if (text.empty()) return false;
+  if (IsUtf8(text)) return IsSeparator(text.back());
   size_t last = 0;
-  for (size_t at = 0; at < text.size(); at += CharacterLength(text, at, utf8)) last = at;
-  return !text.empty() && last == text.size() - 1 && IsSeparator(text[last]);
+  for (size_t at = 0; at < text.size(); at += CharacterLength(text, at, false)) last = at;
+  return last == text.size() - 1 && IsSeparator(text[last]);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -9,6 +11,13 @@ unsigned char Fold(char c) {
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Whether the eight bytes at p are all ASCII.
+bool IsAsciiWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
 
 }  // namespace
 
@@ -41,6 +50,11 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t* cp) {
 bool IsUtf8(std::string_view text) {
   char32_t ignored;
   for (size_t i = 0; i < text.size();) {
+    // Paths are mostly ASCII: eight bytes at a time while they are.
+    if (text.size() - i >= 8 && IsAsciiWord(text.data() + i)) {
+      i += 8;
+      continue;
+    }
     const size_t length = DecodeUtf8(text, i, &ignored);
     if (length == 0) return false;
     i += length;
@@ -69,9 +83,17 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 bool ContainsAtCharacter(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
-  const bool utf8 = IsUtf8(haystack);
+  if (needle.empty()) return true;
+  if (IsUtf8(haystack)) {
+    // In well-formed UTF-8 every byte but a continuation byte begins a character.
+    for (size_t at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + 1)) {
+      if (!IsContinuationByte(haystack[at])) return true;
+    }
+    return false;
+  }
   for (size_t at = 0; at + needle.size() <= haystack.size();
-       at += CharacterLength(haystack, at, utf8)) {
+       at += CharacterLength(haystack, at, false)) {
     if (haystack.compare(at, needle.size(), needle) == 0) return true;
   }
   return false;
