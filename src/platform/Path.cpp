@@ -21,8 +21,10 @@ size_t FolderLength(std::string_view path) {
   const bool utf8 = IsUtf8(path);
   size_t folder = DriveLength(path, utf8);
   if (utf8) {
-    const size_t last = path.find_last_of("/\\");
-    return last != std::string_view::npos && last >= folder ? last + 1 : folder;
+    for (size_t at = path.size(); at > folder; --at) {
+      if (IsSeparator(path[at - 1])) return at;
+    }
+    return folder;
   }
   for (size_t at = folder; at < path.size();) {
     const size_t n = CharacterLength(path, at, false);
