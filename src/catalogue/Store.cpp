@@ -12,6 +12,7 @@
 #include "platform/Bytes.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int AllocateRecords(int32_t count, std::vector<STBRecord>* records, Reason* reas
   // The vector is the only allocation; the core reports memory as a result.
   try {
     records->reserve(static_cast<size_t>(count) + CSortedFileList::kCapacity);
+    platform::Prefault(records->data(), static_cast<size_t>(count) * sizeof(STBRecord));
     records->assign(static_cast<size_t>(count), STBRecord{});
   } catch (const std::bad_alloc&) {
     return Fail(reason, Reason::kOutOfMemory);

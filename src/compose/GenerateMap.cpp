@@ -292,6 +292,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
                                              : platform::AllocateBlock(bufferBytes);
     if (!buffers[k]) return Fail(Reason::kOutOfMemory);
+    if (bufferBytes < kLargeBuffer) platform::Prefault(buffers[k].get(), bufferBytes);
   }
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 

@@ -4,6 +4,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #define TESSARY_CAN_MAP 1
 #define TESSARY_MAPPED_BLOCKS 1
 #endif
@@ -76,6 +77,21 @@ Block MapZeroedBlock(size_t n) noexcept {
   return MapZeroed(n == 0 ? 1 : n);
 #else
   return AllocateZeroedBlock(n);
+#endif
+}
+
+void Prefault(void* p, size_t n) noexcept {
+#if defined(TESSARY_CAN_MAP) && defined(MADV_POPULATE_WRITE)
+  // Only whole pages inside the range: a page it shares with its
+  // neighbours is left to fault as before. A kernel without this advice
+  // refuses it, and the pages fault one by one as they always did.
+  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / page * page;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
 #endif
 }
 

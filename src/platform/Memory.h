@@ -29,4 +29,10 @@ Block AllocateZeroedBlock(size_t n) noexcept;
 // aligned to 2 MiB, or, on systems without that path, from the heap.
 Block MapZeroedBlock(size_t n) noexcept;
 
+// Asks the system to back [p, p + n) with memory now, in one step, rather
+// than one page fault for each page when it is first written: for memory
+// that is about to be written whole. Advice only: nothing changes where the
+// system cannot (other systems, older kernels), and the contents stay.
+void Prefault(void* p, size_t n) noexcept;
+
 }  // namespace platform

@@ -165,6 +165,7 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
   auto readRun = [&]() {
     size_t got = 0;
     const size_t n = runEnd - runBegin;
+    platform::Prefault(bits + runBegin, n);
     return runBegin == runEnd || (platform::ReadFullyAt(file, uint64_t{kSTBTileOffset} + runBegin,
                                                         bits + runBegin, n, &got) &&
                                   got == n);
