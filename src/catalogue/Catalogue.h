@@ -15,6 +15,7 @@
 
 #include "catalogue/Host.h"
 #include "catalogue/WriterLock.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Reason.h"
 
@@ -40,6 +41,10 @@ static_assert(offsetof(STBRecord, fBottom) == 272);
 static_assert(offsetof(STBRecord, nRightIndex) == 276);
 static_assert(offsetof(STBRecord, nBelowIndex) == 280);
 static_assert(offsetof(STBRecord, bSelected) == 284);
+
+// The records as a catalogue holds them: on a page boundary, so that
+// STBDB.bin is read into them at full speed (platform/Memory.h).
+using STBRecords = std::vector<STBRecord, platform::PageAlignedAllocator<STBRecord>>;
 
 // The record's path: its bytes up to the terminator, or all 260 when a record
 // read from a file has none. Never reads past szPath.
@@ -213,7 +218,7 @@ class CTileCatalogue {
   bool MergeListed(const std::string& folder, const CSortedFileList& list,
                    std::vector<NewHead>& heads, ScanReport* done);
 
-  std::vector<STBRecord> m_records;
+  STBRecords m_records;
 
   TessaryHost* m_pHost;
   std::string m_strDatabasePath;

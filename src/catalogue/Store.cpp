@@ -29,7 +29,7 @@ int Fail(Reason* reason, Reason why) {
 // cannot supply read as empty ones, with room for the names of one scan:
 // a scan merges into a catalogue it has just loaded, and appending then
 // never moves the records (a million of them are 288 MB).
-int AllocateRecords(int32_t count, std::vector<STBRecord>* records, Reason* reason) {
+int AllocateRecords(int32_t count, STBRecords* records, Reason* reason) {
   if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
   // The vector is the only allocation; the core reports memory as a result.
   try {
@@ -47,7 +47,7 @@ int AllocateRecords(int32_t count, std::vector<STBRecord>* records, Reason* reas
 // announces. Sets the old-version flag on every path (1 once a version-1
 // header was read).
 int StartLoad(bool empty, std::span<const uint8_t> bytes, int* pnOldVersion, STBDBHeader* header,
-              std::vector<STBRecord>* records, Reason* reason) {
+              STBRecords* records, Reason* reason) {
   if (pnOldVersion) *pnOldVersion = 0;
   if (!empty) return Fail(reason, Reason::kCatalogueNotEmpty);
   if (!ParseDatabaseHeader(bytes, header, reason)) return 0;
@@ -101,7 +101,7 @@ int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason*
     return Fail(reason, Reason::kFileUnreadable);
   }
   STBDBHeader header;
-  std::vector<STBRecord> records;
+  STBRecords records;
   if (!StartLoad(true, {bytes, got}, pnOldVersion, &header, &records, reason)) return 0;
   // Only the read's success decides: records past the end stay zero-filled.
   if (!records.empty() &&
@@ -115,7 +115,7 @@ int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason*
 int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
                                       Reason* reason) {
   STBDBHeader header;
-  std::vector<STBRecord> records;
+  STBRecords records;
   if (!StartLoad(m_records.empty(), bytes, pnOldVersion, &header, &records, reason)) return 0;
   const size_t available = bytes.size() > kSTBDBHeaderSize ? bytes.size() - kSTBDBHeaderSize : 0;
   const size_t copied = std::min(available, records.size() * sizeof(STBRecord));

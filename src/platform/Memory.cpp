@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -77,6 +81,25 @@ Block MapZeroedBlock(size_t n) noexcept {
   return MapZeroed(n == 0 ? 1 : n);
 #else
   return AllocateZeroedBlock(n);
+#endif
+}
+
+void* AllocatePageAligned(size_t n) noexcept {
+  constexpr size_t kPage = 4096;  // the smallest page of the systems we run on
+  if (n == 0) n = 1;
+#if defined(_WIN32)
+  return _aligned_malloc(n, kPage);
+#else
+  void* p = nullptr;
+  return posix_memalign(&p, kPage, n) == 0 ? p : nullptr;
+#endif
+}
+
+void FreePageAligned(void* p) noexcept {
+#if defined(_WIN32)
+  _aligned_free(p);
+#else
+  std::free(p);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -28,6 +29,31 @@ Block AllocateZeroedBlock(size_t n) noexcept;
 // (sanitizer builds leave it out there): n zero bytes mapped from the system,
 // aligned to 2 MiB, or, on systems without that path, from the heap.
 Block MapZeroedBlock(size_t n) noexcept;
+
+// n bytes starting on a page boundary, for an array a file is read into, or
+// null; freed with FreePageAligned. The system's copy of a read runs at a
+// fraction of its speed when the bytes land a few (under 32) past where
+// they lie within a page of the file, which a heap block, 16 bytes into its
+// page, does for data 4 to 16 bytes into the file (STBDB.bin's records: 12).
+void* AllocatePageAligned(size_t n) noexcept;
+void FreePageAligned(void* p) noexcept;
+
+// A standard container's allocator over AllocatePageAligned. Like
+// std::allocator it throws std::bad_alloc.
+template <typename T>
+struct PageAlignedAllocator {
+  using value_type = T;
+  PageAlignedAllocator() = default;
+  template <typename U>
+  PageAlignedAllocator(const PageAlignedAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = n <= SIZE_MAX / sizeof(T) ? AllocatePageAligned(n * sizeof(T)) : nullptr;
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { FreePageAligned(p); }
+  friend bool operator==(const PageAlignedAllocator&, const PageAlignedAllocator&) { return true; }
+};
 
 // Asks the system to back [p, p + n) with memory now, in one step, rather
 // than one page fault for each page when it is first written: for memory
