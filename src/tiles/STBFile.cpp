@@ -129,10 +129,10 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   if (!m_pPartData) {
     // From the heap, and reused for every tile after: only the pages a map
     // reads into are ever touched. File offset 0 goes on a cache-line
-    // boundary, so that every byte lands at the same offset within a line as
-    // it has in the file (and in the system's cache of it): the system's copy
-    // into a buffer that is not so aligned runs at a fraction of the speed on
-    // some processors (a quarter, bench/map_bench.sh at 20 km).
+    // boundary, so that every byte lands whole lines away from where it lies
+    // within its page of the file: the system's copy runs at a fraction of
+    // its speed when bytes land just past that place (platform/Memory.h), as
+    // they did 16 bytes into a heap block (a 512 KiB part in 220 µs, not 50).
     m_pPartBlock = platform::AllocateBlock(kSTBFileLength + kReadAlignment - 1);
     if (!m_pPartBlock) return Fail(reason, Reason::kOutOfMemory);
     const auto address = reinterpret_cast<uintptr_t>(m_pPartBlock.get());
