@@ -233,6 +233,7 @@ void BandedMap::PlanTiles() {
     }
     tile.rows = WindowRows(reader_.Left(), reader_.Top(), *tile.record, geometry_);
   }
+  reader_.EndPart();
 }
 
 bool BandedMap::FindFirstTile() {
@@ -333,7 +334,9 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     tile.rows = WindowRows(left, top, record, g);
     const TilePart part =
         TileBandPart(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
-    if (!reader_.ReadPart(part, &why)) {
+    const int read = reader_.ReadPart(part, &why);
+    reader_.EndPart();
+    if (!read) {
       PassOver(tile, why);
       continue;
     }

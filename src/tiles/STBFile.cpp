@@ -102,6 +102,7 @@ int CSTBFile::LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int
   // The caller's block must hold what a read of that file would have given.
   if (bytes.size() < (bHeadOnly ? kSTBHeadLength : kSTBFileLength))
     return Fail(reason, Reason::kTileTooShort);
+  m_nPictureFrom = 0;
   if (!CheckHeader(bytes.data(), reason)) return 0;
   // The sub-tiles are in memory only after a whole read.
   if (!bHeadOnly) m_held = {0, kMosaicSize, 0, kMosaicSize};
@@ -119,25 +120,36 @@ int CSTBFile::CheckHeader(const uint8_t* data, Reason* reason) {
   return 1;
 }
 
+int CSTBFile::GrowPartBuffer(int32_t bands, Reason* reason) {
+  if (m_pPartData && bands <= m_nPartBands) return 1;
+  // From the heap, and reused for every tile after: a map touches the
+  // pages of one band. The head goes on a cache-line boundary, so that every
+  // byte read lands whole lines away from where it lies within its page of
+  // the file: the system's copy runs at a fraction of its speed when bytes
+  // land just past that place (platform/Memory.h), as they did 16 bytes into
+  // a heap block (a 512 KiB part in 220 µs, not 50).
+  const size_t bytes = kSTBTileOffset + static_cast<size_t>(bands) * kSubTileBandBytes;
+  platform::Block block = platform::AllocateBlock(bytes + kReadAlignment - 1);
+  if (!block) return Fail(reason, Reason::kOutOfMemory);
+  const auto address = reinterpret_cast<uintptr_t>(block.get());
+  uint8_t* head = block.get() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
+  if (m_pPartData) std::memcpy(head, m_pPartData, kHeadWithPalette);
+  if (m_pData == m_pPartData) m_pData = m_pData ? head : nullptr;
+  m_pPartBlock = std::move(block);
+  m_pPartData = head;
+  m_nPartBands = bands;
+  return 1;
+}
+
 int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   m_held = {0, 0, 0, 0};
   m_pData = nullptr;
+  m_nPictureFrom = 0;
   m_file = platform::File();
   platform::File file;
   uint32_t length = 0;
   if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
-  if (!m_pPartData) {
-    // From the heap, and reused for every tile after: only the pages a map
-    // reads into are ever touched. File offset 0 goes on a cache-line
-    // boundary, so that every byte lands whole lines away from where it lies
-    // within its page of the file: the system's copy runs at a fraction of
-    // its speed when bytes land just past that place (platform/Memory.h), as
-    // they did 16 bytes into a heap block (a 512 KiB part in 220 µs, not 50).
-    m_pPartBlock = platform::AllocateBlock(kSTBFileLength + kReadAlignment - 1);
-    if (!m_pPartBlock) return Fail(reason, Reason::kOutOfMemory);
-    const auto address = reinterpret_cast<uintptr_t>(m_pPartBlock.get());
-    m_pPartData = m_pPartBlock.get() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
-  }
+  if (!GrowPartBuffer(1, reason)) return 0;
   if (!CheckLength(length, reason)) return 0;
   size_t got = 0;
   if (!platform::ReadFullyAt(file, 0, m_pPartData, kHeadWithPalette, &got) ||
@@ -151,24 +163,27 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
 
 int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
   if (!m_file.IsOpen() || !m_pData) return Fail(reason, Reason::kFileUnreadable);
-  const platform::File file = std::move(m_file);
   m_held = {0, 0, 0, 0};
   const int32_t x0 = std::max(part.x0, 0), x1 = std::min(part.x1, kMosaicSize);
   const int32_t y0 = std::max(part.y0, 0), y1 = std::min(part.y1, kMosaicSize);
   if (x0 >= x1 || y0 >= y1) return 1;
   const int32_t c0 = x0 / kSubTileSize, c1 = (x1 - 1) / kSubTileSize + 1;
+  const int32_t b0 = y0 / kSubTileSize, b1 = (y1 - 1) / kSubTileSize + 1;
+  if (!GrowPartBuffer(b1 - b0, reason)) return 0;
+  m_nPictureFrom = static_cast<uint32_t>(b0) * kSubTileBandBytes;
   // Each band of sub-tiles holds the part's rows as one run of bytes: from
   // the southernmost row of the western sub-tile to the northernmost of the
-  // eastern one. Runs of neighbouring bands that touch are read as one.
-  uint8_t* bits = m_pPartData + kSTBTileOffset;
+  // eastern one. Runs of neighbouring bands that touch are read as one. The
+  // first band's bytes go right after the head.
   uint32_t runBegin = 0, runEnd = 0;
   auto readRun = [&]() {
     size_t got = 0;
     const size_t n = runEnd - runBegin;
-    platform::Prefault(bits + runBegin, n);
-    return runBegin == runEnd || (platform::ReadFullyAt(file, uint64_t{kSTBTileOffset} + runBegin,
-                                                        bits + runBegin, n, &got) &&
-                                  got == n);
+    if (n == 0) return true;
+    uint8_t* into = m_pPartData + kSTBTileOffset + (runBegin - m_nPictureFrom);
+    platform::Prefault(into, n);
+    return platform::ReadFullyAt(m_file, uint64_t{kSTBTileOffset} + runBegin, into, n, &got) &&
+           got == n;
   };
   for (int32_t top = y0; top < y1;) {
     const int32_t end = std::min(y1, (top / kSubTileSize + 1) * kSubTileSize);
@@ -196,7 +211,7 @@ bool CSTBFile::Holds(const TilePart& part) const {
 const uint8_t* CSTBFile::PictureRow(int32_t column, int32_t row) const {
   const int32_t x = column * kSubTileSize;
   if (!Holds({x, x + kSubTileSize, row, row + 1})) return nullptr;
-  return TileBits() + SubTileRowOffset(column, row);
+  return TileBits() + (SubTileRowOffset(column, row) - m_nPictureFrom);
 }
 
 int CSTBFile::BuildMosaic(platform::Block* mosaic) const {

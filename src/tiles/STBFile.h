@@ -44,16 +44,19 @@ class CSTBFile {
   int LoadBytes(std::span<const uint8_t> bytes, uint32_t fileLength, int bHeadOnly,
                 Reason* reason = nullptr);
 
-  // The load of map generation, which reads only what a map needs, in two
+  // The load of map generation, which reads only what a map needs, in
   // steps. OpenPart opens the file, reads its head (corner, info header and
   // all 16 palette entries) and checks the file as Load does, with the same
-  // reasons; ReadPart then reads the sub-tile rows that hold `part` and lets
-  // the file go. Both read into one buffer that the object keeps from one
-  // file to the next: a map read through one object allocates it once. After
-  // ReadPart, PictureRow serves that part, and the rest of the picture holds
-  // whatever an earlier file left there. On 0, *reason says why.
+  // reasons; each ReadPart then reads the sub-tile rows that hold `part`,
+  // in place of the part read before; EndPart lets the file go (as does the
+  // next OpenPart). All read into one buffer that the object keeps from one
+  // file to the next and that grows to the largest part's bands of
+  // sub-tiles; every part's first band lies right after the head, so that
+  // the parts of one tile after another reuse the same memory. After
+  // ReadPart, PictureRow serves that part. On 0, *reason says why.
   int OpenPart(const char* pszPath, Reason* reason = nullptr);
   int ReadPart(const TilePart& part, Reason* reason = nullptr);
+  void EndPart() { m_file = platform::File(); }
 
   // The corner, in metres, as stored in the file; after any successful load.
   float Left() const { return m_fLeft; }
@@ -89,16 +92,24 @@ class CSTBFile {
   // offsets count from data.
   int CheckHeader(const uint8_t* data, Reason* reason);
   const uint8_t* TileBits() const { return m_pData + kSTBTileOffset; }
+  // Makes room for bands bands of sub-tiles after the head, keeping it.
+  int GrowPartBuffer(int32_t bands, Reason* reason);
   bool HoldsWhole() const { return Holds({0, kMosaicSize, 0, kMosaicSize}); }
 
-  float m_fLeft = 0;                 // west edge, metres
-  float m_fTop = 0;                  // north edge, metres
-  platform::Block m_pFileData;       // what Load read of the file, at the file's own offsets
-  platform::Block m_pPartBlock;      // OpenPart's buffer, kept from one file to the next
-  uint8_t* m_pPartData = nullptr;    // where file offset 0 lies in it
-  const uint8_t* m_pData = nullptr;  // where file offset 0 is: one of those, or LoadBytes' block
-  TilePart m_held = {0, 0, 0, 0};    // the part of the picture in memory
-  platform::File m_file;             // OpenPart's file, until ReadPart
+  float m_fLeft = 0;            // west edge, metres
+  float m_fTop = 0;             // north edge, metres
+  platform::Block m_pFileData;  // what Load read of the file, at the file's own offsets
+  // OpenPart's buffer, kept from one file to the next: the head, then
+  // m_nPartBands bands of sub-tiles.
+  platform::Block m_pPartBlock;
+  uint8_t* m_pPartData = nullptr;  // where the head lies in it
+  int32_t m_nPartBands = 0;
+  const uint8_t* m_pData = nullptr;  // the head: in one of those, or in LoadBytes' block
+  // The picture's bytes from this offset (counted from the first sub-tile)
+  // on follow the head: 0 after a whole load, a band's start after ReadPart.
+  uint32_t m_nPictureFrom = 0;
+  TilePart m_held = {0, 0, 0, 0};  // the part of the picture in memory
+  platform::File m_file;           // OpenPart's file, until EndPart or the next OpenPart
 };
 
 // Read the first `count` bytes, or all, of an existing regular file into a new

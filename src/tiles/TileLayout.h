@@ -20,6 +20,10 @@ inline constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // and d
 inline constexpr int32_t kSubTileRowBytes = kSubTileSize / 2;           // two pixels a byte
 inline constexpr int32_t kSubTileBytes = kSubTileRowBytes * kSubTileSize;
 
+// One band of sub-tiles, a row of eight 128 pixels high, lies whole in the
+// file: band b (0 the northern) in bytes [b, b + 1) × kSubTileBandBytes.
+inline constexpr int32_t kSubTileBandBytes = kSubTilesAcross * kSubTileBytes;
+
 static_assert(kSubTilesAcross == 8 && kSubTileBytes == 8192);
 static_assert(uint32_t{kSubTilesAcross * kSubTilesAcross * kSubTileBytes} == kSTBPixelBytes);
 static_assert(kSTBTileOffset + kSTBPixelBytes == kSTBFileLength);
@@ -38,5 +42,6 @@ constexpr uint32_t SubTileRowOffset(int32_t column, int32_t row) {
 // The file's first pixel byte is the bottom row of the north-west sub-tile;
 // its last, the top row of the south-east one.
 static_assert(SubTileRowOffset(0, kSubTileSize - 1) == 0);
+static_assert(SubTileRowOffset(0, 2 * kSubTileSize - 1) == kSubTileBandBytes);
 static_assert(SubTileRowOffset(kSubTilesAcross - 1, kMosaicSize - kSubTileSize) + kSubTileRowBytes ==
               kSTBPixelBytes);
