@@ -255,6 +255,17 @@ TEST_F(MosaicTest, ReadsOnlyTheSubTileRowsOfAPart) {
       {"every row of one column", {640, 700, 0, 1024}, {640, 768, 0, 1024}},
       {"nothing", {10, 10, 0, 1024}, {0, 0, 0, 0}},
   };
+  // Every pixel of `part` read from the tile is the file's.
+  auto expectFilePixels = [this](const CSTBFile& tile, const TilePart& part) {
+    for (int y = part.y0; y < part.y1; ++y) {
+      for (int x = part.x0; x < part.x1; ++x) {
+        const uint8_t* row = tile.PictureRow(x / 128, y);
+        ASSERT_NE(row, nullptr) << x << "," << y;
+        const int nibble = (x % 2 == 0) ? row[(x % 128) / 2] >> 4 : row[(x % 128) / 2] & 15;
+        ASSERT_EQ(nibble, spec_.pixel(x, y)) << x << "," << y;
+      }
+    }
+  };
   CSTBFile tile;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,15 +282,21 @@ TEST_F(MosaicTest, ReadsOnlyTheSubTileRowsOfAPart) {
       EXPECT_FALSE(tile.Holds({h.x0, h.x1 + 1, h.y0, h.y1}));
     }
     EXPECT_EQ(tile.PictureRow(h.x0 / 128, h.y0 - 1), nullptr);
-    for (int y = h.y0; y < h.y1; ++y) {
-      for (int x = h.x0; x < h.x1; ++x) {
-        const uint8_t* row = tile.PictureRow(x / 128, y);
-        ASSERT_NE(row, nullptr) << x << "," << y;
-        const int nibble = (x % 2 == 0) ? row[(x % 128) / 2] >> 4 : row[(x % 128) / 2] & 15;
-        ASSERT_EQ(nibble, spec_.pixel(x, y)) << x << "," << y;
-      }
-    }
+    expectFilePixels(tile, h);
   }
+  // One open file read in parts, each in place of the last and the later
+  // one in more bands than the buffer had room for: the head stays, and
+  // once the file is let go there is nothing more to read.
+  CSTBFile parts;
+  ASSERT_EQ(parts.OpenPart(path_.c_str()), 1);
+  for (const TilePart& part : {TilePart{0, 1, 1000, 1001}, TilePart{120, 260, 100, 900}}) {
+    ASSERT_EQ(parts.ReadPart(part), 1);
+    EXPECT_EQ(std::memcmp(parts.InfoHeader(), &file_[8], 104), 0);
+    expectFilePixels(parts, part);
+  }
+  EXPECT_FALSE(parts.Holds({0, 1, 1000, 1001}));
+  parts.EndPart();
+  EXPECT_EQ(parts.ReadPart({0, 1, 0, 1}), 0);
   // A file that does not open leaves nothing to read.
   EXPECT_EQ(tile.OpenPart((dir_ / "missing.stb").c_str()), 0);
   EXPECT_EQ(tile.ReadPart({0, 1, 0, 1}), 0);
