@@ -14,7 +14,10 @@ namespace {
 constexpr size_t kBlockSymbols = size_t{16} << 10;
 // Deflate refers back at most this far.
 constexpr size_t kWindow = size_t{32} << 10;
+// A block's symbols: a literal byte, or kMatchFlag | the distance's code
+// << kDistCodeShift | (length - 3) << 16 | (distance - 1).
 constexpr uint32_t kMatchFlag = uint32_t{1} << 31;
+constexpr int kDistCodeShift = 24;
 constexpr uint32_t kMinMatch = 3, kMaxMatch = 258;
 constexpr int kEndOfBlock = 256;
 constexpr int kLitLenCodes = RowDeflater::kLitLenCodes, kDistCodes = RowDeflater::kDistCodes;
@@ -234,8 +237,9 @@ struct BitWriter {
   uint64_t bits;
   int count;
 
-  void Put(uint32_t value, int n) {
-    bits |= uint64_t{value} << count;
+  // At most 56 bits, which with the 7 in hand fill no more than the word.
+  void Put(uint64_t value, int n) {
+    bits |= value << count;
     count += n;
     for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
     at += count / 8;
@@ -252,33 +256,8 @@ RowDeflater::RowDeflater() : symbols_(kBlockSymbols) {
   std::fill(std::begin(distFreq_), std::end(distFreq_), 0u);
 }
 
-void RowDeflater::Literal(uint8_t byte) {
-  symbols_[symbolCount_++] = byte;
-  ++litLenFreq_[byte];
-  if (symbolCount_ == symbols_.size()) EndBlock();
-}
-
-void RowDeflater::Match(uint32_t length, uint32_t distance) {
-  symbols_[symbolCount_++] = kMatchFlag | (length - kMinMatch) << 16 | (distance - 1);
-  const int lc = kLengthCodes.code[length], dc = DistCode(distance);
-  ++litLenFreq_[257 + lc];
-  ++distFreq_[dc];
-  extraBits_ += kLengthExtra[lc] + kDistExtra[dc];
-  if (symbolCount_ == symbols_.size()) EndBlock();
-}
-
-void RowDeflater::Matches(size_t length, uint32_t distance) {
-  while (length > 0) {
-    // Never leave 1 or 2 bytes, too few for a match of their own.
-    size_t piece = std::min<size_t>(length, kMaxMatch);
-    if (length > kMaxMatch && length - kMaxMatch < kMinMatch) piece = length - kMinMatch;
-    Match(static_cast<uint32_t>(piece), distance);
-    length -= piece;
-  }
-}
-
-void RowDeflater::EndBlock() {
-  if (symbolCount_ == 0) return;
+void RowDeflater::EndBlock(size_t symbolCount) {
+  if (symbolCount == 0) return;
   ++litLenFreq_[kEndOfBlock];
   uint8_t lengths[kLitLenCodes + kDistCodes];
   CodeLengths(litLenFreq_, kLitLenCodes, kMaxBits, lengths);
@@ -306,10 +285,15 @@ void RowDeflater::EndBlock() {
   while (clSent > 4 && clLengths[kCodeLengthOrder[clSent - 1]] == 0) --clSent;
 
   // Count the block's bits, so that out_ grows once for it.
-  uint64_t bitCount = 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(clSent) + extraBits_;
+  uint64_t bitCount = 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(clSent);
   for (size_t i = 0; i < runCount; ++i) bitCount += cl[runs[i].symbol].length + runs[i].extraBits;
-  for (int i = 0; i < kLitLenCodes; ++i) bitCount += uint64_t{litLenFreq_[i]} * litLen[i].length;
-  for (int i = 0; i < kDistCodes; ++i) bitCount += uint64_t{distFreq_[i]} * dist[i].length;
+  for (int i = 0; i < kLitLenCodes; ++i) {
+    const int extra = i > 256 ? kLengthExtra[i - 257] : 0;
+    bitCount += uint64_t{litLenFreq_[i]} * (litLen[i].length + extra);
+  }
+  for (int i = 0; i < kDistCodes; ++i) {
+    bitCount += uint64_t{distFreq_[i]} * (dist[i].length + kDistExtra[i]);
+  }
   const size_t used = out_->size();
   // Room for the writer's last store of 8 bytes.
   out_->resize(used + static_cast<size_t>((bitCount + static_cast<uint64_t>(bitCount_)) / 8) + 8);
@@ -324,31 +308,46 @@ void RowDeflater::EndBlock() {
     w.Put(cl[runs[i].symbol]);
     w.Put(runs[i].extra, runs[i].extraBits);
   }
-  for (size_t i = 0; i < symbolCount_; ++i) {
-    const uint32_t s = symbols_[i];
+  // Each length's code and extra bits as one, for this block's codes.
+  struct Bits {
+    uint32_t value;
+    int count;
+  };
+  Bits lengthBits[kMaxMatch - kMinMatch + 1];
+  for (uint32_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    const int lc = kLengthCodes.code[length];
+    const Code code = litLen[257 + lc];
+    lengthBits[length - kMinMatch] = {code.bits | (length - kLengthBase[lc]) << code.length,
+                                      code.length + kLengthExtra[lc]};
+  }
+  // In locals: the byte stores could be any of the members.
+  const uint32_t* const symbols = symbols_.data();
+  for (size_t i = 0; i < symbolCount; ++i) {
+    const uint32_t s = symbols[i];
     if (s < kMatchFlag) {
       w.Put(litLen[s]);
       continue;
     }
-    const uint32_t length = ((s >> 16) & 0xff) + kMinMatch, distance = (s & 0xffff) + 1;
-    const int lc = kLengthCodes.code[length], dc = DistCode(distance);
-    const Code lcode = litLen[257 + lc], dcode = dist[dc];
-    w.Put(lcode.bits | (length - kLengthBase[lc]) << lcode.length, lcode.length + kLengthExtra[lc]);
-    w.Put(dcode.bits | (distance - kDistBase[dc]) << dcode.length, dcode.length + kDistExtra[dc]);
+    // A match's length and distance in one store: at most 15 + 5 and
+    // 15 + 13 bits, and fewer than 8 in hand.
+    const Bits length = lengthBits[(s >> 16) & 0xff];
+    const int dc = static_cast<int>((s >> kDistCodeShift) & 0x1f);
+    const uint32_t distance = (s & 0xffff) + 1;
+    const Code dcode = dist[dc];
+    const uint64_t d = dcode.bits | (distance - kDistBase[dc]) << dcode.length;
+    w.Put(length.value | d << length.count, length.count + dcode.length + kDistExtra[dc]);
   }
   w.Put(litLen[kEndOfBlock]);
   out_->resize(static_cast<size_t>(w.at - out_->data()));
   bits_ = w.bits;
   bitCount_ = w.count;
 
-  symbolCount_ = 0;
   std::fill(std::begin(litLenFreq_), std::end(litLenFreq_), 0u);
   std::fill(std::begin(distFreq_), std::end(distFreq_), 0u);
-  extraBits_ = 0;
 }
 
-void RowDeflater::EndPiece() {
-  EndBlock();
+void RowDeflater::EndPiece(size_t symbolCount) {
+  EndBlock(symbolCount);
   const size_t used = out_->size();
   out_->resize(used + 16);
   BitWriter w{out_->data() + used, bits_, bitCount_};
@@ -367,6 +366,39 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
   out_ = out;
   bits_ = 0;
   bitCount_ = 0;
+  // The block being gathered, in locals of this loop: in members, the
+  // compiler would load them again after each store to the frequencies,
+  // which might be any uint32_t.
+  uint32_t* const symbols = symbols_.data();
+  uint32_t* const litLenFreq = litLenFreq_;
+  uint32_t* const distFreq = distFreq_;
+  size_t n = 0;
+  auto literal = [&](uint8_t byte) {
+    symbols[n++] = byte;
+    ++litLenFreq[byte];
+    if (n == kBlockSymbols) {
+      EndBlock(n);
+      n = 0;
+    }
+  };
+  // One match or several, each of 3 to 258 bytes: length is at least 3.
+  auto matches = [&](size_t length, uint32_t distance) {
+    const uint32_t dc = static_cast<uint32_t>(DistCode(distance));
+    const uint32_t symbol = kMatchFlag | dc << kDistCodeShift | (distance - 1);
+    while (length > 0) {
+      // Never leave 1 or 2 bytes, too few for a match of their own.
+      size_t piece = std::min<size_t>(length, kMaxMatch);
+      if (length > kMaxMatch && length - kMaxMatch < kMinMatch) piece = length - kMinMatch;
+      symbols[n++] = symbol | static_cast<uint32_t>(piece - kMinMatch) << 16;
+      ++litLenFreq[257 + kLengthCodes.code[piece]];
+      ++distFreq[dc];
+      if (n == kBlockSymbols) {
+        EndBlock(n);
+        n = 0;
+      }
+      length -= piece;
+    }
+  };
   const auto distanceUp = static_cast<uint32_t>(bytes);
   // The match being lengthened: at least kMinMatch bytes so far.
   uint32_t pendingDistance = 0;
@@ -382,7 +414,7 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
       // quickest way to tell.
       if (pending == 0 && (!up || row[i] != up[i]) &&
           (i > 0 ? row[i] != row[i - 1] : (!before || row[0] != before[bytes - 1]))) {
-        Literal(row[i]);
+        literal(row[i]);
         ++i;
         continue;
       }
@@ -402,7 +434,7 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
         i += length;
         continue;
       }
-      if (pending > 0) Matches(pending, pendingDistance);
+      if (pending > 0) matches(pending, pendingDistance);
       pending = 0;
       pendingDistance = 0;
       if (length >= kMinMatch) {
@@ -410,13 +442,13 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
         pendingDistance = distance;
         i += length;
       } else {
-        Literal(row[i]);
+        literal(row[i]);
         ++i;
       }
     }
   }
-  if (pending > 0) Matches(pending, pendingDistance);
-  EndPiece();
+  if (pending > 0) matches(pending, pendingDistance);
+  EndPiece(n);
   out_ = nullptr;
 }
 
