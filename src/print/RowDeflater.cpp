@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "print/Adler32.h"
+#include "print/Simd.h"
 
 namespace print {
 namespace {
@@ -196,8 +197,8 @@ uint64_t Load64(const uint8_t* p) {
   return x;
 }
 
-// How many bytes from the first of a and b are equal, up to n; x is the
-// difference of eight of them loaded as one word.
+// How many bytes from the first are equal in two words whose difference is
+// x, not 0.
 size_t FirstDifference(uint64_t x) {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<size_t>(std::countr_zero(x)) / 8;
@@ -206,8 +207,23 @@ size_t FirstDifference(uint64_t x) {
   }
 }
 
+#if TESSARY_SSE2
+// The same for 16 bytes, from the mask of those that are equal, not all.
+size_t FirstDifference16(int same) {
+  return static_cast<size_t>(std::countr_zero(static_cast<unsigned>(~same)));
+}
+__m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// How many bytes from the first of a and b are equal, up to n.
 size_t Common(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t k = 0;
+#if TESSARY_SSE2
+  for (; k + 16 <= n; k += 16) {
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(a + k), Load128(b + k)));
+    if (same != 0xffff) return k + FirstDifference16(same);
+  }
+#endif
   for (; k + 8 <= n; k += 8) {
     const uint64_t x = Load64(a + k) ^ Load64(b + k);
     if (x != 0) return k + FirstDifference(x);
@@ -218,14 +234,54 @@ size_t Common(const uint8_t* a, const uint8_t* b, size_t n) {
 
 // How many bytes from a are v, up to n.
 size_t Run(const uint8_t* a, uint8_t v, size_t n) {
-  const uint64_t word = v * uint64_t{0x0101010101010101};
   size_t k = 0;
+#if TESSARY_SSE2
+  const __m128i all = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(a + k), all));
+    if (same != 0xffff) return k + FirstDifference16(same);
+  }
+#endif
+  const uint64_t word = v * uint64_t{0x0101010101010101};
   for (; k + 8 <= n; k += 8) {
     const uint64_t x = Load64(a + k) ^ word;
     if (x != 0) return k + FirstDifference(x);
   }
   while (k < n && a[k] == v) ++k;
   return k;
+}
+
+// Common(a, b, n) and Run(a, v, n) in one pass over a while both go on:
+// on a map's plain areas a row is both a run and the row above. The step
+// where the first ends gives its length, and the other goes on alone.
+void CommonAndRun(const uint8_t* a, const uint8_t* b, uint8_t v, size_t n, size_t* common,
+                  size_t* run) {
+  size_t k = 0;
+#if TESSARY_SSE2
+  const __m128i all = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = Load128(a + k);
+    const int up = _mm_movemask_epi8(_mm_cmpeq_epi8(x, Load128(b + k)));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(x, all));
+    if ((up & same) == 0xffff) continue;
+    *common = up != 0xffff ? k + FirstDifference16(up)
+                           : k + 16 + Common(a + k + 16, b + k + 16, n - k - 16);
+    *run = same != 0xffff ? k + FirstDifference16(same) : k + 16 + Run(a + k + 16, v, n - k - 16);
+    return;
+  }
+#else
+  const uint64_t word = v * uint64_t{0x0101010101010101};
+  for (; k + 8 <= n; k += 8) {
+    const uint64_t x = Load64(a + k);
+    const uint64_t up = x ^ Load64(b + k), same = x ^ word;
+    if ((up | same) == 0) continue;
+    *common = up != 0 ? k + FirstDifference(up) : k + 8 + Common(a + k + 8, b + k + 8, n - k - 8);
+    *run = same != 0 ? k + FirstDifference(same) : k + 8 + Run(a + k + 8, v, n - k - 8);
+    return;
+  }
+#endif
+  *common = k + Common(a + k, b + k, n - k);
+  *run = k + Run(a + k, v, n - k);
 }
 
 // Bits into a buffer that has room for them all and 8 bytes more (the
@@ -410,22 +466,33 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
     const uint8_t* up = bytes <= kWindow ? before : nullptr;
     for (size_t i = 0; i < bytes;) {
       // A byte that is neither the row above's nor the one before it can
-      // only be a literal: on a map's busy areas most are, and this is the
-      // quickest way to tell.
-      if (pending == 0 && (!up || row[i] != up[i]) &&
+      // only be a literal, and ends the match being lengthened: on a map's
+      // busy areas most are, and this is the quickest way to tell.
+      if ((!up || row[i] != up[i]) &&
           (i > 0 ? row[i] != row[i - 1] : (!before || row[0] != before[bytes - 1]))) {
+        if (pending > 0) {
+          matches(pending, pendingDistance);
+          pending = 0;
+          pendingDistance = 0;
+        }
         literal(row[i]);
         ++i;
         continue;
       }
       const size_t left = bytes - i;
-      const size_t upLength = up ? Common(row + i, up + i, left) : 0;
-      // A row that is the row above to its end is taken as that, unless a
-      // run is being lengthened.
-      size_t runLength = 0;
-      if ((i > 0 || before) && (upLength < left || pendingDistance == 1)) {
-        runLength = Run(row + i, i > 0 ? row[i - 1] : before[bytes - 1], left);
+      size_t upLength = 0, runLength = 0;
+      if (i > 0 || before) {
+        const uint8_t previous = i > 0 ? row[i - 1] : before[bytes - 1];
+        if (up) {
+          CommonAndRun(row + i, up + i, previous, left, &upLength, &runLength);
+        } else {
+          runLength = Run(row + i, previous, left);
+        }
+      } else if (up) {
+        upLength = Common(row + i, up + i, left);
       }
+      // The longer match is taken, and of two as long the run only while
+      // one is being lengthened.
       const bool takeUp = upLength > runLength || (upLength == runLength && pendingDistance != 1);
       const uint32_t distance = takeUp ? distanceUp : 1;
       const size_t length = takeUp ? upLength : runLength;
