@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "print/PdfText.h"
 #include "print/PdfWriter.h"
 #include "print/Sheet.h"
 #include "print/SheetImages.h"
@@ -315,6 +316,25 @@ TEST(PdfWriter, AFileThatCannotBeFinishedLeavesTheEarlierOne) {
   print::PdfWriter missing;
   EXPECT_FALSE(missing.Begin(testsupport::ToUtf8(dir.path() / "no" / "t.pdf").c_str()));
   EXPECT_EQ(missing.LastReason(), Reason::kFolderMissing);
+}
+
+TEST(PdfText, NumbersInFixedPointRoundedToThreeDecimals) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {-0.0004, "0"},
+      {12, "12"},
+      {-1.5, "-1.5"},
+      {0.0625, "0.062"},
+      {2.0005, "2.001"},
+      {123.4567, "123.457"},
+      {595.27559, "595.276"},
+      {1e20, "100000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print::Num(c.v), c.text) << c.v;
 }
 
 }  // namespace

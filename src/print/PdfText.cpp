@@ -1,5 +1,6 @@
 #include "print/PdfText.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -57,9 +58,11 @@ void AppendHex(std::string* s, char32_t c) {
 }  // namespace
 
 std::string Num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  std::string s = text;
+  // As printf's "%.3f" writes it, in a third of the instructions: a
+  // page's drawing takes a few hundred numbers, made while the deflaters
+  // wait. Room for the largest double's 309 digits.
+  char text[320];
+  std::string s(text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3).ptr);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";
