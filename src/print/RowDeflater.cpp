@@ -461,6 +461,15 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
   size_t pending = 0;
   for (int32_t r = 0; r < count && bytes > 0; ++r) {
     const uint8_t* row = rows + static_cast<size_t>(r) * stride;
+#if TESSARY_SSE2
+    // The band was composed on another thread, and its rows are a stride
+    // apart, which the processor's own prefetching does not follow across
+    // pages: the row after next is asked for while this one is read.
+    if (r + 2 < count) {
+      const char* ahead = reinterpret_cast<const char*>(row + 2 * stride);
+      for (size_t k = 0; k < bytes; k += 64) _mm_prefetch(ahead + k, _MM_HINT_T0);
+    }
+#endif
     *adler = Adler32(*adler, row, bytes);
     const uint8_t* before = r > 0 ? row - stride : nullptr;  // the row above, in the stream
     const uint8_t* up = bytes <= kWindow ? before : nullptr;
