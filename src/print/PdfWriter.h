@@ -62,7 +62,7 @@ class PdfWriter {
 
   // A page's objects are a few dozen writes of some bytes each: gathered
   // here, a print's writes are a few dozen in all, not one or two thousand.
-  static constexpr size_t kBufferBytes = size_t{64} << 10;
+  static constexpr size_t kBufferBytes = size_t{16} << 10;
   platform::FileReplacement file_;
   std::vector<uint8_t> buffer_;    // not yet written
   uint64_t offset_ = 0;            // bytes put so far, in buffer_ or the file
