@@ -127,13 +127,11 @@ TEST_F(MapWriteFaultTest, APrintThatFailsPartWayLeavesTheEarlierFileWholeAndNoSc
   };
   EXPECT_FALSE(attempt({0, 0, 1}));
   expectUnchanged("the PDF cannot be renamed into place");
-  // Writes of the PDF and of the scratch file alike, spread over the whole
-  // print: the first, some while sheets are pending, and ever later ones.
+  // Every write in turn, of the PDF (a buffer at a time) and of the
+  // scratch file alike: the first, those while sheets are pending, the last.
   int n = 1;
-  for (; n < 100000 && !attempt({0, n, 0}); n += n / 2 + 1) {
-    expectUnchanged("write " + std::to_string(n));
-  }
-  EXPECT_GE(n, 50) << "the print was written in fewer pieces than there are sheets";
+  for (; n < 1000 && !attempt({0, n, 0}); ++n) expectUnchanged("write " + std::to_string(n));
+  EXPECT_GT(n, 12) << "fewer writes than the six sheets' halves of bands";
   // No scratch file beside the PDF (the second creation): it goes to the
   // system's temporary folder, and the print is made.
   EXPECT_TRUE(attempt({2, 0, 0}));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "print/PdfText.h"
 #include "print/PdfWriter.h"
 #include "print/Sheet.h"
 #include "print/SheetImages.h"
@@ -315,6 +318,47 @@ TEST(PdfWriter, AFileThatCannotBeFinishedLeavesTheEarlierOne) {
   print::PdfWriter missing;
   EXPECT_FALSE(missing.Begin(testsupport::ToUtf8(dir.path() / "no" / "t.pdf").c_str()));
   EXPECT_EQ(missing.LastReason(), Reason::kFolderMissing);
+}
+
+TEST(PdfText, NumbersInFixedPointRoundedToThreeDecimals) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {-0.0004, "0"},
+      {12, "12"},
+      {-1.5, "-1.5"},
+      {0.0625, "0.062"},
+      {2.0005, "2.001"},
+      {123.4567, "123.457"},
+      {595.27559, "595.276"},
+      {1e20, "100000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print::Num(c.v), c.text) << c.v;
+  // Against printf's own rounding, stripped of trailing zeros: random
+  // numbers of every size a page has and more, ties and near ties, the
+  // smallest and around 2^53, where Num changes method.
+  auto reference = [](double v) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::vector<double> values = {5e-324, -5e-324, 0.0005,      0.0015,     0x1p-11, 0x1p-64,
+                                0x1p52, 0x1p53,  -0x1p53 + 1, 0x1p53 + 2, 1e300};
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1103515245 + 12345; };
+  for (int i = 0; i < 20000; ++i) {
+    const double sign = next() & 0x10000 ? -1 : 1;
+    values.push_back(sign * (next() >> 8) / 16.0);    // odd sixteenths are ties
+    values.push_back(sign * (next() >> 8) / 2000.0);  // near ties
+    values.push_back(sign * std::ldexp((next() >> 8) / 16777216.0, next() % 80 - 30));  // any size
+  }
+  for (const double v : values) EXPECT_EQ(print::Num(v), reference(v)) << v;
 }
 
 }  // namespace

@@ -165,9 +165,11 @@ TEST(Adler32, AgreesWithZlibForAnyLengthAndStart) {
   uint32_t seed = 7;
   Bytes random(200000), full(200000, 0xff);
   for (uint8_t& b : random) b = static_cast<uint8_t>(Next(&seed));
-  // Lengths about the 16-byte lanes and the 64 KiB blocks; all 0xff makes
-  // the largest sums.
-  for (const size_t n : {0, 1, 15, 16, 17, 5552, 65535, 65536, 65537, 131090, 200000}) {
+  // Every length up to a few 16-byte chunks, then lengths about the 64 KiB
+  // blocks; all 0xff makes the largest sums.
+  std::vector<size_t> lengths = {5552, 65535, 65536, 65537, 131090, 200000};
+  for (size_t n = 0; n <= 100; ++n) lengths.push_back(n);
+  for (const size_t n : lengths) {
     for (const Bytes* data : {&random, &full}) {
       for (const uint32_t start : {1u, 0xfff0fff0u}) {
         EXPECT_EQ(print::Adler32(start, data->data(), n), adler32_z(start, data->data(), n))

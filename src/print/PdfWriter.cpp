@@ -18,15 +18,28 @@ bool PdfWriter::Fail(Reason reason) {
 
 bool PdfWriter::PutBytes(const void* data, size_t n) {
   if (failed_) return false;
-  if (!file_.Write(data, n)) return Fail(file_.LastReason());
   offset_ += n;
-  return true;
+  if (buffer_.size() + n <= kBufferBytes) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
+    return true;
+  }
+  // What does not fit goes straight to the file after the buffer.
+  return Flush() && (file_.Write(data, n) || Fail(file_.LastReason()));
+}
+
+bool PdfWriter::Flush() {
+  if (failed_) return false;
+  const bool written = buffer_.empty() || file_.Write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return written || Fail(file_.LastReason());
 }
 
 bool PdfWriter::Put(std::string_view text) { return PutBytes(text.data(), text.size()); }
 
 bool PdfWriter::Begin(const char* path) {
   if (!file_.Begin(path)) return Fail(file_.LastReason());
+  buffer_.reserve(kBufferBytes);
   // The second line's bytes above 127 tell transfer programs the file is binary.
   return Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
 }
@@ -101,7 +114,7 @@ bool PdfWriter::Finish(uint32_t root, uint32_t info) {
   table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
            std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
-  if (!Put(table)) return false;
+  if (!Put(table) || !Flush()) return false;
   if (!file_.Commit()) return Fail(file_.LastReason());
   return true;
 }

@@ -1,9 +1,10 @@
 // A PDF written as it goes (docs/formats/pdf.md): each object is written
 // when it is ready, its offset noted, and the cross-reference table is made
 // from those offsets at the end. Nothing that grows with a stream's length
-// is held: stream data is deflated through a fixed buffer straight into the
-// file. The file is a platform::FileReplacement, so a PDF that cannot be
-// written whole leaves the earlier file at its path as it was.
+// is held: stream data is deflated through a fixed buffer into another
+// that goes to the file whenever it is full. The file is a
+// platform::FileReplacement, so a PDF that cannot be written whole leaves
+// the earlier file at its path as it was.
 #pragma once
 
 #include <cstddef>
@@ -46,18 +47,25 @@ class PdfWriter {
 
   // Why the latest call returned false; kNone while nothing failed.
   Reason LastReason() const { return reason_; }
-  // Bytes written so far: the file's length once Finish succeeded.
+  // Bytes put so far, some perhaps not yet in the file: its length once
+  // Finish succeeded.
   uint64_t Length() const { return offset_; }
 
  private:
   bool Put(std::string_view text);
+  // Into buffer_, which goes to the file when it is full and at Finish.
   bool PutBytes(const void* data, size_t n);
+  bool Flush();
   bool Open(uint32_t n);
   bool OpenStream(uint32_t n, std::string_view entries);
   bool Fail(Reason reason);
 
+  // A page's objects are a few dozen writes of some bytes each: gathered
+  // here, a print's writes are a few dozen in all, not one or two thousand.
+  static constexpr size_t kBufferBytes = size_t{16} << 10;
   platform::FileReplacement file_;
-  uint64_t offset_ = 0;            // bytes written so far
+  std::vector<uint8_t> buffer_;    // not yet written
+  uint64_t offset_ = 0;            // bytes put so far, in buffer_ or the file
   std::vector<uint64_t> offsets_;  // by object number - 1; 0 until written
   Deflater deflater_;
   bool inStream_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "print/Adler32.h"
+#include "print/Simd.h"
 
 namespace print {
 namespace {
@@ -14,7 +15,10 @@ namespace {
 constexpr size_t kBlockSymbols = size_t{16} << 10;
 // Deflate refers back at most this far.
 constexpr size_t kWindow = size_t{32} << 10;
+// A block's symbols: a literal byte, or kMatchFlag | the distance's code
+// << kDistCodeShift | (length - 3) << 16 | (distance - 1).
 constexpr uint32_t kMatchFlag = uint32_t{1} << 31;
+constexpr int kDistCodeShift = 24;
 constexpr uint32_t kMinMatch = 3, kMaxMatch = 258;
 constexpr int kEndOfBlock = 256;
 constexpr int kLitLenCodes = RowDeflater::kLitLenCodes, kDistCodes = RowDeflater::kDistCodes;
@@ -193,8 +197,8 @@ uint64_t Load64(const uint8_t* p) {
   return x;
 }
 
-// How many bytes from the first of a and b are equal, up to n; x is the
-// difference of eight of them loaded as one word.
+// How many bytes from the first are equal in two words whose difference is
+// x, not 0.
 size_t FirstDifference(uint64_t x) {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<size_t>(std::countr_zero(x)) / 8;
@@ -203,8 +207,23 @@ size_t FirstDifference(uint64_t x) {
   }
 }
 
+#if TESSARY_SSE2
+// The same for 16 bytes, from the mask of those that are equal, not all.
+size_t FirstDifference16(int same) {
+  return static_cast<size_t>(std::countr_zero(static_cast<unsigned>(~same)));
+}
+__m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// How many bytes from the first of a and b are equal, up to n.
 size_t Common(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t k = 0;
+#if TESSARY_SSE2
+  for (; k + 16 <= n; k += 16) {
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(a + k), Load128(b + k)));
+    if (same != 0xffff) return k + FirstDifference16(same);
+  }
+#endif
   for (; k + 8 <= n; k += 8) {
     const uint64_t x = Load64(a + k) ^ Load64(b + k);
     if (x != 0) return k + FirstDifference(x);
@@ -215,14 +234,54 @@ size_t Common(const uint8_t* a, const uint8_t* b, size_t n) {
 
 // How many bytes from a are v, up to n.
 size_t Run(const uint8_t* a, uint8_t v, size_t n) {
-  const uint64_t word = v * uint64_t{0x0101010101010101};
   size_t k = 0;
+#if TESSARY_SSE2
+  const __m128i all = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(a + k), all));
+    if (same != 0xffff) return k + FirstDifference16(same);
+  }
+#endif
+  const uint64_t word = v * uint64_t{0x0101010101010101};
   for (; k + 8 <= n; k += 8) {
     const uint64_t x = Load64(a + k) ^ word;
     if (x != 0) return k + FirstDifference(x);
   }
   while (k < n && a[k] == v) ++k;
   return k;
+}
+
+// Common(a, b, n) and Run(a, v, n) in one pass over a while both go on:
+// on a map's plain areas a row is both a run and the row above. The step
+// where the first ends gives its length, and the other goes on alone.
+void CommonAndRun(const uint8_t* a, const uint8_t* b, uint8_t v, size_t n, size_t* common,
+                  size_t* run) {
+  size_t k = 0;
+#if TESSARY_SSE2
+  const __m128i all = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = Load128(a + k);
+    const int up = _mm_movemask_epi8(_mm_cmpeq_epi8(x, Load128(b + k)));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(x, all));
+    if ((up & same) == 0xffff) continue;
+    *common = up != 0xffff ? k + FirstDifference16(up)
+                           : k + 16 + Common(a + k + 16, b + k + 16, n - k - 16);
+    *run = same != 0xffff ? k + FirstDifference16(same) : k + 16 + Run(a + k + 16, v, n - k - 16);
+    return;
+  }
+#else
+  const uint64_t word = v * uint64_t{0x0101010101010101};
+  for (; k + 8 <= n; k += 8) {
+    const uint64_t x = Load64(a + k);
+    const uint64_t up = x ^ Load64(b + k), same = x ^ word;
+    if ((up | same) == 0) continue;
+    *common = up != 0 ? k + FirstDifference(up) : k + 8 + Common(a + k + 8, b + k + 8, n - k - 8);
+    *run = same != 0 ? k + FirstDifference(same) : k + 8 + Run(a + k + 8, v, n - k - 8);
+    return;
+  }
+#endif
+  *common = k + Common(a + k, b + k, n - k);
+  *run = k + Run(a + k, v, n - k);
 }
 
 // Bits into a buffer that has room for them all and 8 bytes more (the
@@ -234,8 +293,9 @@ struct BitWriter {
   uint64_t bits;
   int count;
 
-  void Put(uint32_t value, int n) {
-    bits |= uint64_t{value} << count;
+  // At most 56 bits, which with the 7 in hand fill no more than the word.
+  void Put(uint64_t value, int n) {
+    bits |= value << count;
     count += n;
     for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
     at += count / 8;
@@ -252,33 +312,8 @@ RowDeflater::RowDeflater() : symbols_(kBlockSymbols) {
   std::fill(std::begin(distFreq_), std::end(distFreq_), 0u);
 }
 
-void RowDeflater::Literal(uint8_t byte) {
-  symbols_[symbolCount_++] = byte;
-  ++litLenFreq_[byte];
-  if (symbolCount_ == symbols_.size()) EndBlock();
-}
-
-void RowDeflater::Match(uint32_t length, uint32_t distance) {
-  symbols_[symbolCount_++] = kMatchFlag | (length - kMinMatch) << 16 | (distance - 1);
-  const int lc = kLengthCodes.code[length], dc = DistCode(distance);
-  ++litLenFreq_[257 + lc];
-  ++distFreq_[dc];
-  extraBits_ += kLengthExtra[lc] + kDistExtra[dc];
-  if (symbolCount_ == symbols_.size()) EndBlock();
-}
-
-void RowDeflater::Matches(size_t length, uint32_t distance) {
-  while (length > 0) {
-    // Never leave 1 or 2 bytes, too few for a match of their own.
-    size_t piece = std::min<size_t>(length, kMaxMatch);
-    if (length > kMaxMatch && length - kMaxMatch < kMinMatch) piece = length - kMinMatch;
-    Match(static_cast<uint32_t>(piece), distance);
-    length -= piece;
-  }
-}
-
-void RowDeflater::EndBlock() {
-  if (symbolCount_ == 0) return;
+void RowDeflater::EndBlock(size_t symbolCount) {
+  if (symbolCount == 0) return;
   ++litLenFreq_[kEndOfBlock];
   uint8_t lengths[kLitLenCodes + kDistCodes];
   CodeLengths(litLenFreq_, kLitLenCodes, kMaxBits, lengths);
@@ -306,10 +341,15 @@ void RowDeflater::EndBlock() {
   while (clSent > 4 && clLengths[kCodeLengthOrder[clSent - 1]] == 0) --clSent;
 
   // Count the block's bits, so that out_ grows once for it.
-  uint64_t bitCount = 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(clSent) + extraBits_;
+  uint64_t bitCount = 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(clSent);
   for (size_t i = 0; i < runCount; ++i) bitCount += cl[runs[i].symbol].length + runs[i].extraBits;
-  for (int i = 0; i < kLitLenCodes; ++i) bitCount += uint64_t{litLenFreq_[i]} * litLen[i].length;
-  for (int i = 0; i < kDistCodes; ++i) bitCount += uint64_t{distFreq_[i]} * dist[i].length;
+  for (int i = 0; i < kLitLenCodes; ++i) {
+    const int extra = i > 256 ? kLengthExtra[i - 257] : 0;
+    bitCount += uint64_t{litLenFreq_[i]} * (litLen[i].length + extra);
+  }
+  for (int i = 0; i < kDistCodes; ++i) {
+    bitCount += uint64_t{distFreq_[i]} * (dist[i].length + kDistExtra[i]);
+  }
   const size_t used = out_->size();
   // Room for the writer's last store of 8 bytes.
   out_->resize(used + static_cast<size_t>((bitCount + static_cast<uint64_t>(bitCount_)) / 8) + 8);
@@ -324,31 +364,46 @@ void RowDeflater::EndBlock() {
     w.Put(cl[runs[i].symbol]);
     w.Put(runs[i].extra, runs[i].extraBits);
   }
-  for (size_t i = 0; i < symbolCount_; ++i) {
-    const uint32_t s = symbols_[i];
+  // Each length's code and extra bits as one, for this block's codes.
+  struct Bits {
+    uint32_t value;
+    int count;
+  };
+  Bits lengthBits[kMaxMatch - kMinMatch + 1];
+  for (uint32_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    const int lc = kLengthCodes.code[length];
+    const Code code = litLen[257 + lc];
+    lengthBits[length - kMinMatch] = {code.bits | (length - kLengthBase[lc]) << code.length,
+                                      code.length + kLengthExtra[lc]};
+  }
+  // In locals: the byte stores could be any of the members.
+  const uint32_t* const symbols = symbols_.data();
+  for (size_t i = 0; i < symbolCount; ++i) {
+    const uint32_t s = symbols[i];
     if (s < kMatchFlag) {
       w.Put(litLen[s]);
       continue;
     }
-    const uint32_t length = ((s >> 16) & 0xff) + kMinMatch, distance = (s & 0xffff) + 1;
-    const int lc = kLengthCodes.code[length], dc = DistCode(distance);
-    const Code lcode = litLen[257 + lc], dcode = dist[dc];
-    w.Put(lcode.bits | (length - kLengthBase[lc]) << lcode.length, lcode.length + kLengthExtra[lc]);
-    w.Put(dcode.bits | (distance - kDistBase[dc]) << dcode.length, dcode.length + kDistExtra[dc]);
+    // A match's length and distance in one store: at most 15 + 5 and
+    // 15 + 13 bits, and fewer than 8 in hand.
+    const Bits length = lengthBits[(s >> 16) & 0xff];
+    const int dc = static_cast<int>((s >> kDistCodeShift) & 0x1f);
+    const uint32_t distance = (s & 0xffff) + 1;
+    const Code dcode = dist[dc];
+    const uint64_t d = dcode.bits | (distance - kDistBase[dc]) << dcode.length;
+    w.Put(length.value | d << length.count, length.count + dcode.length + kDistExtra[dc]);
   }
   w.Put(litLen[kEndOfBlock]);
   out_->resize(static_cast<size_t>(w.at - out_->data()));
   bits_ = w.bits;
   bitCount_ = w.count;
 
-  symbolCount_ = 0;
   std::fill(std::begin(litLenFreq_), std::end(litLenFreq_), 0u);
   std::fill(std::begin(distFreq_), std::end(distFreq_), 0u);
-  extraBits_ = 0;
 }
 
-void RowDeflater::EndPiece() {
-  EndBlock();
+void RowDeflater::EndPiece(size_t symbolCount) {
+  EndBlock(symbolCount);
   const size_t used = out_->size();
   out_->resize(used + 16);
   BitWriter w{out_->data() + used, bits_, bitCount_};
@@ -367,33 +422,86 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
   out_ = out;
   bits_ = 0;
   bitCount_ = 0;
+  // The block being gathered, in locals of this loop: in members, the
+  // compiler would load them again after each store to the frequencies,
+  // which might be any uint32_t.
+  uint32_t* const symbols = symbols_.data();
+  uint32_t* const litLenFreq = litLenFreq_;
+  uint32_t* const distFreq = distFreq_;
+  size_t n = 0;
+  auto literal = [&](uint8_t byte) {
+    symbols[n++] = byte;
+    ++litLenFreq[byte];
+    if (n == kBlockSymbols) {
+      EndBlock(n);
+      n = 0;
+    }
+  };
+  // One match or several, each of 3 to 258 bytes: length is at least 3.
+  auto matches = [&](size_t length, uint32_t distance) {
+    const uint32_t dc = static_cast<uint32_t>(DistCode(distance));
+    const uint32_t symbol = kMatchFlag | dc << kDistCodeShift | (distance - 1);
+    while (length > 0) {
+      // Never leave 1 or 2 bytes, too few for a match of their own.
+      size_t piece = std::min<size_t>(length, kMaxMatch);
+      if (length > kMaxMatch && length - kMaxMatch < kMinMatch) piece = length - kMinMatch;
+      symbols[n++] = symbol | static_cast<uint32_t>(piece - kMinMatch) << 16;
+      ++litLenFreq[257 + kLengthCodes.code[piece]];
+      ++distFreq[dc];
+      if (n == kBlockSymbols) {
+        EndBlock(n);
+        n = 0;
+      }
+      length -= piece;
+    }
+  };
   const auto distanceUp = static_cast<uint32_t>(bytes);
   // The match being lengthened: at least kMinMatch bytes so far.
   uint32_t pendingDistance = 0;
   size_t pending = 0;
   for (int32_t r = 0; r < count && bytes > 0; ++r) {
     const uint8_t* row = rows + static_cast<size_t>(r) * stride;
+#if TESSARY_SSE2
+    // The band was composed on another thread, and its rows are a stride
+    // apart, which the processor's own prefetching does not follow across
+    // pages: the row after next is asked for while this one is read.
+    if (r + 2 < count) {
+      const char* ahead = reinterpret_cast<const char*>(row + 2 * stride);
+      for (size_t k = 0; k < bytes; k += 64) _mm_prefetch(ahead + k, _MM_HINT_T0);
+    }
+#endif
     *adler = Adler32(*adler, row, bytes);
     const uint8_t* before = r > 0 ? row - stride : nullptr;  // the row above, in the stream
     const uint8_t* up = bytes <= kWindow ? before : nullptr;
     for (size_t i = 0; i < bytes;) {
       // A byte that is neither the row above's nor the one before it can
-      // only be a literal: on a map's busy areas most are, and this is the
-      // quickest way to tell.
-      if (pending == 0 && (!up || row[i] != up[i]) &&
+      // only be a literal, and ends the match being lengthened: on a map's
+      // busy areas most are, and this is the quickest way to tell.
+      if ((!up || row[i] != up[i]) &&
           (i > 0 ? row[i] != row[i - 1] : (!before || row[0] != before[bytes - 1]))) {
-        Literal(row[i]);
+        if (pending > 0) {
+          matches(pending, pendingDistance);
+          pending = 0;
+          pendingDistance = 0;
+        }
+        literal(row[i]);
         ++i;
         continue;
       }
       const size_t left = bytes - i;
-      const size_t upLength = up ? Common(row + i, up + i, left) : 0;
-      // A row that is the row above to its end is taken as that, unless a
-      // run is being lengthened.
-      size_t runLength = 0;
-      if ((i > 0 || before) && (upLength < left || pendingDistance == 1)) {
-        runLength = Run(row + i, i > 0 ? row[i - 1] : before[bytes - 1], left);
+      size_t upLength = 0, runLength = 0;
+      if (i > 0 || before) {
+        const uint8_t previous = i > 0 ? row[i - 1] : before[bytes - 1];
+        if (up) {
+          CommonAndRun(row + i, up + i, previous, left, &upLength, &runLength);
+        } else {
+          runLength = Run(row + i, previous, left);
+        }
+      } else if (up) {
+        upLength = Common(row + i, up + i, left);
       }
+      // The longer match is taken, and of two as long the run only while
+      // one is being lengthened.
       const bool takeUp = upLength > runLength || (upLength == runLength && pendingDistance != 1);
       const uint32_t distance = takeUp ? distanceUp : 1;
       const size_t length = takeUp ? upLength : runLength;
@@ -402,7 +510,7 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
         i += length;
         continue;
       }
-      if (pending > 0) Matches(pending, pendingDistance);
+      if (pending > 0) matches(pending, pendingDistance);
       pending = 0;
       pendingDistance = 0;
       if (length >= kMinMatch) {
@@ -410,13 +518,13 @@ void RowDeflater::Deflate(const uint8_t* rows, int32_t count, size_t stride, siz
         pendingDistance = distance;
         i += length;
       } else {
-        Literal(row[i]);
+        literal(row[i]);
         ++i;
       }
     }
   }
-  if (pending > 0) Matches(pending, pendingDistance);
-  EndPiece();
+  if (pending > 0) matches(pending, pendingDistance);
+  EndPiece(n);
   out_ = nullptr;
 }
 

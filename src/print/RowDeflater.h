@@ -31,25 +31,21 @@ class RowDeflater {
   static constexpr int kLitLenCodes = 286, kDistCodes = 30;
 
  private:
-  void Literal(uint8_t byte);
-  // One match or several, each of 3 to 258 bytes: length is at least 3.
-  void Matches(size_t length, uint32_t distance);
-  void Match(uint32_t length, uint32_t distance);
-  // Writes the symbols gathered so far as one block, if there are any.
-  void EndBlock();
-  // The bits in hand and then an empty stored block, which ends on a byte.
-  void EndPiece();
+  // Writes the first symbolCount of symbols_ as one block, if there are
+  // any, and clears the frequencies for the next.
+  void EndBlock(size_t symbolCount);
+  // Those, the bits in hand and then an empty stored block, which ends on
+  // a byte.
+  void EndPiece(size_t symbolCount);
 
   std::vector<uint8_t>* out_ = nullptr;
   uint64_t bits_ = 0;  // not yet written, the first in the lowest bit
   int bitCount_ = 0;   // below 8 between blocks
-  // A block's symbols: a literal byte, or 1 << 31 | (length - 3) << 16 |
-  // (distance - 1). Their codes' frequencies, and the extra bits they need.
+  // A block's symbols (coded as RowDeflater.cpp says) and their codes'
+  // frequencies.
   std::vector<uint32_t> symbols_;
-  size_t symbolCount_ = 0;
   uint32_t litLenFreq_[kLitLenCodes];
   uint32_t distFreq_[kDistCodes];
-  uint64_t extraBits_ = 0;
 };
 
 }  // namespace print

@@ -31,7 +31,7 @@ void SheetImages::TakePieces(RowDeflater* deflater, std::unique_lock<std::mutex>
   const std::vector<PieceRows>& pieces = *job_;
   std::vector<Deflated>& results = *results_;
   while (next_ < pieces.size()) {
-    const size_t i = next_++;
+    const size_t i = (*order_)[next_++];
     lock->unlock();
     const PieceRows& piece = pieces[i];
     Deflated& out = results[i];
@@ -56,17 +56,24 @@ void SheetImages::Help() {
 }
 
 bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
-  // A lone piece (a print of one sheet) goes as two, its northern rows
-  // after its southern, so that both threads have work.
-  std::vector<PieceRows> halves;
-  if (given.size() == 1 && given[0].count > 1) {
-    PieceRows south = given[0], north = given[0];
-    south.count = given[0].count / 2;
+  // Each piece of more than a row goes as two, its northern rows after its
+  // southern: a band meets a few sheets side by side, and five pieces on
+  // two threads would leave one idle for a fifth of the band.
+  std::vector<PieceRows> pieces;
+  for (const PieceRows& piece : given) {
+    PieceRows south = piece, north = piece;
+    south.count = piece.count / 2;
     north.rows += static_cast<size_t>(south.count) * south.stride;
     north.count -= south.count;
-    halves = {south, north};
+    if (south.count > 0) pieces.push_back(south);
+    pieces.push_back(north);
   }
-  const std::vector<PieceRows>& pieces = halves.empty() ? given : halves;
+  // The largest first, so that the last to be taken are small.
+  std::vector<size_t> order(pieces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto work = [&](size_t i) { return static_cast<uint64_t>(pieces[i].count) * pieces[i].bytes; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return work(a) > work(b); });
   std::vector<Deflated> deflated(pieces.size());
   if (pieces.size() > 1 && !helper_.joinable()) {
     // std::thread reports a failure to start by throwing; the core does
@@ -79,6 +86,7 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   {
     std::unique_lock<std::mutex> lock(lock_);
     job_ = &pieces;
+    order_ = &order;
     results_ = &deflated;
     next_ = 0;
     ++jobs_;
@@ -86,6 +94,7 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
     TakePieces(&deflaters_[0], &lock);
     changed_.wait(lock, [this] { return !helping_; });
     job_ = nullptr;
+    order_ = nullptr;
     results_ = nullptr;
   }
   for (size_t i = 0; i < pieces.size(); ++i) {

@@ -4,9 +4,10 @@
 // One band of the map holds rows of several sheets at once: those side by
 // side and, where sheets overlap, those above and below. A PDF stream
 // cannot be written in turns with another, so each sheet's share of a band
-// is deflated as a piece of its own, starting afresh with nothing to refer
-// back to, and ends on a byte with an empty stored block. The pieces of one
-// band are independent, so two threads deflate them: this one and a helper
+// is deflated as pieces of its own, its southern and northern halves, each
+// starting afresh with nothing to refer back to and ending on a byte with
+// an empty stored block. The pieces of one band are independent, so two
+// threads deflate them, the largest first: this one and a helper
 // that lives as long as the images, since a thread started afresh for each
 // band may wait milliseconds for a processor. A sheet's pieces one after
 // another, between a zlib header and the Adler-32 of all their input and
@@ -48,10 +49,10 @@ class SheetImages {
     int32_t count;
     size_t stride, bytes;
   };
-  // Deflates the pieces, each of another sheet, on this thread and a
-  // helper that the first call with more than one piece starts and that
-  // waits between calls (all on this one when no thread starts). The rows
-  // are the caller's again when it returns.
+  // Deflates the pieces, each of another sheet, in halves on this thread
+  // and a helper that the first call with more than one half starts and
+  // that waits between calls (all on this one when no thread starts). The
+  // rows are the caller's again when it returns.
   bool AddPieces(const std::vector<PieceRows>& given);
   // Writes the sheet's image as a Flate stream's data into pdf's open
   // stream, and forgets its pieces.
@@ -96,7 +97,8 @@ class SheetImages {
   // Guarded by lock_:
   const std::vector<PieceRows>* job_ = nullptr;  // while AddPieces runs
   std::vector<Deflated>* results_ = nullptr;     // one for each of job_'s pieces
-  size_t next_ = 0;                              // job_'s first piece not taken
+  const std::vector<size_t>* order_ = nullptr;   // job_'s pieces in the order to take them
+  size_t next_ = 0;                              // how many of order_ are taken
   uint64_t jobs_ = 0;                            // jobs handed over so far
   bool helping_ = false;                         // the helper holds a piece of job_
   bool stopping_ = false;
