@@ -32,7 +32,7 @@ bool Failed(IoError* error) {
 // at once. A rename over an earlier file makes ext4 start writing the new
 // one's data back before the rename returns; started here, on the writing
 // thread and while a map composes its next band, that work is mostly done
-// by then (a 20 km map's rename: 0.5 ms instead of 3 to 9).
+// by then (a 20 km map, whole process: 17.7 ms instead of 20.2).
 constexpr size_t kStartWriteback = size_t{1} << 20;
 
 // Advice only: the data is written either way, and its failure tells
