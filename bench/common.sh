@@ -7,7 +7,8 @@
 #                                       (columns from 90, rows from 140), each
 #                                       copy's corner moved to its place on
 #                                       the same 3251 m grid, and catalogues
-#                                       it in $work/STBDB.bin
+#                                       it in $work/STBDB.bin, then waits
+#                                       for it to reach the disk
 . scripts/deps.sh
 
 bench_setup() {
@@ -34,4 +35,8 @@ for c in range(90, 90 + columns):
         open(f"{dst}/M{c:03d}{r:03d}.stb", "wb").write(data)
 PY
   "$cli" --db "$work/STBDB.bin" scan "$work/tiles" >/dev/null
+  # While the library just written goes to the disk, creating a file takes a
+  # varying fraction of a millisecond, most of a small map's time; let it go
+  # first.
+  sync
 }

@@ -33,10 +33,6 @@ gcc -O2 -o "$floor" "$floor_source"
 # 34 × 34 tiles (columns 90-123, rows 140-173), so that a 100 km map is covered.
 demo_library 34 34
 cat "$work"/tiles/*.stb >/dev/null  # warm
-# The library was just written: while its 600 MB go to the disk, creating
-# a file takes a varying fraction of a millisecond, most of a small map's
-# time; let them go first.
-sync
 
 # Whole-process times on a shared machine move with its load: say what it was.
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
