@@ -37,6 +37,10 @@ Block MapZeroedBlock(size_t n) noexcept;
 // page, does for data 4 to 16 bytes into the file (STBDB.bin's records: 12).
 void* AllocatePageAligned(size_t n) noexcept;
 void FreePageAligned(void* p) noexcept;
+struct PageAlignedFree {
+  void operator()(void* p) const noexcept { FreePageAligned(p); }
+};
+using PageAlignedBlock = std::unique_ptr<uint8_t[], PageAlignedFree>;
 
 // A standard container's allocator over AllocatePageAligned. Like
 // std::allocator it throws std::bad_alloc.

@@ -17,9 +17,6 @@ namespace {
 constexpr uint32_t kHeadWithPalette = kSTBInfoOffset + kInfoSize;
 static_assert(kHeadWithPalette == kSTBTileOffset);
 
-// What OpenPart's buffer aligns file offset 0 to: a cache line.
-constexpr uintptr_t kReadAlignment = 64;
-
 int Fail(Reason* reason, Reason why) {
   if (reason) *reason = why;
   return 0;
@@ -121,22 +118,19 @@ int CSTBFile::CheckHeader(const uint8_t* data, Reason* reason) {
 }
 
 int CSTBFile::GrowPartBuffer(int32_t bands, Reason* reason) {
-  if (m_pPartData && bands <= m_nPartBands) return 1;
-  // From the heap, and reused for every tile after: a map touches the
-  // pages of one band. The head goes on a cache-line boundary, so that every
-  // byte read lands whole lines away from where it lies within its page of
-  // the file: the system's copy runs at a fraction of its speed when bytes
-  // land just past that place (platform/Memory.h), as they did 16 bytes into
-  // a heap block (a 512 KiB part in 220 µs, not 50).
+  if (m_pPartBlock && bands <= m_nPartBands) return 1;
+  // Reused for every tile after: a map touches the pages of its largest
+  // part. The head starts a page, so that every byte read lands as far into
+  // the buffer's page as it lies into the file's: the system's copy runs at a
+  // fraction of its speed when bytes land just past that place
+  // (platform/Memory.h), as they did 16 bytes into a heap block (a 512 KiB
+  // part in 220 µs, not 50).
   const size_t bytes = kSTBTileOffset + static_cast<size_t>(bands) * kSubTileBandBytes;
-  platform::Block block = platform::AllocateBlock(bytes + kReadAlignment - 1);
+  platform::PageAlignedBlock block(static_cast<uint8_t*>(platform::AllocatePageAligned(bytes)));
   if (!block) return Fail(reason, Reason::kOutOfMemory);
-  const auto address = reinterpret_cast<uintptr_t>(block.get());
-  uint8_t* head = block.get() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
-  if (m_pPartData) std::memcpy(head, m_pPartData, kHeadWithPalette);
-  if (m_pData == m_pPartData) m_pData = m_pData ? head : nullptr;
+  if (m_pPartBlock) std::memcpy(block.get(), m_pPartBlock.get(), kHeadWithPalette);
+  if (m_pData && m_pData == m_pPartBlock.get()) m_pData = block.get();
   m_pPartBlock = std::move(block);
-  m_pPartData = head;
   m_nPartBands = bands;
   return 1;
 }
@@ -152,11 +146,11 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   if (!GrowPartBuffer(1, reason)) return 0;
   if (!CheckLength(length, reason)) return 0;
   size_t got = 0;
-  if (!platform::ReadFullyAt(file, 0, m_pPartData, kHeadWithPalette, &got) ||
+  if (!platform::ReadFullyAt(file, 0, m_pPartBlock.get(), kHeadWithPalette, &got) ||
       got != kHeadWithPalette) {
     return Fail(reason, Reason::kFileUnreadable);
   }
-  if (!CheckHeader(m_pPartData, reason)) return 0;
+  if (!CheckHeader(m_pPartBlock.get(), reason)) return 0;
   m_file = std::move(file);
   return 1;
 }
@@ -180,7 +174,7 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
     size_t got = 0;
     const size_t n = runEnd - runBegin;
     if (n == 0) return true;
-    uint8_t* into = m_pPartData + kSTBTileOffset + (runBegin - m_nPictureFrom);
+    uint8_t* into = m_pPartBlock.get() + kSTBTileOffset + (runBegin - m_nPictureFrom);
     platform::Prefault(into, n);
     return platform::ReadFullyAt(m_file, uint64_t{kSTBTileOffset} + runBegin, into, n, &got) &&
            got == n;

@@ -101,8 +101,7 @@ class CSTBFile {
   platform::Block m_pFileData;  // what Load read of the file, at the file's own offsets
   // OpenPart's buffer, kept from one file to the next: the head, then
   // m_nPartBands bands of sub-tiles.
-  platform::Block m_pPartBlock;
-  uint8_t* m_pPartData = nullptr;  // where the head lies in it
+  platform::PageAlignedBlock m_pPartBlock;
   int32_t m_nPartBands = 0;
   const uint8_t* m_pData = nullptr;  // the head: in one of those, or in LoadBytes' block
   // The picture's bytes from this offset (counted from the first sub-tile)
