@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((mode & 8) && !tile.BuildMosaic(&mosaic)) return 0;
 
   // The transfer as map generation runs it: band by band into buffers that
-  // are not cleared first, each band reading only the part TileBandPart
-  // names. Canvases stay small, so that runs stay fast, yet wide enough for
+  // are not cleared first, each band taking the tile piece by piece, each
+  // piece only the part TileBandPieces names, in one band of sub-tiles. Canvases stay small, so that runs stay fast, yet wide enough for
   // windows that cross sub-tile and byte boundaries; bits 1 and 2 take the
   // size from the rectangle, bits 4 to 7 the band height. The bands must
   // hold what one transfer onto the whole cleared canvas gives.
@@ -87,10 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t top = std::max(0, end - bandRows);
     std::fill(fresh.begin(), fresh.end(), 0);
     const CanvasBand part{band.data(), fresh.data(), cw, ch, top, end - top};
-    if (!tile.Holds(TileBandPart(tile.Left(), tile.Top(), part, x, y, w, h, east, south)) ||
-        !CopyTileToBand(tile, part, x, y, w, h, east, south)) {
-      __builtin_trap();
+    const TilePieces pieces = TileBandPieces(tile.Left(), tile.Top(), part, x, y, w, h, east, south);
+    int32_t rows = 0;
+    for (int32_t i = 0; i < pieces.count; ++i) {
+      const TilePart& p = pieces.part[i];
+      if (p.y0 / kSubTileSize != (p.y1 - 1) / kSubTileSize || !tile.Holds(p) ||
+          !CopyTileToBand(tile, pieces.rows[i], x, y, w, h, east, south)) {
+        __builtin_trap();
+      }
+      rows += p.y1 - p.y0;
     }
+    const TilePart named = TileBandPart(tile.Left(), tile.Top(), part, x, y, w, h, east, south);
+    if (rows != (named.Empty() ? 0 : named.y1 - named.y0)) __builtin_trap();
     FinishBand(part);
     // The band's rows are the canvas's, south first as both store them.
     const size_t at = static_cast<size_t>(ch - end) * stride;

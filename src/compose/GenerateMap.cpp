@@ -1,9 +1,10 @@
 // Map generation in bands. The map's rows are split into bands of at most
 // one tile's height (compose/BandPlan.h); each band is composed from the
 // tiles whose windows meet it, reading of each only the sub-tile rows that
-// land on the band, then handed to a writer thread while the next band is
-// composed in a second buffer. The file goes to a temporary that replaces
-// the earlier map only when every band was written.
+// land on the band, one band of sub-tiles at a time, then handed to a writer
+// thread while the next band is composed in a second buffer. The file goes
+// to a temporary that replaces the earlier map only when every band was
+// written.
 //
 // The result is the whole-canvas result: where a tile lands is computed on
 // the whole canvas from the tile's own corner (read from its head before the
@@ -332,16 +333,23 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
     // A file replaced while the map is being made may land elsewhere than
     // its head said a moment ago; later bands go by the file now.
     tile.rows = WindowRows(left, top, record, g);
-    const TilePart part =
-        TileBandPart(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
-    const int read = reader_.ReadPart(part, &why);
+    // One band of sub-tiles at a time, read and then copied: the buffer stays
+    // one band of sub-tiles long, and what was just read is still in the
+    // cache when it is copied.
+    const TilePieces pieces =
+        TileBandPieces(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
+    bool read = true;
+    for (int32_t i = 0; read && i < pieces.count; ++i) {
+      read = reader_.ReadPart(pieces.part[i], &why);
+      if (read && !CopyTileToBand(reader_, pieces.rows[i], g.x, g.y, g.w, g.h, record.fRight,
+                                  record.fBottom)) {
+        return Fail(Reason::kFileUnreadable);  // a part not read: never here
+      }
+    }
     reader_.EndPart();
     if (!read) {
       PassOver(tile, why);
       continue;
-    }
-    if (!CopyTileToBand(reader_, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom)) {
-      return Fail(Reason::kFileUnreadable);  // a part not read: never here
     }
     if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, g);
   }

@@ -153,6 +153,35 @@ TilePart TileBandPart(float tileLeft, float tileTop, const CanvasBand& band, int
   return PlanCopy(tileLeft, tileTop, band, x, y, w, h, east, south).Part();
 }
 
+CanvasBand BandRows(const CanvasBand& band, int32_t top, int32_t rows) {
+  // The band's southern row comes first in memory.
+  const size_t skipped = static_cast<size_t>(band.top + band.rows - (top + rows));
+  return {band.pixels + skipped * static_cast<size_t>(RowStride(band.canvasW)),
+          band.fresh ? band.fresh + skipped : nullptr,
+          band.canvasW,
+          band.canvasH,
+          top,
+          rows};
+}
+
+TilePieces TileBandPieces(float tileLeft, float tileTop, const CanvasBand& band, int32_t x,
+                          int32_t y, int32_t w, int32_t h, float east, float south) {
+  TilePieces pieces;
+  const BandCopy copy = PlanCopy(tileLeft, tileTop, band, x, y, w, h, east, south);
+  if (copy.Empty()) return pieces;
+  // The picture's rows lie in its eight bands of sub-tiles, so there are
+  // eight pieces at most; picture row r lands on canvas row r + rowShift.
+  const TilePart part = copy.Part();
+  for (int32_t y0 = part.y0; y0 < part.y1;) {
+    const int32_t y1 = std::min(part.y1, (y0 / kSubTileSize + 1) * kSubTileSize);
+    pieces.rows[pieces.count] = BandRows(band, static_cast<int32_t>(y0 + copy.rowShift), y1 - y0);
+    pieces.part[pieces.count] = {part.x0, part.x1, y0, y1};
+    ++pieces.count;
+    y0 = y1;
+  }
+  return pieces;
+}
+
 int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int32_t y, int32_t w,
                    int32_t h, float east, float south) {
   const BandCopy copy = PlanCopy(tile.Left(), tile.Top(), band, x, y, w, h, east, south);

@@ -24,6 +24,10 @@ struct CanvasBand {
   int32_t top, rows;
 };
 
+// Rows [top, top + rows) of a band, which lie inside it, as a band of their
+// own over the same memory.
+CanvasBand BandRows(const CanvasBand& band, int32_t top, int32_t rows);
+
 // ORs the part of the tile that lies inside the map rectangle (west x, north
 // y, width w, height h, metres) and on the band's rows into the band, pixel
 // for pixel. east and south are the tile's catalogued east and south edges.
@@ -37,6 +41,20 @@ int CopyTileToBand(const CSTBFile& tile, const CanvasBand& band, int32_t x, int3
 // the file (CSTBFile::ReadPart). Empty when nothing of the tile lands there.
 TilePart TileBandPart(float tileLeft, float tileTop, const CanvasBand& band, int32_t x, int32_t y,
                       int32_t w, int32_t h, float east, float south);
+
+// TileBandPart cut where the picture passes from one band of sub-tiles to
+// the next, north first: piece i is the rows of the band rows[i] (BandRows)
+// and the part of the picture they take, part[i], which lies in one band of
+// sub-tiles. Read and copied one at a time, a tile's pieces need only one
+// band of sub-tiles in memory. No pieces when nothing of the tile lands on
+// the band.
+struct TilePieces {
+  int32_t count = 0;
+  CanvasBand rows[kSubTilesAcross];
+  TilePart part[kSubTilesAcross];
+};
+TilePieces TileBandPieces(float tileLeft, float tileTop, const CanvasBand& band, int32_t x,
+                          int32_t y, int32_t w, int32_t h, float east, float south);
 
 // Clears every row of a band with `fresh` from fresh[r] to its end, padding
 // included: the band then holds what ORing every tile into a cleared band

@@ -132,6 +132,7 @@ int CSTBFile::GrowPartBuffer(int32_t bands, Reason* reason) {
   if (m_pData && m_pData == m_pPartBlock.get()) m_pData = block.get();
   m_pPartBlock = std::move(block);
   m_nPartBands = bands;
+  m_nPartBacked = 0;
   return 1;
 }
 
@@ -175,7 +176,12 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
     const size_t n = runEnd - runBegin;
     if (n == 0) return true;
     uint8_t* into = m_pPartBlock.get() + kSTBTileOffset + (runBegin - m_nPictureFrom);
-    platform::Prefault(into, n);
+    // Pages an earlier part was read into are backed already.
+    const size_t end = static_cast<size_t>(into - m_pPartBlock.get()) + n;
+    if (end > m_nPartBacked) {
+      platform::Prefault(m_pPartBlock.get() + m_nPartBacked, end - m_nPartBacked);
+      m_nPartBacked = end;
+    }
     return platform::ReadFullyAt(m_file, uint64_t{kSTBTileOffset} + runBegin, into, n, &got) &&
            got == n;
   };

@@ -103,6 +103,7 @@ class CSTBFile {
   // m_nPartBands bands of sub-tiles.
   platform::PageAlignedBlock m_pPartBlock;
   int32_t m_nPartBands = 0;
+  size_t m_nPartBacked = 0;  // its first bytes that a read has backed with memory
   const uint8_t* m_pData = nullptr;  // the head: in one of those, or in LoadBytes' block
   // The picture's bytes from this offset (counted from the first sub-tile)
   // on follow the head: 0 after a whole load, a band's start after ReadPart.
