@@ -25,21 +25,30 @@ int Fail(Reason* reason, Reason why) {
   return 0;
 }
 
-// Zero-filled storage for count records, so that records a short file
-// cannot supply read as empty ones, with room for the names of one scan:
-// a scan merges into a catalogue it has just loaded, and appending then
-// never moves the records (a million of them are 288 MB).
+// Storage for count records, unset until the loader fills them (ZeroFrom
+// where a short file cannot), with room for the names of one scan: a scan
+// merges into a catalogue it has just loaded, and appending then never moves
+// the records (a million of them are 288 MB).
 int AllocateRecords(int32_t count, STBRecords* records, Reason* reason) {
   if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
   // The vector is the only allocation; the core reports memory as a result.
   try {
     records->reserve(static_cast<size_t>(count) + CSortedFileList::kCapacity);
     platform::Prefault(records->data(), static_cast<size_t>(count) * sizeof(STBRecord));
-    records->assign(static_cast<size_t>(count), STBRecord{});
+    records->resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     return Fail(reason, Reason::kOutOfMemory);
   }
   return 1;
+}
+
+// Clears the records' bytes from byte `filled` on, which a short file did
+// not supply: such records read as empty ones.
+void ZeroFrom(STBRecords* records, size_t filled) {
+  const size_t bytes = records->size() * sizeof(STBRecord);
+  if (filled < bytes) {
+    std::memset(reinterpret_cast<uint8_t*>(records->data()) + filled, 0, bytes - filled);
+  }
 }
 
 // What both loaders check before reading records: a catalogue without
@@ -103,11 +112,13 @@ int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason*
   STBDBHeader header;
   STBRecords records;
   if (!StartLoad(true, {bytes, got}, pnOldVersion, &header, &records, reason)) return 0;
-  // Only the read's success decides: records past the end stay zero-filled.
-  if (!records.empty() &&
-      !platform::ReadFully(file, records.data(), records.size() * sizeof(STBRecord), &got)) {
+  // Only the read's success decides: records past the end are zero-filled.
+  const size_t wanted = records.size() * sizeof(STBRecord);
+  got = 0;
+  if (!records.empty() && !platform::ReadFully(file, records.data(), wanted, &got)) {
     return Fail(reason, Reason::kFileUnreadable);
   }
+  ZeroFrom(&records, got);
   m_records = std::move(records);
   return 1;
 }
@@ -120,6 +131,7 @@ int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOld
   const size_t available = bytes.size() > kSTBDBHeaderSize ? bytes.size() - kSTBDBHeaderSize : 0;
   const size_t copied = std::min(available, records.size() * sizeof(STBRecord));
   if (copied > 0) std::memcpy(records.data(), bytes.data() + kSTBDBHeaderSize, copied);
+  ZeroFrom(&records, copied);
   m_records = std::move(records);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace platform {
 
@@ -43,7 +44,10 @@ struct PageAlignedFree {
 using PageAlignedBlock = std::unique_ptr<uint8_t[], PageAlignedFree>;
 
 // A standard container's allocator over AllocatePageAligned. Like
-// std::allocator it throws std::bad_alloc.
+// std::allocator it throws std::bad_alloc. Unlike it, elements made without
+// a value are default-initialised, so that a resize before a read into the
+// array does not first clear what the read will fill: a trivial element's
+// bytes are then unset until written.
 template <typename T>
 struct PageAlignedAllocator {
   using value_type = T;
@@ -56,6 +60,14 @@ struct PageAlignedAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t) noexcept { FreePageAligned(p); }
+  template <typename U>
+  void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   friend bool operator==(const PageAlignedAllocator&, const PageAlignedAllocator&) { return true; }
 };
 
