@@ -408,7 +408,8 @@ TEST_F(WorkedExample, AFullDiskKeepsTheEarlierMap) {
   AddTile("M100100.stb", a_);
   testsupport::WriteBytes(out_, {1, 2, 3});
   {
-    testsupport::FileFaults faults({.failWrite = 2});
+    // The map's one write: its head and its only band.
+    testsupport::FileFaults faults({.failWrite = 1});
     EXPECT_EQ(Generate(kX, kY, 2000, 2000), 0);
   }
   EXPECT_EQ(report_.reason, Reason::kDiskFull);

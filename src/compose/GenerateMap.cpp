@@ -133,6 +133,9 @@ class BandedMap {
   CSTBFile reader_;
   size_t firstIndex_ = 0;
   uint8_t firstInfo_[kInfoSize] = {};  // the first tile's header and palette
+  // A bitmap file's head, written with the first band (ComposeAndWrite).
+  static constexpr size_t kHeadBytes = kFileHeaderSize + kInfoSize;
+  uint8_t head_[kHeadBytes] = {};
   float firstLeft_ = 0, firstTop_ = 0;  // and its corner
   std::vector<RowSpan> bands_;
   platform::FileReplacement map_;
@@ -259,13 +262,12 @@ bool BandedMap::BeginFiles(const char* pszPath) {
       static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
   uint8_t fileHeader[kFileHeaderSize];
   if (!MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) return Fail(Reason::kMapTooLarge);
-  uint8_t head[kFileHeaderSize + kInfoSize];
-  std::memcpy(head, fileHeader, kFileHeaderSize);
+  std::memcpy(head_, fileHeader, kFileHeaderSize);
   // The first tile's header and palette; only the size is the map's own.
-  std::memcpy(head + kFileHeaderSize, firstInfo_, kInfoSize);
-  SetInfoWidth(head + kFileHeaderSize, g.canvasW);
-  SetInfoHeight(head + kFileHeaderSize, g.canvasH);
-  if (!map_.Begin(pszPath) || !map_.Write(head, sizeof head)) return FailWriting(map_);
+  std::memcpy(head_ + kFileHeaderSize, firstInfo_, kInfoSize);
+  SetInfoWidth(head_ + kFileHeaderSize, g.canvasW);
+  SetInfoHeight(head_ + kFileHeaderSize, g.canvasH);
+  if (!map_.Begin(pszPath)) return FailWriting(map_);
 
   if (!options_.worldFile) return true;
   const STBRecord& record = *marked_[firstIndex_].record;
@@ -280,15 +282,18 @@ bool BandedMap::BeginFiles(const char* pszPath) {
 }
 
 bool BandedMap::ComposeAndWrite(size_t stride) {
-  if (bands_.empty()) return true;
+  // A bitmap file's head goes out in one write with the first band, which
+  // starts the file right after it; without a band, on its own.
+  const size_t headRoom = sink_ ? 0 : kHeadBytes;
+  if (bands_.empty()) return sink_ || map_.Write(head_, kHeadBytes) || FailOutput();
   int32_t tallest = 0;
   for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
   // Two buffers when there is a band to compose while another is written.
   // Large ones straight from the system on large pages: a page fault or two
   // instead of one every 4 KiB; small ones from the heap, where a sanitizer
-  // watches them and a small map takes no large page. Neither is cleared: the transfer stores where a band has
-  // nothing yet.
-  const size_t bufferBytes = stride * static_cast<size_t>(tallest);
+  // watches them and a small map takes no large page. Neither is cleared:
+  // the transfer stores where a band has nothing yet.
+  const size_t bufferBytes = headRoom + stride * static_cast<size_t>(tallest);
   platform::Block buffers[2];
   for (size_t k = 0; k < std::min<size_t>(2, bands_.size()); ++k) {
     buffers[k] = bufferBytes >= kLargeBuffer ? platform::MapZeroedBlock(bufferBytes)
@@ -296,6 +301,7 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     if (!buffers[k]) return Fail(Reason::kOutOfMemory);
     if (bufferBytes < kLargeBuffer) platform::Prefault(buffers[k].get(), bufferBytes);
   }
+  std::memcpy(buffers[0].get(), head_, headRoom);
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
   // Declared after the buffers, so that it stops before they are freed. A
@@ -306,14 +312,17 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     const RowSpan& rows = bands_[k];
     // This buffer last held the band before last, which the writer gave
     // back when the last band was handed over.
-    uint8_t* pixels = buffers[k % 2].get();
+    uint8_t* pixels = buffers[k % 2].get() + headRoom;
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
     std::fill(fresh.begin(), fresh.end(), 0);
     const CanvasBand band{pixels,     fresh.data(),         geometry_.canvasW, geometry_.canvasH,
                           rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
     FinishBand(band);
-    if (!writer.Write(pixels, bytes)) return FailOutput();
+    const bool first = k == 0;
+    if (!writer.Write(pixels - (first ? headRoom : 0), bytes + (first ? headRoom : 0))) {
+      return FailOutput();
+    }
     if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
   }
   return writer.Finish() || FailOutput();
@@ -373,11 +382,18 @@ Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
   CSTBFile tile;
   if (tile.Load(path, 1)) return Reason::kOutputNamesTile;
   // A listed tile that no longer reads as one is still the library's: found
-  // by its name first, so that only a few paths are asked about.
+  // by its name first, so that only a few paths are asked about. A name that
+  // matches ends its path in the same number of bytes, which rules out
+  // nearly every record before its name is looked for.
   const std::string_view name = platform::FileNameOf(path);
   for (const STBRecord& record : catalogue.Records()) {
-    if (platform::EqualsNoCase(platform::FileNameOf(RecordPath(record)), name) &&
-        platform::SameFile(path, std::string(RecordPath(record)).c_str())) {
+    const std::string_view recordPath = RecordPath(record);
+    if (recordPath.size() < name.size() ||
+        !platform::EqualsNoCase(recordPath.substr(recordPath.size() - name.size()), name)) {
+      continue;
+    }
+    if (platform::EqualsNoCase(platform::FileNameOf(recordPath), name) &&
+        platform::SameFile(path, std::string(recordPath).c_str())) {
       return Reason::kOutputNamesTile;
     }
   }
