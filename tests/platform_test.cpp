@@ -190,6 +190,7 @@ std::string RandomPathText(std::mt19937& random) {
 
 TEST(PathText, FastPathsGiveWhatTheCharacterWalkGives) {
   std::mt19937 random(20270102);
+  int plain = 0;  // paths PlainlyInFolder settled
   for (int i = 0; i < 20000; ++i) {
     const std::string text = RandomPathText(random);
     SCOPED_TRACE(::testing::PrintToString(text));
@@ -213,7 +214,16 @@ TEST(PathText, FastPathsGiveWhatTheCharacterWalkGives) {
                 walked::ContainsAtCharacter(text, needle))
           << ::testing::PrintToString(needle);
     }
+    // A path made in the text's folder, with anything after it: whatever
+    // PlainlyInFolder settles has that folder.
+    const std::string other = text.substr(0, folder) + RandomPathText(random);
+    if (platform::PlainlyInFolder(other, platform::IsUtf8(other), text.substr(0, folder),
+                                  platform::IsUtf8(text))) {
+      ++plain;
+      ASSERT_EQ(walked::FolderLength(other), folder) << ::testing::PrintToString(other);
+    }
   }
+  EXPECT_GT(plain, 1000) << "the quick test settles too few to be tested";
 }
 
 TEST(ReadDialogInt, ReadsLikeTheDialogFields) {

@@ -40,16 +40,27 @@ int CTileCatalogue::ValidateDatabase() {
   int confirmedFolders = 0;
   int missing = 0;
   std::string entry;
+  // Records of one folder mostly follow each other: the folder of the last
+  // record taken to be present settles the next one's without finding its
+  // folder text again.
+  std::string_view lastFolder;
+  bool lastUtf8 = false;
   for (STBRecord& record : m_records) {
+    const std::string_view path = RecordPath(record);
+    const bool utf8 = platform::IsUtf8(path);
+    if (platform::PlainlyInFolder(path, utf8, lastFolder, lastUtf8)) continue;
     FolderEntry(record, &entry);
-    if (confirmedFolders > 0 && platform::ContainsAtCharacter(confirmed, entry)) continue;
-    if (FileOpens(record)) {
+    if (!(confirmedFolders > 0 && platform::ContainsAtCharacter(confirmed, entry))) {
+      if (!FileOpens(record)) {
+        record.szPath[0] = '\0';
+        ++missing;
+        continue;
+      }
       confirmed += entry;
       ++confirmedFolders;
-    } else {
-      record.szPath[0] = '\0';
-      ++missing;
     }
+    lastFolder = path.substr(0, entry.size() - kSeparator.size());
+    lastUtf8 = utf8;
   }
   if (missing == 0) return 1;
 

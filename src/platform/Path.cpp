@@ -94,4 +94,18 @@ std::string FolderText(std::string_view path) {
 
 std::string_view FileNameOf(std::string_view path) { return path.substr(FolderLength(path)); }
 
+// Both paths are read the same way and share the folder's bytes, so both find
+// the same characters there, its last a separator after any drive (a folder
+// of two bytes or more holds the colon of any drive); with no separator
+// byte after it, path has no later separator character either.
+bool PlainlyInFolder(std::string_view path, bool pathUtf8, std::string_view folder,
+                     bool folderUtf8) {
+  if (pathUtf8 != folderUtf8 || folder.size() < 2 || !IsSeparator(folder.back())) return false;
+  if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  for (size_t at = folder.size(); at < path.size(); ++at) {
+    if (IsSeparator(path[at])) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

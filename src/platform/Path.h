@@ -60,4 +60,12 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The name with its extension: everything after FolderText.
 std::string_view FileNameOf(std::string_view path);
 
+// Whether path's FolderText is `folder`, the FolderText of another path,
+// told from the bytes alone where that is plain: path begins with those
+// bytes, which end in a separator, has no separator after them, and is UTF-8
+// (pathUtf8) just when that other path is (folderUtf8). False says only that
+// this test cannot tell.
+bool PlainlyInFolder(std::string_view path, bool pathUtf8, std::string_view folder,
+                     bool folderUtf8);
+
 }  // namespace platform
