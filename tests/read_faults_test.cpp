@@ -13,6 +13,8 @@
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
 #include "support/CatalogueSupport.h"
+#include "support/FileFaults.h"
+#include "support/ReferenceTransfer.h"
 #include "support/TileBuilder.h"
 #include "tiles/BitmapInfo.h"
 
@@ -147,6 +149,32 @@ TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
     EXPECT_EQ(result_, 1);
     EXPECT_FALSE(seen[1] & (1 << 2));
   }
+}
+
+// A tile whose read fails at any step, its head or any band of sub-tiles
+// after others reached the map: the map is the one made without that tile,
+// as if it had never loaded, and the tile is named.
+TEST_F(ReadFaultTest, ATileThatStopsReadingPartWayIsLeftOutWhole) {
+  const std::string out = output_ / "map.bmp", reference = output_ / "reference.bmp";
+  constexpr int32_t kX = 300626, kY = 2789374, kW = 3 * 3251 - 1252, kH = 2000;
+  bool failed = true;
+  for (int read = 1; failed && read < 200; ++read) {
+    SCOPED_TRACE(read);
+    {
+      testsupport::FileFaults faults({.failRead = read});
+      report_ = GenerateMap(catalogue_, out.c_str(), kX, kY, kW, kH);
+    }
+    ASSERT_TRUE(report_.Written());
+    failed = !report_.skipped.empty();
+    if (!failed) break;  // every read was made: the whole map
+    ASSERT_EQ(report_.skipped.size(), 1u);
+    const std::string gone = report_.skipped[0].path;
+    fs::rename(gone, gone + ".away");
+    ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, reference.c_str(), kX, kY, kW, kH), 1);
+    fs::rename(gone + ".away", gone);
+    ASSERT_EQ(testsupport::ReadBytes(out), testsupport::ReadBytes(reference)) << gone;
+  }
+  EXPECT_FALSE(failed) << "reads enough for the whole map";
 }
 
 }  // namespace

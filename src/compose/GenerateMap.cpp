@@ -121,8 +121,16 @@ class BandedMap {
   void PlanTiles();
   bool BeginFiles(const char* pszPath);
   bool ComposeAndWrite(size_t stride);
-  // ORs every tile that meets the band into it.
+  // ORs every tile that meets the band into it. False once the map failed.
   bool ComposeBand(const CanvasBand& band, const RowSpan& rows);
+  enum class TileOutcome {
+    kComposed,
+    kPassedOver,         // before any of it reached the band
+    kPassedOverPartWay,  // after some of its rows did
+    kMapFailed,
+  };
+  // ORs one tile into the band.
+  TileOutcome ComposeTile(MarkedTile& tile, const CanvasBand& band);
 
   CTileCatalogue& catalogue_;
   const MapOptions& options_;
@@ -314,7 +322,6 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // back when the last band was handed over.
     uint8_t* pixels = buffers[k % 2].get() + headRoom;
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
-    std::fill(fresh.begin(), fresh.end(), 0);
     const CanvasBand band{pixels,     fresh.data(),         geometry_.canvasW, geometry_.canvasH,
                           rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
@@ -329,40 +336,57 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
 }
 
 bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
-  const MapGeometry& g = geometry_;
-  for (MarkedTile& tile : marked_) {
-    if (tile.failed || !Meets(tile.rows, rows)) continue;
-    const STBRecord& record = *tile.record;
-    Reason why = Reason::kNone;
-    if (!reader_.OpenPart(record.szPath, &why)) {
-      PassOver(tile, why);
-      continue;
-    }
-    const float left = reader_.Left(), top = reader_.Top();
-    // A file replaced while the map is being made may land elsewhere than
-    // its head said a moment ago; later bands go by the file now.
-    tile.rows = WindowRows(left, top, record, g);
-    // One band of sub-tiles at a time, read and then copied: the buffer stays
-    // one band of sub-tiles long, and what was just read is still in the
-    // cache when it is copied.
-    const TilePieces pieces =
-        TileBandPieces(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
-    bool read = true;
-    for (int32_t i = 0; read && i < pieces.count; ++i) {
-      read = reader_.ReadPart(pieces.part[i], &why);
-      if (read && !CopyTileToBand(reader_, pieces.rows[i], g.x, g.y, g.w, g.h, record.fRight,
-                                  record.fBottom)) {
-        return Fail(Reason::kFileUnreadable);  // a part not read: never here
+  // A tile that stops reading part way has put some of its rows into the
+  // band already: the band is then composed afresh without it, so that a
+  // tile passed over is not in it at all.
+  for (bool again = true; again;) {
+    again = false;
+    std::fill(band.fresh, band.fresh + band.rows, 0);
+    for (MarkedTile& tile : marked_) {
+      if (tile.failed || !Meets(tile.rows, rows)) continue;
+      const TileOutcome outcome = ComposeTile(tile, band);
+      if (outcome == TileOutcome::kMapFailed) return false;
+      if (outcome == TileOutcome::kPassedOverPartWay) {
+        again = true;
+        break;
       }
     }
-    reader_.EndPart();
-    if (!read) {
-      PassOver(tile, why);
-      continue;
-    }
-    if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, g);
   }
   return true;
+}
+
+BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand& band) {
+  const MapGeometry& g = geometry_;
+  const STBRecord& record = *tile.record;
+  Reason why = Reason::kNone;
+  if (!reader_.OpenPart(record.szPath, &why)) {
+    PassOver(tile, why);
+    return TileOutcome::kPassedOver;
+  }
+  const float left = reader_.Left(), top = reader_.Top();
+  // A file replaced while the map is being made may land elsewhere than its
+  // head said a moment ago; later bands go by the file now.
+  tile.rows = WindowRows(left, top, record, g);
+  // One band of sub-tiles at a time, read and then copied: the buffer stays
+  // one band of sub-tiles long, and what was just read is still in the cache
+  // when it is copied.
+  const TilePieces pieces =
+      TileBandPieces(left, top, band, g.x, g.y, g.w, g.h, record.fRight, record.fBottom);
+  for (int32_t i = 0; i < pieces.count; ++i) {
+    if (!reader_.ReadPart(pieces.part[i], &why)) {
+      reader_.EndPart();
+      PassOver(tile, why);
+      return i > 0 ? TileOutcome::kPassedOverPartWay : TileOutcome::kPassedOver;
+    }
+    if (!CopyTileToBand(reader_, pieces.rows[i], g.x, g.y, g.w, g.h, record.fRight,
+                        record.fBottom)) {
+      Fail(Reason::kFileUnreadable);  // a part not read: never here
+      return TileOutcome::kMapFailed;
+    }
+  }
+  reader_.EndPart();
+  if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, g);
+  return TileOutcome::kComposed;
 }
 
 }  // namespace

@@ -63,9 +63,10 @@ class FilePrimitives {
   // needs that asked for; its failure is not reported, the file being in place.
   virtual void FlushFolderOf(const std::string& path) = 0;
 
-  // ScratchFile's steps. Creates a read-write file in folder (empty: the
-  // current one), or in the system's temporary folder when folder is null,
-  // that has no name anyone can open and is gone once closed.
+  // ScratchFile's steps (ReadAt also a map's reads of its tiles). Creates a
+  // read-write file in folder (empty: the current one), or in the system's
+  // temporary folder when folder is null, that has no name anyone can open
+  // and is gone once closed.
   virtual bool CreateScratch(const std::string* folder, File* out, IoError* error) = 0;
   // Writes (reads) all n bytes at offset, leaving alone the position that
   // Write uses. A read that meets the file's end fails with kOther.
@@ -78,8 +79,9 @@ class FilePrimitives {
 // The running system's primitives.
 FilePrimitives& SystemFilePrimitives();
 
-// The primitives that a FileReplacement or ScratchFile begun now runs over:
-// the system's, unless a test put others in their place.
+// The primitives that a FileReplacement or ScratchFile begun now, or a read
+// of a tile's part, runs over: the system's, unless a test put others in
+// their place.
 FilePrimitives& CurrentFilePrimitives();
 
 // For tests only: replacements and scratch files begun from now on run over

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/File.h"
+#include "platform/FilePrimitives.h"
 #include "platform/Path.h"
 #include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
@@ -146,9 +147,9 @@ int CSTBFile::OpenPart(const char* pszPath, Reason* reason) {
   if (!OpenMeasured(pszPath, &file, &length, reason)) return 0;
   if (!GrowPartBuffer(1, reason)) return 0;
   if (!CheckLength(length, reason)) return 0;
-  size_t got = 0;
-  if (!platform::ReadFullyAt(file, 0, m_pPartBlock.get(), kHeadWithPalette, &got) ||
-      got != kHeadWithPalette) {
+  platform::IoError error = platform::IoError::kOther;
+  if (!platform::CurrentFilePrimitives().ReadAt(file, 0, m_pPartBlock.get(), kHeadWithPalette,
+                                                &error)) {
     return Fail(reason, Reason::kFileUnreadable);
   }
   if (!CheckHeader(m_pPartBlock.get(), reason)) return 0;
@@ -171,8 +172,8 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
   // eastern one. Runs of neighbouring bands that touch are read as one. The
   // first band's bytes go right after the head.
   uint32_t runBegin = 0, runEnd = 0;
+  platform::FilePrimitives& files = platform::CurrentFilePrimitives();
   auto readRun = [&]() {
-    size_t got = 0;
     const size_t n = runEnd - runBegin;
     if (n == 0) return true;
     uint8_t* into = m_pPartBlock.get() + kSTBTileOffset + (runBegin - m_nPictureFrom);
@@ -182,8 +183,8 @@ int CSTBFile::ReadPart(const TilePart& part, Reason* reason) {
       platform::Prefault(m_pPartBlock.get() + m_nPartBacked, end - m_nPartBacked);
       m_nPartBacked = end;
     }
-    return platform::ReadFullyAt(m_file, uint64_t{kSTBTileOffset} + runBegin, into, n, &got) &&
-           got == n;
+    platform::IoError error = platform::IoError::kOther;
+    return files.ReadAt(m_file, uint64_t{kSTBTileOffset} + runBegin, into, n, &error);
   };
   for (int32_t top = y0; top < y1;) {
     const int32_t end = std::min(y1, (top / kSubTileSize + 1) * kSubTileSize);

@@ -52,8 +52,10 @@ class CSTBFile {
   // next OpenPart). All read into one buffer that the object keeps from one
   // file to the next and that grows to the largest part's bands of
   // sub-tiles; every part's first band lies right after the head, so that
-  // the parts of one tile after another reuse the same memory. After
-  // ReadPart, PictureRow serves that part. On 0, *reason says why.
+  // the parts of one tile after another reuse the same memory. The reads go
+  // through the file primitives in use (platform/FilePrimitives.h), where a
+  // test can make one fail. After ReadPart, PictureRow serves that part. On
+  // 0, *reason says why.
   int OpenPart(const char* pszPath, Reason* reason = nullptr);
   int ReadPart(const TilePart& part, Reason* reason = nullptr);
   void EndPart() { m_file = platform::File(); }

@@ -73,6 +73,10 @@ bool FileFaults::WriteAt(const platform::File& file, uint64_t offset, const void
 
 bool FileFaults::ReadAt(const platform::File& file, uint64_t offset, void* buffer, size_t n,
                         IoError* error) {
+  if (Counts(reads_, plan_.failRead)) {
+    *error = IoError::kOther;  // a sector that does not read
+    return false;
+  }
   return system_.ReadAt(file, offset, buffer, n, error);
 }
 

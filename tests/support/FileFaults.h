@@ -1,11 +1,11 @@
 // The file layer's steps made to fail on purpose: while a FileFaults lives,
 // every file replacement that begins (a map, a catalogue, a PDF, the
-// settings) and every scratch file made (a print's sheet images) runs over
-// it instead of over the system's own primitives. It passes each step to the
-// system and fails the chosen one: the Nth creation (scratch files
-// included), block write (scratch appends included) or rename from its
-// start. It must outlive the files begun under it, which keep using it to
-// their end.
+// settings), every scratch file made (a print's sheet images) and every
+// read of a map's tiles runs over it instead of over the system's own
+// primitives. It passes each step to the system and fails the chosen one:
+// the Nth creation (scratch files included), block write (scratch appends
+// included), rename or positioned read from its start. It must outlive the
+// files begun under it, which keep using it to their end.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@ class FileFaults final : public platform::FilePrimitives {
     int failCreate = 0;  // the Nth new or truncated file fails (1 is the next; 0 never)
     int failWrite = 0;   // the Nth block write fails as a full disk would, the commonest cause
     int failRename = 0;  // the Nth rename fails
+    int failRead = 0;    // the Nth positioned read (a tile's head or part, a scratch file) fails
     // How the failing creation fails: a folder that refuses a new file by default.
     platform::IoError createError = platform::IoError::kDenied;
     bool laterCreatesFail = false;  // every creation after that one fails too
@@ -59,7 +60,7 @@ class FileFaults final : public platform::FilePrimitives {
   platform::FilePrimitives& system_;
   platform::FilePrimitives* before_;
   // Steps may come from a map's writer thread.
-  std::atomic<int> creates_{0}, writes_{0}, renames_{0};
+  std::atomic<int> creates_{0}, writes_{0}, renames_{0}, reads_{0};
 };
 
 }  // namespace testsupport
