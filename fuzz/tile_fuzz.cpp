@@ -69,9 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The transfer as map generation runs it: band by band into buffers that
   // are not cleared first, each band taking the tile piece by piece, each
-  // piece only the part TileBandPieces names, in one band of sub-tiles. Canvases stay small, so that runs stay fast, yet wide enough for
-  // windows that cross sub-tile and byte boundaries; bits 1 and 2 take the
-  // size from the rectangle, bits 4 to 7 the band height. The bands must
+  // piece only the part TileBandPieces names, in one band of sub-tiles, which
+  // is the part the copy of its rows asks for. Canvases stay small, so that
+  // runs stay fast, yet wide enough for windows that cross sub-tile and byte
+  // boundaries; bits 1 and 2 take the size from the rectangle, bits 4 to 7
+  // the band height. The bands must
   // hold what one transfer onto the whole cleared canvas gives.
   const int32_t cw = (mode & 2) ? static_cast<int32_t>(static_cast<uint32_t>(w) % 300) : 63;
   const int32_t ch = (mode & 4) ? static_cast<int32_t>(static_cast<uint32_t>(h) % 300) : 63;
@@ -87,11 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t top = std::max(0, end - bandRows);
     std::fill(fresh.begin(), fresh.end(), 0);
     const CanvasBand part{band.data(), fresh.data(), cw, ch, top, end - top};
-    const TilePieces pieces = TileBandPieces(tile.Left(), tile.Top(), part, x, y, w, h, east, south);
+    const TilePieces pieces =
+        TileBandPieces(tile.Left(), tile.Top(), part, x, y, w, h, east, south);
     int32_t rows = 0;
     for (int32_t i = 0; i < pieces.count; ++i) {
       const TilePart& p = pieces.part[i];
-      if (p.y0 / kSubTileSize != (p.y1 - 1) / kSubTileSize || !tile.Holds(p) ||
+      const TilePart asked =
+          TileBandPart(tile.Left(), tile.Top(), pieces.rows[i], x, y, w, h, east, south);
+      if (p.y0 / kSubTileSize != (p.y1 - 1) / kSubTileSize || asked.x0 != p.x0 ||
+          asked.x1 != p.x1 || asked.y0 != p.y0 || asked.y1 != p.y1 ||
           !CopyTileToBand(tile, pieces.rows[i], x, y, w, h, east, south)) {
         __builtin_trap();
       }

@@ -152,29 +152,63 @@ TEST_F(ReadFaultTest, RecordsPointingAtFoldersDevicesAndNothingAreSkipped) {
 }
 
 // A tile whose read fails at any step, its head or any band of sub-tiles
-// after others reached the map: the map is the one made without that tile,
-// as if it had never loaded, and the tile is named.
-TEST_F(ReadFaultTest, ATileThatStopsReadingPartWayIsLeftOutWhole) {
-  const std::string out = output_ / "map.bmp", reference = output_ / "reference.bmp";
+// after others reached the map: the tile is named, and the map holds it in
+// the bands written before that step and nowhere else (a map of one band:
+// not at all), as if it had gone missing then. Every pixel that a tile
+// reaches has a colour here, so the pixels of colour 0 are exactly the ones
+// the report must call uncovered.
+TEST_F(ReadFaultTest, ATileThatStopsReadingPartWayIsLeftOutFromThatBandOn) {
+  const std::string out = output_ / "map.bmp";
+  const std::string with = output_ / "with.bmp", without = output_ / "without.bmp";
   constexpr int32_t kX = 300626, kY = 2789374, kW = 3 * 3251 - 1252, kH = 2000;
-  bool failed = true;
-  for (int read = 1; failed && read < 200; ++read) {
-    SCOPED_TRACE(read);
-    {
-      testsupport::FileFaults faults({.failRead = read});
-      report_ = GenerateMap(catalogue_, out.c_str(), kX, kY, kW, kH);
+  ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, with.c_str(), kX, kY, kW, kH), 1);
+  const auto whole = testsupport::ReadBytes(with);
+  const uint8_t* info = &whole[14];
+  const int w = InfoWidth(info), h = InfoHeight(info);
+  const size_t stride = static_cast<size_t>(RowStride(w)), first = 118;
+  for (const int32_t bandRows : {1024, 64}) {
+    SCOPED_TRACE(bandRows);
+    MapOptions options;
+    options.bandRows = bandRows;
+    bool failed = true;
+    for (int read = 1; failed && read < 400; ++read) {
+      SCOPED_TRACE(read);
+      {
+        testsupport::FileFaults faults({.failRead = read});
+        report_ = GenerateMap(catalogue_, out.c_str(), kX, kY, kW, kH, options);
+      }
+      ASSERT_TRUE(report_.Written());
+      const auto got = testsupport::ReadBytes(out);
+      ASSERT_EQ(got.size(), whole.size());
+      uint64_t blank = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) blank += testsupport::PixelAt(&got[first], w, h, x, y) == 0;
+      }
+      EXPECT_EQ(report_.uncoveredPixels, blank);
+      failed = !report_.skipped.empty();
+      if (!failed) {
+        EXPECT_EQ(got, whole) << "every read was made";
+        break;
+      }
+      ASSERT_EQ(report_.skipped.size(), 1u);
+      const std::string gone = report_.skipped[0].path;
+      fs::rename(gone, gone + ".away");
+      ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, without.c_str(), kX, kY, kW, kH), 1);
+      fs::rename(gone + ".away", gone);
+      const auto lacking = testsupport::ReadBytes(without);
+      // Rows as stored, south first: some that hold the tile, then the rest
+      // without it.
+      auto same = [&](const std::vector<uint8_t>& ref, size_t r) {
+        return std::equal(got.begin() + first + r * stride, got.begin() + first + (r + 1) * stride,
+                          ref.begin() + first + r * stride);
+      };
+      size_t row = 0;
+      while (row < static_cast<size_t>(h) && same(whole, row)) ++row;
+      if (bandRows >= h) row = 0;
+      for (; row < static_cast<size_t>(h); ++row) ASSERT_TRUE(same(lacking, row)) << row;
     }
-    ASSERT_TRUE(report_.Written());
-    failed = !report_.skipped.empty();
-    if (!failed) break;  // every read was made: the whole map
-    ASSERT_EQ(report_.skipped.size(), 1u);
-    const std::string gone = report_.skipped[0].path;
-    fs::rename(gone, gone + ".away");
-    ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, reference.c_str(), kX, kY, kW, kH), 1);
-    fs::rename(gone + ".away", gone);
-    ASSERT_EQ(testsupport::ReadBytes(out), testsupport::ReadBytes(reference)) << gone;
+    EXPECT_FALSE(failed) << "reads enough for the whole map";
   }
-  EXPECT_FALSE(failed) << "reads enough for the whole map";
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ class BandedMap {
   bool Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
   // Records a marked tile that did not load in the report, once.
   void PassOver(MarkedTile& tile, Reason reason);
+  // PassOver while the band is composed: of what the tile drew, only the
+  // rows of the bands written before stay (south of the band).
+  void PassOverFrom(MarkedTile& tile, Reason reason, const CanvasBand& band);
   // Puts how much of the written map no tile covers in the report.
   void CountUncovered();
   bool FailOutput() { return FailWriting(sink_ ? sink_->LastReason() : map_.LastReason()); }
@@ -216,6 +219,12 @@ bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_
 void BandedMap::PassOver(MarkedTile& tile, Reason reason) {
   tile.failed = true;
   report_.skipped.push_back({std::string(RecordPath(*tile.record)), reason});
+}
+
+void BandedMap::PassOverFrom(MarkedTile& tile, Reason reason, const CanvasBand& band) {
+  PassOver(tile, reason);
+  tile.drawn.y0 = std::max<int64_t>(tile.drawn.y0, int64_t{band.top} + band.rows);
+  if (tile.drawn.y0 >= tile.drawn.y1) tile.drawn = {0, 0, 0, 0};
 }
 
 void BandedMap::CountUncovered() {
@@ -360,7 +369,7 @@ BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand
   const STBRecord& record = *tile.record;
   Reason why = Reason::kNone;
   if (!reader_.OpenPart(record.szPath, &why)) {
-    PassOver(tile, why);
+    PassOverFrom(tile, why, band);
     return TileOutcome::kPassedOver;
   }
   const float left = reader_.Left(), top = reader_.Top();
@@ -375,7 +384,7 @@ BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand
   for (int32_t i = 0; i < pieces.count; ++i) {
     if (!reader_.ReadPart(pieces.part[i], &why)) {
       reader_.EndPart();
-      PassOver(tile, why);
+      PassOverFrom(tile, why, band);
       return i > 0 ? TileOutcome::kPassedOverPartWay : TileOutcome::kPassedOver;
     }
     if (!CopyTileToBand(reader_, pieces.rows[i], g.x, g.y, g.w, g.h, record.fRight,

@@ -84,9 +84,10 @@ FilePrimitives& SystemFilePrimitives();
 // their place.
 FilePrimitives& CurrentFilePrimitives();
 
-// For tests only: replacements and scratch files begun from now on run over
-// files (null: the system's again). Returns the set in use before. Not for
-// use while another thread begins a replacement.
+// For tests only: replacements and scratch files begun from now on, and
+// every tile read from now on, run over files (null: the system's again).
+// Returns the set in use before. Not for use while another thread begins a
+// replacement or makes a map.
 FilePrimitives* UseFilePrimitives(FilePrimitives* files);
 
 }  // namespace platform

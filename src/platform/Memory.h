@@ -61,15 +61,19 @@ struct PageAlignedAllocator {
   }
   void deallocate(T* p, size_t) noexcept { FreePageAligned(p); }
   template <typename U>
-  void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+  void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
     ::new (static_cast<void*>(p)) U;
   }
   template <typename U, typename... Args>
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
-  friend bool operator==(const PageAlignedAllocator&, const PageAlignedAllocator&) { return true; }
 };
+// Any two free each other's blocks.
+template <typename T, typename U>
+bool operator==(const PageAlignedAllocator<T>&, const PageAlignedAllocator<U>&) noexcept {
+  return true;
+}
 
 // Asks the system to back [p, p + n) with memory now, in one step, rather
 // than one page fault for each page when it is first written: for memory
