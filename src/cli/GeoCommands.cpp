@@ -16,7 +16,7 @@
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
 #include "print/PrintMap.h"
-#include "print/Track.h"
+#include "geo/Track.h"
 
 namespace cli {
 namespace {
@@ -327,7 +327,7 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
   // Without a rectangle of its own the sheet is the track's, as a bitmap's is.
   if (!rectangleGiven) inv->values.emplace_back("--gpx", gpx);
   if (!library.known) return UsageError(std::string("map --gpx: ") + kChooseDatum);
-  const GeoStatus status = print::ReadTrack(gpx.c_str(), library.datum, library.zone, &sheet->track);
+  const GeoStatus status = geo::ReadTrack(gpx.c_str(), library.datum, library.zone, &sheet->track);
   if (!status.ok()) {
     std::string where;
     if (status.line) {

@@ -13,6 +13,7 @@
 #include "demo/DemoLibrary.h"
 #include "platform/Path.h"
 #include "print/PrintFile.h"
+#include "print/TrackDrawing.h"
 
 namespace cli {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "print/PdfText.h"
+#include "print/TrackDrawing.h"
 
 namespace print {
 namespace {
@@ -276,7 +277,7 @@ std::string GeoreferenceEntries(const SheetLayout& l, const Ground& g, const Pri
          std::to_string(published.epsg) + " /WKT " + Literal(published.wkt) + " >> >> >>]";
 }
 
-bool WriteCjkFont(PdfWriter& pdf, uint32_t n) {
+bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n) {
   const uint32_t cid = pdf.Reserve(), descriptor = pdf.Reserve();
   // Adobe's Traditional Chinese character collection, Unicode in: readers
   // substitute a Ming (serif) font they have.

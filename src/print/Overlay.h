@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/Reason.h"
-#include "print/PdfWriter.h"
-#include "print/PrintMap.h"
+#include "pdf/PdfWriter.h"
+#include "print/PrintOptions.h"
 #include "print/Sheet.h"
 
 namespace print {
@@ -54,6 +54,6 @@ std::string GeoreferenceEntries(const SheetLayout& layout, const Ground& ground,
 
 // Writes the Type0 font /F2 as object n, with its CID font and descriptor
 // as two objects it reserves.
-bool WriteCjkFont(PdfWriter& pdf, uint32_t n);
+bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n);
 
 }  // namespace print

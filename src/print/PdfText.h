@@ -1,4 +1,4 @@
-// Text and numbers as a page's content stream takes them. Latin text is set
+// Text as a page's content stream sets it. Latin text is set
 // in Helvetica (/F1, one of the standard fonts, not embedded); any other
 // character in the Type0 font /F2 that names a Traditional Chinese font
 // without embedding it (docs/formats/pdf.md#fonts), so that a reader
@@ -8,15 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/PdfSyntax.h"
+
 namespace print {
 
-// A number as PDF content takes it: fixed point, three decimals at most, no
-// exponent.
-std::string Num(double v);
-
-// A PDF literal string: printable ASCII as it is, bytes above 127 (a
-// WinAnsiEncoding character) as octal escapes.
-std::string Literal(std::string_view text);
+using pdf::Literal;
+using pdf::Num;
 
 // A text string for the document's information (its title): a literal for
 // ASCII, else UTF-16BE with its byte order mark, in hex.

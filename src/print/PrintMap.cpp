@@ -18,7 +18,7 @@
 #include "compose/MapSink.h"
 #include "print/Overlay.h"
 #include "print/PdfText.h"
-#include "print/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 #include "print/SheetImages.h"
 #include "tiles/BitmapInfo.h"
 
@@ -390,7 +390,7 @@ class PdfPrint : public MapSink {
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
   std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
-  PdfWriter pdf_;
+  pdf::PdfWriter pdf_;
   SheetImages images_;
   Reason reason_ = Reason::kNone;  // a failure of the images', not the PDF's
 };

@@ -111,7 +111,7 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   return true;
 }
 
-bool SheetImages::CopyTo(int32_t sheet, PdfWriter* pdf) {
+bool SheetImages::CopyTo(int32_t sheet, pdf::PdfWriter* pdf) {
   Image& image = images_[static_cast<size_t>(sheet)];
   // The zlib header of deflate's fastest level with a 32 KiB window: 78 01.
   static constexpr uint8_t kHeader[] = {0x78, 0x01};

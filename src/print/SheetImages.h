@@ -25,7 +25,7 @@
 
 #include "platform/File.h"
 #include "platform/Reason.h"
-#include "print/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 #include "print/RowDeflater.h"
 
 namespace print {
@@ -56,7 +56,7 @@ class SheetImages {
   bool AddPieces(const std::vector<PieceRows>& given);
   // Writes the sheet's image as a Flate stream's data into pdf's open
   // stream, and forgets its pieces.
-  bool CopyTo(int32_t sheet, PdfWriter* pdf);
+  bool CopyTo(int32_t sheet, pdf::PdfWriter* pdf);
 
   // Why the latest call returned false.
   Reason LastReason() const { return reason_; }

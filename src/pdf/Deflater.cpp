@@ -1,10 +1,10 @@
-#include "print/Deflater.h"
+#include "pdf/Deflater.h"
 
 #include <zlib.h>
 
 #include <new>
 
-namespace print {
+namespace pdf {
 namespace {
 
 constexpr size_t kBuffer = size_t{64} << 10;
@@ -82,4 +82,4 @@ bool Deflater::Finish() {
   return Run(Z_FINISH);
 }
 
-}  // namespace print
+}  // namespace pdf

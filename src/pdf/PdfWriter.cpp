@@ -1,9 +1,9 @@
-#include "print/PdfWriter.h"
+#include "pdf/PdfWriter.h"
 
 #include <cstdio>
 #include <string>
 
-namespace print {
+namespace pdf {
 
 PdfWriter::PdfWriter() = default;
 PdfWriter::~PdfWriter() = default;
@@ -119,4 +119,4 @@ bool PdfWriter::Finish(uint32_t root, uint32_t info) {
   return true;
 }
 
-}  // namespace print
+}  // namespace pdf

@@ -13,7 +13,7 @@
 
 struct z_stream_s;
 
-namespace print {
+namespace pdf {
 
 class Deflater {
  public:
@@ -47,4 +47,4 @@ class Deflater {
   Reason reason_ = Reason::kNone;
 };
 
-}  // namespace print
+}  // namespace pdf

@@ -1,8 +1,9 @@
-// A PDF written as it goes (docs/formats/pdf.md): each object is written
-// when it is ready, its offset noted, and the cross-reference table is made
-// from those offsets at the end. Nothing that grows with a stream's length
-// is held: stream data is deflated through a fixed buffer into another
-// that goes to the file whenever it is full. The file is a
+// A PDF written as it goes (docs/formats/pdf.md), knowing nothing of what
+// its pages show: each object is written when it is ready, its offset
+// noted, and the cross-reference table is made from those offsets at the
+// end. Nothing that grows with a stream's length is held: stream data is
+// deflated through a fixed buffer into another that goes to the file
+// whenever it is full. The file is a
 // platform::FileReplacement, so a PDF that cannot be written whole leaves
 // the earlier file at its path as it was.
 #pragma once
@@ -14,9 +15,9 @@
 
 #include "platform/File.h"
 #include "platform/Reason.h"
-#include "print/Deflater.h"
+#include "pdf/Deflater.h"
 
-namespace print {
+namespace pdf {
 
 class PdfWriter {
  public:
@@ -76,4 +77,4 @@ class PdfWriter {
   Reason reason_ = Reason::kNone;
 };
 
-}  // namespace print
+}  // namespace pdf
