@@ -26,6 +26,9 @@ ensure_packages() {
 CORE_PACKAGES=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3
                python3-pil desktop-file-utils appstream groff-base bash-completion libproj-dev qpdf
                poppler-utils poppler-data fonts-arphic-uming gdal-bin)
+# The magnetic model's tests hold it to an npm package: node and npm, from
+# Debian when the machine has none.
+command -v npm >/dev/null 2>&1 || CORE_PACKAGES+=(nodejs npm)
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations

@@ -75,7 +75,7 @@ struct Command {
 };
 
 // The command of that name (scan, list, forget, info, dump, map, demo,
-// autoname, convert, help), or nullptr.
+// autoname, convert, declination, help), or nullptr.
 const Command* FindCommand(std::string_view name);
 // Prints the whole usage (command null) or one command's, with the
 // catalogue file in use. Returns the exit code.
@@ -91,6 +91,12 @@ int RunMap(const Invocation& inv);
 int RunDemo(const Invocation& inv);
 int RunAutoName(const Invocation& inv);
 int RunConvert(const Invocation& inv);
+int RunDeclination(const Invocation& inv);
+
+// Why a coordinate operation refused, as the end of a sentence.
+std::string GeoText(const geo::GeoStatus& status);
+// "cannot read the point 'TEXT': <why> at character N".
+std::string PointFault(const std::string& text, const geo::GeoStatus& status);
 
 // The tile library's datum and zone: --datum (else TESSARY_DATUM) and
 // --zone (121 when absent).

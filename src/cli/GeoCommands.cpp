@@ -31,7 +31,8 @@ constexpr const char* kChooseDatum =
     "which datum the tile library uses is not known: pass --datum twd97 or --datum twd67 (or set "
     "TESSARY_DATUM); their grids differ by about 850 m, so a wrong guess misplaces the map";
 
-// Why a coordinate operation refused, as the end of a sentence.
+}  // namespace
+
 std::string GeoText(const GeoStatus& status) {
   switch (status.reason) {
     case GeoReason::kNone:
@@ -92,6 +93,14 @@ std::string GeoText(const GeoStatus& status) {
       return "a point whose lat or lon is missing, unreadable or out of range";
     case GeoReason::kGpxNoPoints:
       return "no track point, route point nor waypoint";
+    case GeoReason::kHeightRange:
+      return "a height beyond the magnetic model's -1 to 850 km";
+    case GeoReason::kModelPeriod:
+      return "a date outside WMM2025's years, 2025-01-01 to 2030-01-01";
+    case GeoReason::kDateUnreadable:
+      return "a date must be written YYYY-MM-DD";
+    case GeoReason::kDateInvalid:
+      return "no such day";
   }
   return "failed";
 }
@@ -101,6 +110,8 @@ std::string PointFault(const std::string& text, const GeoStatus& status) {
   if (status.column) message += " at character " + std::to_string(status.column);
   return message;
 }
+
+namespace {
 
 std::string Fixed(double value, int decimals) {
   char text[64];
@@ -181,6 +192,9 @@ bool WholeMetres(double value, int32_t* out) {
 
 bool TakesValue(std::string_view command, std::string_view option) {
   if (command == "convert") return option == "--from" || option == "--to" || option == "--zone";
+  if (command == "declination") {
+    return option == "--date" || option == "--height" || option == "--datum" || option == "--zone";
+  }
   if (command == "map") {
     return option == "--corner" || option == "--centre" || option == "--gpx" ||
            option == "--margin" || option == "--datum" || option == "--zone" ||

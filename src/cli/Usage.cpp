@@ -64,6 +64,15 @@ constexpr Command kCommands[] = {
      "grid pair needs it; --zone 121 (default) or 119; WGS84 is taken as\n"
      "TWD97 (within about 1 m)",
      false, RunConvert},
+    {"declination", "[--date D] [--height KM] POINT",
+     "the magnetic declination at POINT (WMM2025), degrees east positive;\n"
+     "with the library's datum (--datum twd97|twd67 or TESSARY_DATUM,\n"
+     "--zone 121|119) also the grid convergence and the grid-magnetic\n"
+     "angle (degrees and mils); POINT as convert takes it, a grid pair on\n"
+     "the library's grid; --date YYYY-MM-DD (today), 2025-01-01 to\n"
+     "2030-01-01;\n"
+     "--height KM above the ellipsoid (0), -1 to 850",
+     false, RunDeclination},
     {"help", "[COMMAND]", "this text, or the usage of COMMAND", false, RunHelp},
 };
 

@@ -44,6 +44,12 @@ enum class GeoReason : uint8_t {
   kGpxNotGpx,          // the root element is not a GPX 1.0 or 1.1 gpx
   kGpxCoordinate,      // a point's lat or lon missing, unreadable or out of range
   kGpxNoPoints,        // no track point, route point nor waypoint
+
+  // The magnetic field (geo/MagneticModel).
+  kHeightRange,        // a height beyond the model's −1 … 850 km
+  kModelPeriod,        // a date outside the model's years
+  kDateUnreadable,     // a date not written YYYY-MM-DD
+  kDateInvalid,        // a month or day that does not exist
 };
 
 struct GeoStatus {

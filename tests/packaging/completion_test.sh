@@ -33,14 +33,14 @@ expect() {
   fi
 }
 
-expect "tessary-cli " scan list forget info dump map convert demo autoname help
+expect "tessary-cli " scan list forget info dump map convert declination demo autoname help
 expect "tessary-cli --" --db --help --version
 expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli c" convert
 expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gpx
-expect "tessary-cli help " scan list forget info dump map convert demo autoname help
+expect "tessary-cli help " scan list forget info dump map convert declination demo autoname help
 expect "tessary-cli list --" --no-header
 expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx \
   --margin --datum --zone --scale --paper --orientation --grid --title
@@ -52,6 +52,10 @@ expect "tessary-cli map --corner 25,121 2 " ""
 expect "tessary-cli convert --" --from --to --zone
 expect "tessary-cli convert --to " wgs84 twd97 twd67
 expect "tessary-cli convert --zone 1" 121 119
+expect "tessary-cli de" declination demo
+expect "tessary-cli declination --" --date --height --datum --zone
+expect "tessary-cli declination --date " ""
+expect "tessary-cli declination --datum " twd97 twd67
 expect "tessary-cli map 304000 2786000 2 2 " map.bmp sheet.pdf tiles
 expect "tessary-cli map --scale 25000 304000 2786000 2 2 " map.bmp sheet.pdf tiles
 expect "tessary-cli map 304000 2786000 2 2 s.pdf --paper " a4 a3 letter
