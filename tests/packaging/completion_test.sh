@@ -52,7 +52,6 @@ expect "tessary-cli map --corner 25,121 2 " ""
 expect "tessary-cli convert --" --from --to --zone
 expect "tessary-cli convert --to " wgs84 twd97 twd67
 expect "tessary-cli convert --zone 1" 121 119
-expect "tessary-cli de" declination demo
 expect "tessary-cli declination --" --date --height --datum --zone
 expect "tessary-cli declination --date " ""
 expect "tessary-cli declination --datum " twd97 twd67
@@ -65,7 +64,7 @@ expect "tessary-cli map 304000 " ""
 expect "tessary-cli info " M001001.stb tiles
 expect "tessary-cli dump " M001001.stb tiles
 expect "tessary-cli dump M001001.stb " tiles
-expect "tessary-cli d" demo dump
+expect "tessary-cli d" declination demo dump
 expect "tessary-cli scan " tiles
 expect "tessary-cli demo t" tiles
 expect "tessary-cli forget " tiles
