@@ -111,6 +111,11 @@ void CTessaryDlg::CreateControls() {
       connect(button, &QPushButton::clicked, this, [this, nId] { m_commands.OnCommand(nId); });
     }
   }
+  // What the user types into the rectangle's fields moves the map window's.
+  for (const int nId : {IDC_X1, IDC_Y1, IDC_WIDTH, IDC_HEIGHT}) {
+    connect(qobject_cast<QLineEdit*>(GetDlgItem(nId)), &QLineEdit::textEdited, this,
+            [this] { m_commands.OnRectangleTyped(); });
+  }
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
           &CTessaryDlg::OnHelp);
 }
@@ -128,6 +133,8 @@ bool CTessaryDlg::OnInitDialog() {
   m_bInitialised = true;
   setWindowIcon(m_hIcon);
   m_commands.OnInitDialog();
+  // Until the map window is built its button stays, disabled.
+  GetDlgItem(IDC_MAP_WINDOW)->setEnabled(false);
   GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -219,3 +226,5 @@ void CTessaryDlg::EndWaitCursor() {
 void CTessaryDlg::EndDialog(int nResult) {
   done(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }
+
+void CTessaryDlg::ShowMapWindow() {}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialog/DialogTemplate.h"
 #include "dialog/DialogView.h"
 #include "dialog/TessaryCommands.h"
 
@@ -81,11 +82,12 @@ class CTessaryDlg : public QDialog, private IDialogView {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override;
+  void ShowMapWindow() override;
 
   CDialogPrompts& m_prompts;
   QString m_strAppName;
   QIcon m_hIcon;
-  std::array<QWidget*, 20> m_controls{};  // template order
+  std::array<QWidget*, std::tuple_size_v<decltype(DialogTemplate::controls)>> m_controls{};  // template order
   CTessaryCommands m_commands;
   bool m_bInitialised = false;
   int m_nWaitDepth = 0;  // a scan is running while the wait cursor is up

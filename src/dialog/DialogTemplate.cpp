@@ -39,6 +39,9 @@ const DialogTemplate kTessaryDialog = {
         {IDC_AUTO_NAME_SAVE, "IDC_AUTO_NAME_SAVE", kPushButton, "自動命名並存檔", 7, 152, 71, 26},
         {IDC_SAVE, "IDC_SAVE", kPushButton, "存檔", 95, 152, 71, 26},
         {IDC_DIR_LIST, "IDC_DIR_LIST", kCentredSunkenStatic, "使用中目錄串...", 7, 39, 248, 31},
+        // Beside the rectangle's fields, between their two rows, and last
+        // in the tab order, after every control the dialog has always had.
+        {IDC_MAP_WINDOW, "IDC_MAP_WINDOW", kPushButton, "地圖...", 205, 85, 50, 14},
     }},
 };
 

@@ -1,4 +1,4 @@
-// The main dialog's template: caption, size, font and the twenty controls in
+// The main dialog's template: caption, size, font and the twenty-one controls in
 // tab order, with positions in dialog units. Each front end builds its window
 // from it at run time; there is no other copy.
 #pragma once
@@ -29,7 +29,7 @@ struct DialogTemplate {
   int cx, cy;  // client area, dialog units
   const char* pszFace;
   int nPointSize;
-  std::array<ControlTemplate, 20> controls;  // template order = tab order
+  std::array<ControlTemplate, 21> controls;  // template order = tab order
 };
 
 extern const DialogTemplate kTessaryDialog;

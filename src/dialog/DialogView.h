@@ -62,4 +62,20 @@ class IDialogView {
   // Ends the modal dialog with IDOK or IDCANCEL; the window closes once the
   // running command returns.
   virtual void EndDialog(int nResult) = 0;
+
+  // Opens the map window over the dialog's catalogue, or brings it to the
+  // front when it is open already. A front end without one leaves its
+  // button disabled and is never asked.
+  virtual void ShowMapWindow() = 0;
+};
+
+// What the dialog's commands tell the map window while one is open
+// (CTessaryCommands::AttachMapWindow).
+class IMapWindowLink {
+ public:
+  virtual ~IMapWindowLink() = default;
+  // The rectangle's fields were edited: the window draws the new rectangle.
+  virtual void RectangleTyped() = 0;
+  // A scan changed the catalogue: the window shows the library afresh.
+  virtual void CatalogueChanged() = 0;
 };

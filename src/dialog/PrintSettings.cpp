@@ -2,22 +2,92 @@
 
 #include <string>
 
+#include "dialog/LibraryDatum.h"
 #include "geo/Taiwan.h"
+#include "platform/Text.h"
 #include "print/PrintFile.h"
 
-print::PrintOptions ReadPrintSettings(const ISettingsStore& settings) {
-  print::PrintOptions options;
-  const int32_t scale = settings.GetProfileInt(kPrintSection, "Scale", options.sheet.scale);
-  if (print::IsPrintScale(scale)) options.sheet.scale = scale;
+namespace {
+
+constexpr struct {
+  print::GridLines grid;
+  const char* name;
+} kGrids[] = {
+    {print::GridLines::kNone, "none"},
+    {print::GridLines::kKilometres, "km"},
+    {print::GridLines::kWithOther, "both"},
+};
+
+}  // namespace
+
+bool GridByName(std::string_view name, print::GridLines* grid) {
+  for (const auto& entry : kGrids) {
+    if (platform::EqualsNoCase(name, entry.name)) {
+      *grid = entry.grid;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* GridName(print::GridLines grid) {
+  for (const auto& entry : kGrids) {
+    if (entry.grid == grid) return entry.name;
+  }
+  return "km";
+}
+
+const char* PaperName(print::Paper paper) {
+  switch (paper) {
+    case print::Paper::kA3: return "a3";
+    case print::Paper::kLetter: return "letter";
+    case print::Paper::kA4: break;
+  }
+  return "a4";
+}
+
+const char* OrientationName(print::Orientation orientation) {
+  switch (orientation) {
+    case print::Orientation::kPortrait: return "portrait";
+    case print::Orientation::kLandscape: return "landscape";
+    case print::Orientation::kAuto: break;
+  }
+  return "auto";
+}
+
+PrintChoices ReadPrintChoices(const ISettingsStore& settings) {
+  PrintChoices choices;
+  const int32_t scale = settings.GetProfileInt(kPrintSection, "Scale", choices.sheet.scale);
+  if (print::IsPrintScale(scale)) choices.sheet.scale = scale;
   // By name, as tessary-cli's options take them; an unknown name leaves the
   // default in place.
-  print::PaperByName(settings.GetProfileString(kPrintSection, "Paper", ""), &options.sheet.paper);
+  print::PaperByName(settings.GetProfileString(kPrintSection, "Paper", ""), &choices.sheet.paper);
   print::OrientationByName(settings.GetProfileString(kPrintSection, "Orientation", ""),
-                           &options.sheet.orientation);
-  // A stored datum georeferences the sheet, as --datum does; the zone is
-  // the default one, where the library's tiles lie.
-  options.datumKnown =
-      geo::DatumByName(settings.GetProfileString(kPrintSection, "Datum", ""), &options.datum);
+                           &choices.sheet.orientation);
+  GridByName(settings.GetProfileString(kPrintSection, "Grid", ""), &choices.grid);
+  choices.sheet.title = settings.GetProfileString(kPrintSection, "Title", "");
+  return choices;
+}
+
+bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices) {
+  bool ok = settings.WriteProfileInt(kPrintSection, "Scale", choices.sheet.scale);
+  ok = settings.WriteProfileString(kPrintSection, "Paper", PaperName(choices.sheet.paper)) && ok;
+  ok = settings.WriteProfileString(kPrintSection, "Orientation",
+                                   OrientationName(choices.sheet.orientation)) &&
+       ok;
+  ok = settings.WriteProfileString(kPrintSection, "Grid", GridName(choices.grid)) && ok;
+  ok = settings.WriteProfileString(kPrintSection, "Title", choices.sheet.title) && ok;
+  return ok;
+}
+
+print::PrintOptions ReadPrintSettings(const ISettingsStore& settings, const LibraryDatum& library) {
+  const PrintChoices choices = ReadPrintChoices(settings);
+  print::PrintOptions options;
+  options.sheet = choices.sheet;
+  options.grid = choices.grid;
+  // The zone is the default one, where the library's tiles lie.
+  options.datumKnown = library.known;
+  options.datum = library.datum;
   options.date = print::Today();
   return options;
 }

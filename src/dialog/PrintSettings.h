@@ -1,15 +1,41 @@
 // How the dialog prints a map whose output name ends in .pdf: the sheet's
 // defaults, with what the settings' section "Print" holds in their place.
-// The dialog has no fields for them; they are set by hand (docs/settings.md).
+// The map window sets them (docs/settings.md); they may be set by hand too.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "dialog/SettingsStore.h"
-#include "print/PrintMap.h"
+#include "print/PrintOptions.h"
+
+struct LibraryDatum;
 
 inline constexpr char kPrintSection[] = "Print";
 
-// The sheet options for a save, dated today: "Scale" (N of 1:N), "Paper"
-// (a4, a3, letter) and "Orientation" (auto, portrait, landscape), each
-// where it is stored and valid. A value missing or not valid gives the
-// default, as every setting of the dialog does, and nothing is said.
-print::PrintOptions ReadPrintSettings(const ISettingsStore& settings);
+// The choices the map window offers and the section stores.
+struct PrintChoices {
+  print::SheetRequest sheet;  // scale, paper, orientation, title
+  print::GridLines grid = print::GridLines::kKilometres;
+};
+
+// "none", "km" or "both" (any case), as the section stores the grid. On
+// failure *grid is untouched.
+bool GridByName(std::string_view name, print::GridLines* grid);
+const char* GridName(print::GridLines grid);
+const char* PaperName(print::Paper paper);
+const char* OrientationName(print::Orientation orientation);
+
+// The stored choices: "Scale" (N of 1:N), "Paper" (a4, a3, letter),
+// "Orientation" (auto, portrait, landscape), "Grid" (none, km, both) and
+// "Title", each where it is stored and valid. A value missing or not valid
+// gives the default, as every setting of the dialog does, and nothing is
+// said.
+PrintChoices ReadPrintChoices(const ISettingsStore& settings);
+// Stores all five; false when a write failed.
+bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices);
+
+// The sheet options for a save, dated today: the stored choices, georeferenced
+// on the library's datum when it is known. (The other datum's grid without
+// it is refused by the print, which then says how to choose the datum.)
+print::PrintOptions ReadPrintSettings(const ISettingsStore& settings, const LibraryDatum& library);

@@ -122,7 +122,7 @@ std::string FileReasonText(Reason reason) {
     case Reason::kTooManySheets:
       return "此比例尺下圖幅需要的圖紙太多.";
     case Reason::kDatumNeeded:
-      return "另一個大地基準的方格需要先指定圖庫的大地基準.";
+      return "另一個大地基準的方格需要先指定圖庫的大地基準: 在「地圖...」視窗選擇 TWD97 或 TWD67.";
     case Reason::kNoOtherGrid:
       return "另一個大地基準的方格只有 121 分帶才有.";
     case Reason::kSheetOffGrid:

@@ -1,5 +1,6 @@
 #include "dialog/TessaryCommands.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -26,7 +27,10 @@ const char kHelpText[] =
     "2. 輸入地圖左上角的座標 (x, y, 公尺) 與圖幅的寬和高 (公里).\n"
     "3. 按「選擇檔案...」或「自動命名」決定要產生的檔案; 檔名以 .pdf 結尾時產生 PDF 圖紙.\n"
     "4. 按「存檔」產生地圖; 按「存檔並結束」或 Enter 產生地圖後結束. "
-    "Esc 不存檔就結束.";
+    "Esc 不存檔就結束.\n"
+    "\n"
+    "按「地圖...」開啟地圖視窗: 看整個圖庫, 拖曳或畫出矩形 (左上座標與寬高隨之改變), "
+    "輸入 GPS 座標, 開啟 GPX 航跡, 選擇圖庫的大地基準與 PDF 的比例尺, 紙張, 方格和標題.";
 
 CTessaryCommands::CTessaryCommands(IDialogView& view, ISettingsStore& settings,
                                    std::string databasePath)
@@ -84,6 +88,7 @@ bool CTessaryCommands::OnCommand(int nId) {
       {IDC_AUTO_NAME, &CTessaryCommands::OnAutoName},
       {IDC_SAVE, &CTessaryCommands::OnSave},
       {IDC_AUTO_NAME_SAVE, &CTessaryCommands::OnAutoNameSave},
+      {IDC_MAP_WINDOW, &CTessaryCommands::OnMapWindow},
   };
   for (const auto& entry : kMessageMap) {
     if (entry.nId == nId) {
@@ -115,6 +120,7 @@ void CTessaryCommands::OnChooseFolder() {
   m_settings.WriteProfileString(kSettingsSection, "TopoDir", folder);
   SetItemInt(IDC_STB_COUNT, m_pCatalogue->Count());
   m_pCatalogue->UpdateDirectoryList();
+  if (m_pMapWindow) m_pMapWindow->CatalogueChanged();
 }
 
 void CTessaryCommands::OnChooseFile() {
@@ -181,11 +187,14 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
     return false;
   }
   // The name decides the writer: .pdf, in any case, prints a sheet.
-  *report = print::IsPdfPath(path) ? print::GeneratePrint(*m_pCatalogue, path.c_str(), r.x, r.y,
-                                                          wMetres, hMetres,
-                                                          ReadPrintSettings(m_settings))
-                                   : GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres,
-                                                 hMetres);
+  if (print::IsPdfPath(path)) {
+    print::PrintOptions options = ReadPrintSettings(m_settings, Datum());
+    options.track = m_track;
+    options.trackName = m_trackName;
+    *report = print::GeneratePrint(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres, options);
+  } else {
+    *report = GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres);
+  }
   if (!report->Written()) {
     if (report->reason == Reason::kNoTile) {
       m_view.ShowMessage(IDS_NO_MAP);
@@ -233,6 +242,48 @@ void CTessaryCommands::OnOK() {
 }
 
 void CTessaryCommands::OnCancel() { m_view.EndDialog(IDCANCEL); }
+
+void CTessaryCommands::OnMapWindow() { m_view.ShowMapWindow(); }
+
+void CTessaryCommands::OnRectangleTyped() {
+  if (m_pMapWindow) m_pMapWindow->RectangleTyped();
+}
+
+bool CTessaryCommands::GetFieldRectangle(FieldRectangle* out) const {
+  const Rectangle r = ReadRectangle();
+  FieldRectangle metres{r.x, r.y, 0, 0};
+  if (!KilometresToMetres(r.w, &metres.w) || !KilometresToMetres(r.h, &metres.h)) return false;
+  *out = metres;
+  return true;
+}
+
+FieldRectangle CTessaryCommands::SetFieldRectangle(const FieldRectangle& metres) {
+  // Whole kilometres, as the fields and the settings have always held the
+  // size; a rectangle never shrinks to nothing.
+  auto kilometres = [](int32_t m) {
+    const int64_t km = (int64_t{m} + 500) / 1000;
+    return static_cast<int32_t>(std::clamp<int64_t>(km, 1, INT32_MAX / 1000));
+  };
+  SetItemInt(IDC_X1, metres.x);
+  SetItemInt(IDC_Y1, metres.y);
+  SetItemInt(IDC_WIDTH, kilometres(metres.w));
+  SetItemInt(IDC_HEIGHT, kilometres(metres.h));
+  const Rectangle r = ReadRectangle();
+  return {r.x, r.y, r.w * 1000, r.h * 1000};
+}
+
+LibraryDatum CTessaryCommands::Datum() const {
+  return ReadLibraryDatum(m_settings, CataloguedFolders(*m_pCatalogue));
+}
+
+bool CTessaryCommands::SetDatum(const LibraryDatum& datum) {
+  return WriteLibraryDatum(m_settings, CataloguedFolders(*m_pCatalogue), datum);
+}
+
+void CTessaryCommands::SetTrack(geo::Track track, std::string name) {
+  m_track = std::move(track);
+  m_trackName = std::move(name);
+}
 
 void CTessaryCommands::OnHelp() {
   // Which copy's catalogue this is: beside the program or per user.

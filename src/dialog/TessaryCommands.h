@@ -1,6 +1,6 @@
 // The main dialog's behaviour, once for every front end: the opening
-// sequence, the six commands behind its buttons and Cancel, in their order of
-// effects. It owns the tile catalogue and talks to the window only through
+// sequence, the seven commands behind its buttons and Cancel, in their order
+// of effects, and what the map window shares with the dialog. It owns the tile catalogue and talks to the window only through
 // IDialogView and to the settings only through ISettingsStore, so it runs
 // the same under Qt, under Win32 and in tests with no toolkit at all.
 #pragma once
@@ -13,7 +13,16 @@
 #include "catalogue/Host.h"
 #include "compose/Compose.h"
 #include "dialog/DialogView.h"
+#include "dialog/LibraryDatum.h"
 #include "dialog/SettingsStore.h"
+#include "geo/Track.h"
+
+// A rectangle in metres: west edge x, north edge y, width w eastward and
+// height h southward.
+struct FieldRectangle {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const FieldRectangle&, const FieldRectangle&) = default;
+};
 
 // The section that holds every setting, and the value names.
 inline constexpr char kSettingsSection[] = "Dialog";
@@ -39,7 +48,7 @@ class CTessaryCommands final : private TessaryHost {
   void OnInitDialog();
 
   // Runs the command of button nId (IDOK, IDCANCEL or one of the five
-  // IDC_ buttons). False for any other number: nothing ran.
+  // IDC_ buttons, the map window's among them). False for any other number: nothing ran.
   bool OnCommand(int nId);
 
   void OnChooseFolder();  // pick a tile file; its folder is scanned and remembered
@@ -50,6 +59,32 @@ class CTessaryCommands final : private TessaryHost {
   void OnOK();            // write the map, remember the fields, end with IDOK
   void OnCancel();        // end with IDCANCEL; nothing is written
   void OnHelp();          // F1
+  void OnMapWindow();     // open the map window
+
+  // The map window, while one is open: told when the rectangle is typed and
+  // when a scan changed the catalogue. Borrowed; null detaches it.
+  void AttachMapWindow(IMapWindowLink* link) { m_pMapWindow = link; }
+  // The front end calls this when the user edited X, Y, W or H.
+  void OnRectangleTyped();
+
+  // The rectangle of the fields in metres. False when a field's kilometres
+  // do not fit 32-bit metres; *out is written only on success.
+  bool GetFieldRectangle(FieldRectangle* out) const;
+  // The map window's rectangle into the fields: X and Y as given, W and H
+  // as whole kilometres (nearest, at least 1), the unit the fields hold.
+  // Returns the rectangle the fields now give.
+  FieldRectangle SetFieldRectangle(const FieldRectangle& metres);
+
+  // The library's datum, as stored for the catalogued folders
+  // (dialog/LibraryDatum.h), and the user's choice of it for all of them.
+  LibraryDatum Datum() const;
+  bool SetDatum(const LibraryDatum& datum);
+
+  // The GPS track the map window opened, drawn on every PDF saved while it
+  // is held; name says it in the sheet's notes. Empty: none.
+  void SetTrack(geo::Track track, std::string name);
+  const geo::Track& Track() const { return m_track; }
+  const std::string& TrackName() const { return m_trackName; }
 
   // A field read as the dialog reads numbers: signed decimal, 0 when the
   // text holds none.
@@ -83,4 +118,7 @@ class CTessaryCommands final : private TessaryHost {
   IDialogView& m_view;
   ISettingsStore& m_settings;
   std::unique_ptr<CTileCatalogue> m_pCatalogue;
+  IMapWindowLink* m_pMapWindow = nullptr;
+  geo::Track m_track;
+  std::string m_trackName;
 };

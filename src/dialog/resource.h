@@ -30,5 +30,6 @@
 #define IDC_AUTO_NAME_SAVE 1010
 #define IDC_SAVE 1011
 #define IDC_DIR_LIST 1012
+#define IDC_MAP_WINDOW 1013 /* opens the map window */
 
 #endif

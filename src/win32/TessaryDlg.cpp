@@ -79,6 +79,9 @@ BOOL CTessaryDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   m_commands.OnInitDialog();
+  // The map window comes to this front end later: until then its button
+  // stays, disabled, where the shared template puts it.
+  EnableWindow(GetDlgItem(m_hWnd, IDC_MAP_WINDOW), FALSE);
   CentreInWorkArea();
   return TRUE;  // the focus goes to the first tab stop, IDOK
 }
@@ -195,3 +198,5 @@ void CTessaryDlg::EndWaitCursor() {
 }
 
 void CTessaryDlg::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+
+void CTessaryDlg::ShowMapWindow() {}

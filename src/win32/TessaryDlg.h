@@ -33,6 +33,7 @@ class CTessaryDlg final : public IDialogView {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override;
+  void ShowMapWindow() override;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

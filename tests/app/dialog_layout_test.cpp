@@ -1,5 +1,5 @@
 // The dialog as its template gives it: caption, size, font, icon, and the
-// twenty controls with their numbers, kinds, texts, places and tab order.
+// twenty-one controls with their numbers, kinds, texts, places and tab order.
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -48,6 +48,7 @@ const Expected kControls[] = {
     {1010, "IDC_AUTO_NAME_SAVE", kButton, "自動命名並存檔", 7, 152, 71, 26},
     {1011, "IDC_SAVE", kButton, "存檔", 95, 152, 71, 26},
     {1012, "IDC_DIR_LIST", kSunken, "", 7, 39, 248, 31},
+    {1013, "IDC_MAP_WINDOW", kButton, "地圖...", 205, 85, 50, 14},
 };
 
 // Dialog units to pixels as the Windows dialog manager converts them.
@@ -158,7 +159,8 @@ class DialogLayoutTest : public QObject {
     } while (w != &dlg && w != dlg.GetDlgItem(IDOK));
     QCOMPARE(order, QStringList({"IDOK", "IDC_STB_DIR", "IDC_BROWSE_DIR", "IDC_X1", "IDC_Y1",
                                  "IDC_WIDTH", "IDC_HEIGHT", "IDC_TOPO_FILE", "IDC_BROWSE_FILE",
-                                 "IDC_AUTO_NAME", "IDC_AUTO_NAME_SAVE", "IDC_SAVE"}));
+                                 "IDC_AUTO_NAME", "IDC_AUTO_NAME_SAVE", "IDC_SAVE",
+                                 "IDC_MAP_WINDOW"}));
   }
 
   void dialogIsCentredOnTheScreen() {
@@ -200,6 +202,7 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(m_bench->prompts.helps.size(), size_t{1});
     QCOMPARE(m_bench->prompts.helps[0].caption, QStringLiteral("tessary"));
     QVERIFY(m_bench->prompts.helps[0].text.contains(QStringLiteral("選擇目錄")));
+    QVERIFY(m_bench->prompts.helps[0].text.contains(QStringLiteral("「地圖...」")));
   }
 
  private:

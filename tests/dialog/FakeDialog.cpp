@@ -45,7 +45,7 @@ std::vector<std::string> FakeView::Shown() const {
   std::vector<std::string> shown;
   for (const std::string& event : log) {
     if (event.rfind("message ", 0) == 0 || event.rfind("text ", 0) == 0 ||
-        event.rfind("end ", 0) == 0) {
+        event.rfind("end ", 0) == 0 || event == "map window") {
       shown.push_back(event);
     }
   }

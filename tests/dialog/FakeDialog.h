@@ -26,6 +26,7 @@ class FakeView final : public IDialogView {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override { log.push_back("end " + std::to_string(nResult)); }
+  void ShowMapWindow() override { log.push_back("map window"); }
 
   // The messages and dialog ends in the log, in order.
   std::vector<std::string> Shown() const;
@@ -35,7 +36,7 @@ class FakeView final : public IDialogView {
   std::deque<std::optional<std::string>> answers;  // nullopt (or none left): cancel
   std::vector<std::string> helps;
   // "wait on", "wait off", "count N" (the count field while the cursor is up),
-  // "message ID", "text TEXT", "end RESULT".
+  // "message ID", "text TEXT", "end RESULT", "map window".
   std::vector<std::string> log;
   int waitDepth = 0;
 };

@@ -643,7 +643,7 @@ TEST_F(CommandsTest, EachButtonRunsItsCommand) {
   } cases[] = {
       {IDC_BROWSE_DIR, "chooser 0"}, {IDC_BROWSE_FILE, "chooser 1"}, {IDC_AUTO_NAME, "field"},
       {IDC_SAVE, "saved"},           {IDC_AUTO_NAME_SAVE, "saved"},  {IDOK, "end 1"},
-      {IDCANCEL, "end 2"},
+      {IDCANCEL, "end 2"},           {IDC_MAP_WINDOW, "map window"},
   };
   for (const auto& c : cases) {
     OpenReady("button.bmp");

@@ -1,0 +1,153 @@
+#include "dialog/MapWindowCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialog/GeoText.h"
+#include "geo/PointText.h"
+#include "platform/Path.h"
+
+namespace {
+
+// Whole metres within 32 bits, or false.
+bool WholeMetres(double metres, int32_t* out) {
+  if (!(metres >= INT32_MIN && metres <= INT32_MAX)) return false;
+  *out = static_cast<int32_t>(metres);
+  return true;
+}
+
+}  // namespace
+
+CMapWindowCommands::CMapWindowCommands(CTessaryCommands& dialog, ISettingsStore& settings)
+    : m_dialog(dialog), m_settings(settings) {}
+
+std::string CMapWindowCommands::Title() const {
+  return "地圖 - " + std::string(LibraryDatumName(Datum()));
+}
+
+bool CMapWindowCommands::ChooseDatum(const LibraryDatum& datum, std::string* why) {
+  if (!m_dialog.SetDatum(datum)) {
+    if (why) *why = "大地基準沒有存進設定.";
+    return false;
+  }
+  if (m_trackPath.empty()) return true;
+  // The track's points are latitudes and longitudes: on another grid they
+  // lie elsewhere, and without a datum nowhere.
+  std::string fault;
+  const std::string path = m_trackPath;
+  if (!OpenTrack(path, &fault)) {
+    m_dialog.SetTrack({}, "");
+    m_trackPath.clear();
+    if (why) *why = fault;
+  }
+  return true;
+}
+
+bool CMapWindowCommands::PointOnGrid(std::string_view text, geo::GridPoint* out,
+                                     std::string* why) const {
+  geo::WrittenPoint written;
+  geo::GeoStatus status = geo::ParsePoint(text, &written);
+  if (!status.ok()) {
+    *why = PointFaultText(text, status);
+    return false;
+  }
+  geo::GridPoint grid{written.first, written.second};
+  if (!written.plainPair || geo::CouldBeLatLon(written)) {
+    const LibraryDatum library = Datum();
+    if (!library.known) {
+      *why = kChooseDatumText;
+      return false;
+    }
+    status = geo::ToGrid({written.first, written.second}, library.datum, geo::kZone121, &grid);
+    if (!status.ok()) {
+      *why = PointFaultText(text, status);
+      return false;
+    }
+  }
+  *out = grid;
+  return true;
+}
+
+bool CMapWindowCommands::CentreRectangleAt(std::string_view text, std::string* why) {
+  geo::GridPoint centre;
+  FieldRectangle r;
+  if (!PointOnGrid(text, &centre, why)) return false;
+  if (!m_dialog.GetFieldRectangle(&r)) {
+    *why = "圖幅的寬或高太大.";
+    return false;
+  }
+  int32_t x = 0, y = 0;
+  if (!WholeMetres(std::round(centre.x - r.w / 2.0), &x) ||
+      !WholeMetres(std::round(centre.y + r.h / 2.0), &y)) {
+    *why = "矩形超出 32 位元的公尺範圍.";
+    return false;
+  }
+  m_dialog.SetFieldRectangle({x, y, r.w, r.h});
+  return true;
+}
+
+bool CMapWindowCommands::OpenTrack(const std::string& path, std::string* why) {
+  const LibraryDatum library = Datum();
+  if (!library.known) {
+    *why = kChooseDatumText;
+    return false;
+  }
+  geo::Track track;
+  const geo::GeoStatus status = geo::ReadTrack(path.c_str(), library.datum, geo::kZone121, &track);
+  if (!status.ok()) {
+    *why = TrackFaultText(path, status);
+    return false;
+  }
+  m_dialog.SetTrack(std::move(track), std::string(platform::FileNameOf(path)));
+  m_trackPath = path;
+  return true;
+}
+
+bool CMapWindowCommands::FitRectangleToTrack(std::string* why) {
+  const geo::Track& track = Track();
+  if (track.empty()) {
+    *why = "請先開啟 GPX 檔.";
+    return false;
+  }
+  double west = INFINITY, east = -INFINITY, south = INFINITY, north = -INFINITY;
+  auto take = [&](const geo::GridPoint& p) {
+    west = std::min(west, p.x), east = std::max(east, p.x);
+    south = std::min(south, p.y), north = std::max(north, p.y);
+  };
+  for (const auto& line : track.lines) std::for_each(line.begin(), line.end(), take);
+  for (const auto& waypoint : track.waypoints) take(waypoint.at);
+  int32_t x = 0, y = 0, e = 0, s = 0;
+  if (!WholeMetres(std::floor(west - kTrackMargin), &x) ||
+      !WholeMetres(std::ceil(north + kTrackMargin), &y) ||
+      !WholeMetres(std::ceil(east + kTrackMargin), &e) ||
+      !WholeMetres(std::floor(south - kTrackMargin), &s) || int64_t{e} - x > INT32_MAX ||
+      int64_t{y} - s > INT32_MAX) {
+    *why = "航跡的範圍超出 32 位元的公尺範圍.";
+    return false;
+  }
+  // Whole kilometres, rounded up, so that the fields' size still holds it.
+  auto upToKm = [](int64_t m) {
+    return static_cast<int32_t>(std::min<int64_t>((m + 999) / 1000, INT32_MAX / 1000) * 1000);
+  };
+  m_dialog.SetFieldRectangle({x, y, upToKm(int64_t{e} - x), upToKm(int64_t{y} - s)});
+  return true;
+}
+
+bool CMapWindowCommands::StoredPlace(WindowPlace* out) const {
+  WindowPlace place;
+  place.left = m_settings.GetProfileInt(kMapWindowSection, "Left", 0);
+  place.top = m_settings.GetProfileInt(kMapWindowSection, "Top", 0);
+  place.width = m_settings.GetProfileInt(kMapWindowSection, "Width", 0);
+  place.height = m_settings.GetProfileInt(kMapWindowSection, "Height", 0);
+  auto sound = [](int32_t side) { return side >= kMinWindowSide && side <= kMaxWindowSide; };
+  if (!sound(place.width) || !sound(place.height)) return false;
+  *out = place;
+  return true;
+}
+
+void CMapWindowCommands::StorePlace(const WindowPlace& place) {
+  m_settings.WriteProfileInt(kMapWindowSection, "Left", place.left);
+  m_settings.WriteProfileInt(kMapWindowSection, "Top", place.top);
+  m_settings.WriteProfileInt(kMapWindowSection, "Width", place.width);
+  m_settings.WriteProfileInt(kMapWindowSection, "Height", place.height);
+}

@@ -1,0 +1,74 @@
+// The map window's behaviour beyond its picture, once for every front end:
+// the library's datum, the GPS point field, the GPS track, the print
+// choices and the texts the window shows. It keeps the dialog in step
+// through the dialog's commands (the rectangle lives in the dialog's fields,
+// the track is drawn on the dialog's PDF saves) and reads and writes the
+// settings; the window only draws and forwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dialog/LibraryDatum.h"
+#include "dialog/PrintSettings.h"
+#include "dialog/SettingsStore.h"
+#include "dialog/TessaryCommands.h"
+#include "geo/Taiwan.h"
+
+// Where the window stands on the screen, pixels; kept in the section
+// "MapWindow" ("Left", "Top", "Width", "Height").
+struct WindowPlace {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+inline constexpr char kMapWindowSection[] = "MapWindow";
+inline constexpr int32_t kMinWindowSide = 200;    // pixels: smaller is not kept
+inline constexpr int32_t kMaxWindowSide = 16384;  // and neither is larger
+
+// The margin round a track when the rectangle is fitted to it, metres.
+inline constexpr double kTrackMargin = 500.0;
+
+class CMapWindowCommands {
+ public:
+  // dialog and settings are borrowed and must outlive this object.
+  CMapWindowCommands(CTessaryCommands& dialog, ISettingsStore& settings);
+
+  // "地圖 - TWD97": the window's title names the library's datum.
+  std::string Title() const;
+
+  LibraryDatum Datum() const { return m_dialog.Datum(); }
+  // The user's choice for every catalogued folder. A track held is read
+  // again onto the new datum's grid; where that fails it is let go, and
+  // *why (may be null) says so. False when the choice could not be stored.
+  bool ChooseDatum(const LibraryDatum& datum, std::string* why);
+
+  // A point as `tessary-cli convert` reads it onto the library's grid: a
+  // plain pair that cannot be latitude and longitude is the grid itself, in
+  // metres; anything else is WGS84 and needs the datum. On failure *why
+  // says it and *out is untouched.
+  bool PointOnGrid(std::string_view text, geo::GridPoint* out, std::string* why) const;
+  // Moves the dialog's rectangle so that its centre lies at the point,
+  // keeping its width and height. On failure the fields are untouched.
+  bool CentreRectangleAt(std::string_view text, std::string* why);
+
+  // Reads the GPX file onto the library's grid and hands it to the dialog,
+  // so that PDF saves draw it. On failure *why says which rule, where, and
+  // the track held before stays.
+  bool OpenTrack(const std::string& path, std::string* why);
+  const geo::Track& Track() const { return m_dialog.Track(); }
+  // The dialog's rectangle round the track with kTrackMargin, outward to
+  // whole metres (the fields then round the size to whole kilometres, at
+  // least the track's). False, fields untouched, without a track.
+  bool FitRectangleToTrack(std::string* why);
+
+  PrintChoices Print() const { return ReadPrintChoices(m_settings); }
+  bool SetPrint(const PrintChoices& choices) { return WritePrintChoices(m_settings, choices); }
+
+  // The stored place when there is a sound one.
+  bool StoredPlace(WindowPlace* out) const;
+  void StorePlace(const WindowPlace& place);
+
+ private:
+  CTessaryCommands& m_dialog;
+  ISettingsStore& m_settings;
+  std::string m_trackPath;  // the file of the track held, to read it again
+};
