@@ -13,7 +13,8 @@
 
 namespace platform {
 
-class FilePrimitives;  // platform/FilePrimitives.h
+class FilePrimitives;            // platform/FilePrimitives.h
+enum class IoError : uint8_t;    // platform/FilePrimitives.h
 
 // An open file, closed on destruction. The handle is the system's own (a
 // descriptor on POSIX, a HANDLE on Windows) held as an integer, so that no
@@ -89,6 +90,10 @@ bool ReplaceFile(const char* path, std::span<const ConstBytes> parts, Flush flus
 // over the target only once every piece was written and the file closed
 // cleanly; on any failure, or when the object is destroyed or abandoned
 // before Commit, the earlier file is untouched and the temporary is removed.
+// Where the file system allows it (O_TMPFILE on Linux) the temporary has no
+// name until Commit, so not even a killed process leaves it behind; else an
+// interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C, Ctrl-Break, closing the
+// console) removes it before the process ends.
 // A symbolic link is followed, so its target is replaced and the link stays.
 // An existing file keeps its permission bits (and, where allowed, its owner).
 // A folder that does not exist fails without creating anything
@@ -132,11 +137,17 @@ class FileReplacement {
 
  private:
   bool Fail(Reason reason);
+  static std::string TempName(const std::string& folder);
+  bool NameNameless(IoError* error);
+  void Release();
 
   FilePrimitives* files_ = nullptr;  // what Begin found in use, kept to the end
+  std::string folder_;               // the target's folder, where the temporary goes
   std::string target_;               // the final non-link path
-  std::string temp_;                 // empty when writing in place
+  std::string temp_;                 // empty when writing in place or while nameless
   File file_;
+  bool nameless_ = false;            // file_ has no name yet
+  int held_ = -1;                    // temp_'s slot for removal on interrupt
   bool ok_ = false;
   Flush flush_ = Flush::kNone;
   Reason reason_ = Reason::kNone;

@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "platform/FileInternals.h"
 #include "platform/FilePrimitives.h"
+#include "platform/Leftovers.h"
 
 namespace platform {
 namespace {
@@ -72,11 +73,16 @@ bool FileReplacement::Begin(const char* path, Flush flush) {
   const std::string folder = detail::SystemFolderOf(target.path);
   std::string temp;
   File file;
-  bool created = false;
+  // Where the file system makes files without a name, nothing of ours is
+  // in the folder until the content is whole, whatever ends the process.
+  nameless_ = files_->CreateNameless(folder, target, &file, &error);
+  bool created = nameless_;
   for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-    temp = folder + ".tessary-" + std::to_string(detail::ProcessId()) + "-" +
-           std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    temp = TempName(folder);
+    // Held before it exists: an interrupt from now on removes it.
+    held_ = detail::HoldForRemoval(temp);
     created = files_->CreateNew(temp, target, &file, &error);
+    if (!created) Release();
     if (!created && error != IoError::kExists) break;
   }
   if (!created) {
@@ -94,10 +100,35 @@ bool FileReplacement::Begin(const char* path, Flush flush) {
     }
   }
   file_ = std::move(file);
+  folder_ = folder;
   target_ = std::move(target.path);
   temp_ = std::move(temp);
   ok_ = true;
   return true;
+}
+
+std::string FileReplacement::TempName(const std::string& folder) {
+  return folder + ".tessary-" + std::to_string(detail::ProcessId()) + "-" +
+         std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+}
+
+void FileReplacement::Release() {
+  detail::ReleaseRemoval(held_);
+  held_ = -1;
+}
+
+bool FileReplacement::NameNameless(IoError* error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = TempName(folder_);
+    held_ = detail::HoldForRemoval(temp);
+    if (files_->NameFile(file_, temp, error)) {
+      temp_ = std::move(temp);
+      return true;
+    }
+    Release();
+    if (*error != IoError::kExists) break;
+  }
+  return false;
 }
 
 bool FileReplacement::Write(const void* data, size_t n) {
@@ -116,6 +147,10 @@ bool FileReplacement::Commit() {
   if (ok && flush_ == Flush::kToDisk && !files_->Flush(file_, &error)) {
     ok = Fail(WriteReason(error));
   }
+  // A nameless file is named beside the target, then renamed over it as a
+  // named temporary is: no system links a file over an existing one. The
+  // name is made while the file is open, its only handle.
+  if (ok && nameless_ && !NameNameless(&error)) ok = Fail(WriteReason(error));
   if (!files_->Close(&file_, &error) && ok) ok = Fail(WriteReason(error));
   if (ok && !temp_.empty() && !files_->Rename(temp_, target_, &error)) {
     ok = Fail(WriteReason(error));
@@ -125,6 +160,8 @@ bool FileReplacement::Commit() {
     return false;
   }
   temp_.clear();
+  Release();
+  nameless_ = false;
   if (flush_ == Flush::kToDisk) files_->FlushFolderOf(target_);
   return true;
 }
@@ -133,6 +170,8 @@ void FileReplacement::Abandon() {
   file_ = File();
   if (!temp_.empty()) files_->Remove(temp_);
   temp_.clear();
+  Release();
+  nameless_ = false;
   ok_ = false;
 }
 

@@ -47,6 +47,16 @@ class FilePrimitives {
   // (and, where the system allows it, its owner).
   virtual bool CreateNew(const std::string& path, const TargetState& like, File* out,
                          IoError* error) = 0;
+  // Creates a file for writing in folder (empty: the current one) that has
+  // no name until NameFile gives it one, and is gone if the process ends
+  // first, however it ends. When like exists the file gets its permissions
+  // as CreateNew's. False where the system or the file system has no such
+  // files; the caller then makes a named one.
+  virtual bool CreateNameless(const std::string& folder, const TargetState& like, File* out,
+                              IoError* error) = 0;
+  // Gives a file that CreateNameless made the name path, which must not
+  // exist yet (kExists). Never while an interrupt is removing temporaries.
+  virtual bool NameFile(const File& file, const std::string& path, IoError* error) = 0;
   // Opens path for writing, emptied, creating it when missing.
   virtual bool CreateTruncating(const std::string& path, File* out, IoError* error) = 0;
   // Writes all n bytes, looping over short writes.

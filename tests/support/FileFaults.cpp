@@ -28,6 +28,33 @@ bool FileFaults::CreateNew(const std::string& path, const platform::TargetState&
   return !CreationFails(error) && system_.CreateNew(path, like, out, error);
 }
 
+bool FileFaults::CreateNameless(const std::string& folder, const platform::TargetState& like,
+                                platform::File* out, IoError* error) {
+  // Fails as the creation it stands for would, without counting it: the
+  // named temporary tried next is that creation.
+  if (!plan_.nameless) {
+    *error = IoError::kOther;
+    return false;
+  }
+  const int next = creates_ + 1;
+  if (plan_.failCreate != 0 &&
+      (next == plan_.failCreate || (next > plan_.failCreate && plan_.laterCreatesFail))) {
+    *error = plan_.createError;
+    return false;
+  }
+  if (!system_.CreateNameless(folder, like, out, error)) return false;
+  ++creates_;
+  return true;
+}
+
+bool FileFaults::NameFile(const platform::File& file, const std::string& path, IoError* error) {
+  if (Counts(renames_, plan_.failRename)) {
+    *error = IoError::kOther;
+    return false;
+  }
+  return system_.NameFile(file, path, error);
+}
+
 bool FileFaults::CreateTruncating(const std::string& path, platform::File* out, IoError* error) {
   return !CreationFails(error) && system_.CreateTruncating(path, out, error);
 }

@@ -4,7 +4,9 @@
 // read of a map's tiles runs over it instead of over the system's own
 // primitives. It passes each step to the system and fails the chosen one:
 // the Nth creation (scratch files included), block write (scratch appends
-// included), rename or positioned read from its start. It must outlive the
+// included), rename or positioned read from its start. A nameless
+// temporary and the named one made where it cannot be count as one
+// creation: a folder that refuses one refuses both. It must outlive the
 // files begun under it, which keep using it to their end.
 #pragma once
 
@@ -19,11 +21,14 @@ class FileFaults final : public platform::FilePrimitives {
   struct Plan {
     int failCreate = 0;  // the Nth new or truncated file fails (1 is the next; 0 never)
     int failWrite = 0;   // the Nth block write fails as a full disk would, the commonest cause
-    int failRename = 0;  // the Nth rename fails
+    int failRename = 0;  // the Nth rename (or naming of a nameless file) fails
     int failRead = 0;    // the Nth positioned read (a tile's head or part, a scratch file) fails
     // How the failing creation fails: a folder that refuses a new file by default.
     platform::IoError createError = platform::IoError::kDenied;
     bool laterCreatesFail = false;  // every creation after that one fails too
+    // Whether the file system makes files without a name (O_TMPFILE); where
+    // not, every temporary is named from the start.
+    bool nameless = true;
   };
 
   explicit FileFaults(const Plan& plan);
@@ -35,6 +40,10 @@ class FileFaults final : public platform::FilePrimitives {
              platform::IoError* error) override;
   bool CreateNew(const std::string& path, const platform::TargetState& like, platform::File* out,
                  platform::IoError* error) override;
+  bool CreateNameless(const std::string& folder, const platform::TargetState& like,
+                      platform::File* out, platform::IoError* error) override;
+  bool NameFile(const platform::File& file, const std::string& path,
+                platform::IoError* error) override;
   bool CreateTruncating(const std::string& path, platform::File* out,
                         platform::IoError* error) override;
   bool Write(const platform::File& file, const void* data, size_t n,

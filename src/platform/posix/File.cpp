@@ -2,6 +2,8 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "platform/FileInternals.h"
 #include "platform/FilePrimitives.h"
+#include "platform/Leftovers.h"
 
 namespace platform {
 namespace {
@@ -73,6 +76,16 @@ std::string ResolveLinks(const char* path) {
   return target;
 }
 
+// Keeps what the user set on the file a new one replaces. fchown is allowed
+// only for privileged callers; its failure changes nothing.
+void KeepAttributes(const File& file, const TargetState& like) {
+  if (!like.exists) return;
+  (void)::fchmod(Fd(file), like.mode);
+  if (like.owner != ::geteuid() || like.group != ::getegid()) {
+    (void)::fchown(Fd(file), like.owner, like.group);
+  }
+}
+
 class SystemFiles final : public FilePrimitives {
  public:
   bool Probe(const std::string& path, TargetState* out, IoError* error) override {
@@ -102,16 +115,55 @@ class SystemFiles final : public FilePrimitives {
                  IoError* error) override {
     File file;
     if (!OpenForWrite(path, O_EXCL, &file, error)) return false;
-    if (like.exists) {
-      // Keep what the user set on the file we replace. fchown is allowed only
-      // for privileged callers; its failure changes nothing.
-      (void)::fchmod(Fd(file), like.mode);
-      if (like.owner != ::geteuid() || like.group != ::getegid()) {
-        (void)::fchown(Fd(file), like.owner, like.group);
-      }
-    }
+    KeepAttributes(file, like);
     *out = std::move(file);
     return true;
+  }
+
+  bool CreateNameless(const std::string& folder, const TargetState& like, File* out,
+                      IoError* error) override {
+#if defined(O_TMPFILE)
+    File file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) return Failed(error);
+    KeepAttributes(file, like);
+    *out = std::move(file);
+    return true;
+#else
+    (void)folder, (void)like, (void)out;
+    *error = IoError::kOther;
+    return false;
+#endif
+  }
+
+  bool NameFile(const File& file, const std::string& path, IoError* error) override {
+#if defined(O_TMPFILE)
+    // No interrupt may run on this thread while the name is made: its
+    // handler waits for the naming to end (platform/Leftovers.h).
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &before);
+    bool named = false;
+    IoError why = IoError::kOther;
+    if (detail::BeginNaming()) {
+      // The descriptor's entry in /proc names the file; without /proc,
+      // AT_EMPTY_PATH does the same for a caller allowed it.
+      const std::string self = "/proc/self/fd/" + std::to_string(Fd(file));
+      named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!named && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        named = ::linkat(Fd(file), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+      }
+      if (!named) why = LastIoError();
+      detail::EndNaming();
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!named) *error = why;
+    return named;
+#else
+    (void)file, (void)path;
+    *error = IoError::kOther;
+    return false;
+#endif
   }
 
   bool CreateTruncating(const std::string& path, File* out, IoError* error) override {
@@ -162,13 +214,22 @@ class SystemFiles final : public FilePrimitives {
   }
 
   bool CreateScratch(const std::string* folder, File* out, IoError* error) override {
-    std::string name;
+    std::string where;
     if (folder) {
-      name = *folder + ".tessary-XXXXXX";
+      where = folder->empty() ? std::string("./") : *folder;
     } else {
       const char* tmp = std::getenv("TMPDIR");
-      name = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tessary-XXXXXX";
+      where = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/";
     }
+#if defined(O_TMPFILE)
+    // Never named at all where the file system allows it.
+    File nameless(::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (nameless.IsOpen()) {
+      *out = std::move(nameless);
+      return true;
+    }
+#endif
+    std::string name = where + ".tessary-XXXXXX";
     File file(::mkostemp(name.data(), O_CLOEXEC));
     if (!file.IsOpen()) return Failed(error);
     // Nameless from here on: nothing is left behind, whatever happens.

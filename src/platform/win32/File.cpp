@@ -52,13 +52,14 @@ bool WhileBriefly(std::initializer_list<DWORD> transientErrors, Attempt attempt)
 }
 
 // Creates a file for writing that no one else may open meanwhile.
-bool CreateForWrite(const std::string& path, DWORD disposition, File* out, IoError* error) {
+bool CreateForWrite(const std::string& path, DWORD disposition, DWORD share, File* out,
+                    IoError* error) {
   std::wstring wide;
   if (!Widen(path, &wide) || wide.empty()) {
     *error = IoError::kOther;
     return false;
   }
-  File file = Adopt(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+  File file = Adopt(::CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return Failed(error);
   *out = std::move(file);
@@ -111,12 +112,25 @@ class SystemFiles final : public FilePrimitives {
     return true;
   }
 
+  // Shared for deletion, so that an interrupt's handler can remove the
+  // temporary's name while it is being written (platform/Leftovers.h).
   bool CreateNew(const std::string& path, const TargetState&, File* out, IoError* error) override {
-    return CreateForWrite(path, CREATE_NEW, out, error);
+    return CreateForWrite(path, CREATE_NEW, FILE_SHARE_DELETE, out, error);
+  }
+
+  // A file is named from its creation on: the temporary is named, and
+  // removed by the console's interrupt handler.
+  bool CreateNameless(const std::string&, const TargetState&, File*, IoError* error) override {
+    *error = IoError::kOther;
+    return false;
+  }
+  bool NameFile(const File&, const std::string&, IoError* error) override {
+    *error = IoError::kOther;
+    return false;
   }
 
   bool CreateTruncating(const std::string& path, File* out, IoError* error) override {
-    return CreateForWrite(path, CREATE_ALWAYS, out, error);
+    return CreateForWrite(path, CREATE_ALWAYS, 0, out, error);
   }
 
   bool Write(const File& file, const void* data, size_t n, IoError* error) override {
