@@ -176,7 +176,8 @@ TEST_F(InterruptedMap, LeavesTheEarlierMapOrTheNewOneAndNothingElse) {
         const int exit = Wait(pid);
         if (exit == 128 + signal) ++interrupted;
         EXPECT_TRUE(exit == 0 || exit == 128 + signal) << exit;
-        EXPECT_EQ(testsupport::FileNames(out.path()), std::vector<std::string>{name});
+        EXPECT_EQ(testsupport::FileNames(out.path()), std::vector<std::string>{name})
+            << "exit " << exit;
         const std::vector<uint8_t> there = testsupport::ReadBytes(path);
         EXPECT_TRUE(there == earlier || there == finished) << "a map of " << there.size() << " bytes";
       }

@@ -147,12 +147,23 @@ bool FileReplacement::Commit() {
   if (ok && flush_ == Flush::kToDisk && !files_->Flush(file_, &error)) {
     ok = Fail(WriteReason(error));
   }
-  // A nameless file is named beside the target, then renamed over it as a
-  // named temporary is: no system links a file over an existing one. The
-  // name is made while the file is open, its only handle.
-  if (ok && nameless_ && !NameNameless(&error)) ok = Fail(WriteReason(error));
+  // A nameless file is named beside the target and at once renamed over
+  // it: no system links a file over an existing one, and only between the
+  // two steps could a killed process leave the name behind. The name is
+  // made while the file is open, its only handle, so the close comes after;
+  // only local file systems make nameless files, and they report a full
+  // disk or an I/O error at the write, not at the close.
+  bool placed = false;
+  if (ok && nameless_) {
+    if (!NameNameless(&error) || !files_->Rename(temp_, target_, &error)) {
+      ok = Fail(WriteReason(error));
+    } else {
+      placed = true;
+      temp_.clear();
+    }
+  }
   if (!files_->Close(&file_, &error) && ok) ok = Fail(WriteReason(error));
-  if (ok && !temp_.empty() && !files_->Rename(temp_, target_, &error)) {
+  if (ok && !placed && !temp_.empty() && !files_->Rename(temp_, target_, &error)) {
     ok = Fail(WriteReason(error));
   }
   if (!ok) {
