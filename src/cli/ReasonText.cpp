@@ -106,6 +106,10 @@ std::string_view ReasonText(Reason reason) {
     case Reason::kSheetOffGrid:
       return "a corner of the sheet lies more than 3° from the zone's central meridian, so "
              "it cannot carry latitude and longitude; check the rectangle, the datum and --zone";
+    case Reason::kImageCodec:
+      return "the system's JPEG codec refused the image";
+    case Reason::kMapNeedsDatum:
+      return kChooseDatum;
   }
   return "failed";
 }

@@ -9,3 +9,9 @@
 // A short phrase that completes "<path>: ...", e.g. "short (under 524400
 // bytes, not a tile)". Every reason has one.
 std::string_view ReasonText(Reason reason);
+
+// What a command that must place its output on the earth says when the
+// library's datum is not known.
+inline constexpr const char* kChooseDatum =
+    "which datum the tile library uses is not known: pass --datum twd97 or --datum twd67 (or set "
+    "TESSARY_DATUM); their grids differ by about 850 m, so a wrong guess misplaces the map";

@@ -127,6 +127,10 @@ std::string FileReasonText(Reason reason) {
       return "另一個大地基準的方格只有 121 分帶才有.";
     case Reason::kSheetOffGrid:
       return "圖紙的角落超出此分帶的範圍.";
+    case Reason::kImageCodec:
+      return "系統的 JPEG 編碼器無法處理影像.";
+    case Reason::kMapNeedsDatum:
+      return "這種檔案要標出地圖在地球上的位置, 請先指定圖庫的大地基準 (TWD97 或 TWD67).";
   }
   return "無法寫入檔案.";
 }

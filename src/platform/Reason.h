@@ -84,4 +84,8 @@ enum class Reason : uint8_t {
   kDatumNeeded,    // the other datum's grid asked for without the library's datum
   kNoOtherGrid,    // the other datum's grid asked for in zone 119, where TWD67 has none
   kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone, or the datum has no grid there
+
+  // Maps for other programs and devices (export/).
+  kImageCodec,         // the system's image codec refused the picture, or is missing
+  kMapNeedsDatum,      // the output must say where it lies on the earth, and the library's datum is not known
 };
