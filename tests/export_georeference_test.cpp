@@ -30,8 +30,9 @@ struct Case {
   double metres;  // how near GDAL's corners must lie to ours
 };
 
-// A 4-bit bitmap of the size with its world file.
-void WriteImage(const std::string& path, const Case& c, const WorldFile& world) {
+// A 4-bit bitmap of the case's size with its world file; its frame.
+MapFrame WriteImage(const std::string& path, const Case& c) {
+  const WorldFile world{c.pixel, c.pixel, c.west + c.pixel / 2, c.north - c.pixel / 2};
   uint8_t info[kInfoSize] = {};
   platform::StoreLE32(info, 40);
   platform::StoreLE32s(info + 4, c.width);
@@ -41,11 +42,19 @@ void WriteImage(const std::string& path, const Case& c, const WorldFile& world) 
   platform::StoreLE32(info + 32, 16);
   for (int i = 0; i < 16; ++i) info[40 + 4 * i] = static_cast<uint8_t>(16 * i);
   const std::vector<uint8_t> pixels(static_cast<size_t>(RowStride(c.width)) * c.height, 0x12);
-  ASSERT_EQ(WriteBitmapFile(path.c_str(), info, kInfoSize, pixels.data(),
+  EXPECT_EQ(WriteBitmapFile(path.c_str(), info, kInfoSize, pixels.data(),
                             static_cast<uint32_t>(pixels.size())),
             1);
   const std::string text = WorldFileText(world);
   testsupport::WriteBytes(WorldFilePath(path), std::vector<uint8_t>(text.begin(), text.end()));
+  return {world, c.width, c.height, c.datum, c.zone};
+}
+
+// Our own WGS84 latitude and longitude of a pixel position.
+geo::LatLon OurLatLon(const MapFrame& frame, double x, double y) {
+  geo::LatLon ours{};
+  EXPECT_TRUE(geo::ToLatLon(PixelCorner(frame, x, y), frame.datum, frame.zone, &ours).ok());
+  return ours;
 }
 
 // GDAL's WGS84 longitude and latitude of pixel positions of a file.
@@ -92,9 +101,7 @@ TEST(Georeference, GdalPlacesABitmapByItsAuxFileAsWeDo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string image = (dir / "map.bmp");
-    const WorldFile world{c.pixel, c.pixel, c.west + c.pixel / 2, c.north - c.pixel / 2};
-    const MapFrame frame{world, c.width, c.height, c.datum, c.zone};
-    WriteImage(image, c, world);
+    const MapFrame frame = WriteImage(image, c);
     std::string xml;
     ASSERT_TRUE(AuxXmlText(frame, &xml));
     testsupport::WriteBytes(AuxXmlPath(image), std::vector<uint8_t>(xml.begin(), xml.end()));
@@ -106,10 +113,7 @@ TEST(Georeference, GdalPlacesABitmapByItsAuxFileAsWeDo) {
         {0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}, {c.width / 2.0, c.height / 3.0}};
     const std::vector<geo::LatLon> gdal = GdalLatLons(image, corners);
     for (size_t i = 0; i < corners.size(); ++i) {
-      geo::LatLon ours;
-      ASSERT_TRUE(geo::ToLatLon(PixelCorner(frame, corners[i].first, corners[i].second), c.datum,
-                                c.zone, &ours)
-                      .ok());
+      const geo::LatLon ours = OurLatLon(frame, corners[i].first, corners[i].second);
       EXPECT_LT(MetresApart(gdal[i], ours), c.metres) << "corner " << i;
     }
   }
@@ -120,9 +124,7 @@ TEST(Georeference, GdalPlacesAnOziExplorerCalibrationAsWeDo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string image = (dir / "map.bmp");
-    const WorldFile world{c.pixel, c.pixel, c.west + c.pixel / 2, c.north - c.pixel / 2};
-    const MapFrame frame{world, c.width, c.height, c.datum, c.zone};
-    WriteImage(image, c, world);
+    const MapFrame frame = WriteImage(image, c);
     std::string text;
     ASSERT_TRUE(OziMapText(frame, "map.bmp", "A map", &text));
     const std::string map = OziMapPath(image);
@@ -138,10 +140,7 @@ TEST(Georeference, GdalPlacesAnOziExplorerCalibrationAsWeDo) {
         {0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}};
     const std::vector<geo::LatLon> gdal = GdalLatLons(map, corners);
     for (size_t i = 0; i < corners.size(); ++i) {
-      geo::LatLon ours;
-      ASSERT_TRUE(geo::ToLatLon(PixelCorner(frame, corners[i].first, corners[i].second), c.datum,
-                                c.zone, &ours)
-                      .ok());
+      const geo::LatLon ours = OurLatLon(frame, corners[i].first, corners[i].second);
       // Minutes with four decimals: within 0.2 m.
       EXPECT_LT(MetresApart(gdal[i], ours), std::max(c.metres, 0.5)) << "corner " << i;
     }

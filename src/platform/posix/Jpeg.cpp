@@ -23,15 +23,21 @@ struct ErrorJump {
 }
 void Silent(j_common_ptr) {}
 
+// The codec's errors come back to the setjmp of errors->back, silently.
+jpeg_error_mgr* Jumping(ErrorJump* errors) {
+  jpeg_std_error(&errors->manager);
+  errors->manager.error_exit = JumpBack;
+  errors->manager.output_message = Silent;
+  return &errors->manager;
+}
+
 // Compresses into a buffer the library allocates (*file, *size); false when
 // the codec failed. Nothing here needs unwinding.
 bool Compress(const uint8_t* rgb, int32_t width, int32_t height, int quality,
               unsigned char** file, unsigned long* size) {
   jpeg_compress_struct codec;
   ErrorJump errors;
-  codec.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JumpBack;
-  errors.manager.output_message = Silent;
+  codec.err = Jumping(&errors);
   if (setjmp(errors.back)) {
     jpeg_destroy_compress(&codec);
     return false;
@@ -64,9 +70,7 @@ bool Decompress(const uint8_t* data, size_t size, uint8_t* (*place)(void*, int32
                 void* context) {
   jpeg_decompress_struct codec;
   ErrorJump errors;
-  codec.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JumpBack;
-  errors.manager.output_message = Silent;
+  codec.err = Jumping(&errors);
   if (setjmp(errors.back)) {
     jpeg_destroy_decompress(&codec);
     return false;
