@@ -31,7 +31,7 @@ struct Case {
 };
 
 // A 4-bit bitmap of the case's size with its world file; its frame.
-MapFrame WriteImage(const std::string& path, const Case& c) {
+GroundFrame WriteImage(const std::string& path, const Case& c) {
   const WorldFile world{c.pixel, c.pixel, c.west + c.pixel / 2, c.north - c.pixel / 2};
   uint8_t info[kInfoSize] = {};
   platform::StoreLE32(info, 40);
@@ -51,7 +51,7 @@ MapFrame WriteImage(const std::string& path, const Case& c) {
 }
 
 // Our own WGS84 latitude and longitude of a pixel position.
-geo::LatLon OurLatLon(const MapFrame& frame, double x, double y) {
+geo::LatLon OurLatLon(const GroundFrame& frame, double x, double y) {
   geo::LatLon ours{};
   EXPECT_TRUE(geo::ToLatLon(PixelCorner(frame, x, y), frame.datum, frame.zone, &ours).ok());
   return ours;
@@ -101,7 +101,7 @@ TEST(Georeference, GdalPlacesABitmapByItsAuxFileAsWeDo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string image = (dir / "map.bmp");
-    const MapFrame frame = WriteImage(image, c);
+    const GroundFrame frame = WriteImage(image, c);
     std::string xml;
     ASSERT_TRUE(AuxXmlText(frame, &xml));
     testsupport::WriteBytes(AuxXmlPath(image), std::vector<uint8_t>(xml.begin(), xml.end()));
@@ -124,7 +124,7 @@ TEST(Georeference, GdalPlacesAnOziExplorerCalibrationAsWeDo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string image = (dir / "map.bmp");
-    const MapFrame frame = WriteImage(image, c);
+    const GroundFrame frame = WriteImage(image, c);
     std::string text;
     ASSERT_TRUE(OziMapText(frame, "map.bmp", "A map", &text));
     const std::string map = OziMapPath(image);

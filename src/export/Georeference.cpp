@@ -39,7 +39,7 @@ bool Refuse(Reason* reason) {
 
 // The grid point in TWD97's terms (the TWD67 grid through the
 // four-parameter transformation).
-geo::GridPoint Twd97Grid(const MapFrame& frame, const geo::GridPoint& p) {
+geo::GridPoint Twd97Grid(const GroundFrame& frame, const geo::GridPoint& p) {
   return frame.datum == geo::Datum::kTwd67 ? geo::Twd67ToTwd97(p) : p;
 }
 
@@ -57,7 +57,7 @@ void DegreesMinutes(double v, int* degrees, double* minutes) {
 
 }  // namespace
 
-geo::GridPoint PixelCorner(const MapFrame& frame, double px, double py) {
+geo::GridPoint PixelCorner(const GroundFrame& frame, double px, double py) {
   const WorldFile& w = frame.world;
   return {w.centreX + (px - 0.5) * w.pixelWidth, w.centreY - (py - 0.5) * w.pixelHeight};
 }
@@ -73,7 +73,7 @@ std::string OziMapPath(std::string_view mapPath) {
   return std::string(mapPath.substr(0, keep)) + ".map";
 }
 
-bool AuxXmlText(const MapFrame& frame, std::string* out, Reason* reason) {
+bool AuxXmlText(const GroundFrame& frame, std::string* out, Reason* reason) {
   geo::PublishedGrid grid;
   if (!geo::PublishedGridOf(frame.datum, frame.zone, &grid).ok()) return Refuse(reason);
   std::string wkt = grid.wkt;
@@ -120,7 +120,7 @@ bool AuxXmlText(const MapFrame& frame, std::string* out, Reason* reason) {
   return true;
 }
 
-bool OziMapText(const MapFrame& frame, std::string_view imageName, std::string_view title,
+bool OziMapText(const GroundFrame& frame, std::string_view imageName, std::string_view title,
                 std::string* out, Reason* reason) {
   // The corner pixels clockwise from the north-west, each calibrated at
   // its own north-west corner: OziExplorer numbers pixels 0 to width − 1,
@@ -200,7 +200,7 @@ void MetresPerDegree(double latitude, double* north, double* east) {
   *east = a / w * std::cos(latitude * kDegree) * kDegree;
 }
 
-bool PixelBox(const MapFrame& frame, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+bool PixelBox(const GroundFrame& frame, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
               LatLonBox* out, Reason* reason) {
   const double cx = (static_cast<double>(x0) + static_cast<double>(x1)) / 2.0;
   const double cy = (static_cast<double>(y0) + static_cast<double>(y1)) / 2.0;

@@ -15,7 +15,7 @@
 
 // A map on the library's grid: its pixels (the world file's terms), their
 // count, and the grid's datum and zone.
-struct MapFrame {
+struct GroundFrame {
   WorldFile world;
   int32_t width = 0, height = 0;  // pixels
   geo::Datum datum = geo::Datum::kTwd97;
@@ -24,7 +24,7 @@ struct MapFrame {
 
 // The grid point of pixel corner (px, py): (0, 0) the map's north-west
 // corner, (width, height) its south-east one.
-geo::GridPoint PixelCorner(const MapFrame& frame, double px, double py);
+geo::GridPoint PixelCorner(const GroundFrame& frame, double px, double py);
 
 // GDAL's auxiliary file of the map: the coordinate system of its world file.
 // For TWD67 the published grid with the datum shift to WGS84 that places the
@@ -32,13 +32,13 @@ geo::GridPoint PixelCorner(const MapFrame& frame, double px, double py);
 // earth-centred axes, fitted at that centre; docs/formats/auxxml.md says how
 // near the rest lies). *out is written only on success; false with the
 // geo's refusal (a centre beyond the zone) as kSheetOffGrid.
-bool AuxXmlText(const MapFrame& frame, std::string* out, Reason* reason = nullptr);
+bool AuxXmlText(const GroundFrame& frame, std::string* out, Reason* reason = nullptr);
 
 // The OziExplorer calibration of the image named imageName (a name beside
 // the .map, no folder): WGS84, the four corners in latitude and longitude
 // and in TWD97's grid, transverse Mercator as the grid's. False, *out
 // untouched, when a corner lies beyond the zone (kSheetOffGrid).
-bool OziMapText(const MapFrame& frame, std::string_view imageName, std::string_view title,
+bool OziMapText(const GroundFrame& frame, std::string_view imageName, std::string_view title,
                 std::string* out, Reason* reason = nullptr);
 
 // Where the companion files go: "out.bmp" gives "out.bmp.aux.xml" (GDAL
@@ -54,7 +54,7 @@ struct LatLonBox {
 // The box of the pixels [x0, x1) × [y0, y1): centred on their centre, turned
 // by minus the grid convergence there, and as large as their corners,
 // converted to WGS84, lie from the centre along and across that turn.
-bool PixelBox(const MapFrame& frame, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+bool PixelBox(const GroundFrame& frame, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
               LatLonBox* out, Reason* reason = nullptr);
 
 // Metres per degree of latitude and of longitude on WGS84 at a latitude:

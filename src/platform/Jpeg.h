@@ -14,7 +14,8 @@ namespace platform {
 
 // Encodes width × height pixels, rows top first, 3 bytes each (red, green,
 // blue), as a baseline JFIF file at quality 1–100 (the codecs' common
-// scale: 100 the finest). On success *out holds the file; on failure it is
+// scale: 100 the finest), colour not subsampled (4:4:4) where the codec
+// allows. On success *out holds the file; on failure it is
 // untouched and *reason (may be null) says why: kOutOfMemory, or
 // kImageCodec when the codec refused or is missing.
 bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int quality,

@@ -53,6 +53,12 @@ bool Compress(const uint8_t* rgb, int32_t width, int32_t height, int quality,
   // fitted to the picture, which a baseline decoder reads as any other.
   jpeg_set_quality(&codec, quality, TRUE);
   codec.optimize_coding = TRUE;
+  // Colour at every pixel (4:4:4): a map's thin coloured lines would bleed
+  // into their neighbours at half resolution.
+  for (int c = 0; c < codec.num_components; ++c) {
+    codec.comp_info[c].h_samp_factor = 1;
+    codec.comp_info[c].v_samp_factor = 1;
+  }
   jpeg_start_compress(&codec, TRUE);
   const size_t stride = static_cast<size_t>(width) * 3;
   while (codec.next_scanline < codec.image_height) {

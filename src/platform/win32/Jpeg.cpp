@@ -78,13 +78,22 @@ bool Encode(const uint8_t* rgb, int32_t width, int32_t height, int quality,
       FAILED(encoder->CreateNewFrame(frame.put(), options.put()))) {
     return false;
   }
-  PROPBAG2 name{};
-  name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_R4;
-  value.fltVal = static_cast<float>(quality) / 100.0f;
-  if (FAILED(options->Write(1, &name, &value)) || FAILED(frame->Initialize(options.get())) ||
+  PROPBAG2 names[2] = {};
+  names[0].pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+  names[1].pstrName = const_cast<LPOLESTR>(L"JpegYCrCbSubsampling");
+  VARIANT values[2];
+  VariantInit(&values[0]);
+  VariantInit(&values[1]);
+  values[0].vt = VT_R4;
+  values[0].fltVal = static_cast<float>(quality) / 100.0f;
+  // Colour at every pixel (4:4:4), where the codec knows the option
+  // (Windows 8 on); else its default.
+  values[1].vt = VT_UI1;
+  values[1].bVal = 3;  // WICJpegYCrCbSubsampling444
+  if (FAILED(options->Write(2, names, values)) && FAILED(options->Write(1, names, values))) {
+    return false;
+  }
+  if (FAILED(frame->Initialize(options.get())) ||
       FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)))) {
     return false;
   }
