@@ -27,6 +27,9 @@ using geo::GeoStatus;
 
 constexpr const char* kSameDatum =
     "WGS84 latitude/longitude is taken as TWD97 (the two agree within about 1 m)";
+constexpr const char* kChooseDatum =
+    "which datum the tile library uses is not known: pass --datum twd97 or --datum twd67 (or set "
+    "TESSARY_DATUM); their grids differ by about 850 m, so a wrong guess misplaces the map";
 
 }  // namespace
 
