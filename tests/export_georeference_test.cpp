@@ -66,7 +66,7 @@ std::vector<geo::LatLon> GdalLatLons(const std::string& file,
   testsupport::WriteBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
   const testsupport::Outcome out = RunProgram(
       "/bin/sh", {"-c", "/usr/bin/gdaltransform -t_srs EPSG:4326 '" + file + "' < '" + in + "'"},
-      ".");
+      testsupport::FromUtf8(file).parent_path());
   std::vector<geo::LatLon> result;
   const char* p = out.out.c_str();
   for (size_t i = 0; i < pixels.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(Georeference, GdalPlacesABitmapByItsAuxFileAsWeDo) {
     ASSERT_TRUE(AuxXmlText(frame, &xml));
     testsupport::WriteBytes(AuxXmlPath(image), std::vector<uint8_t>(xml.begin(), xml.end()));
 
-    const testsupport::Outcome info = RunProgram("/usr/bin/gdalinfo", {image}, ".");
+    const testsupport::Outcome info = RunProgram("/usr/bin/gdalinfo", {image}, dir.path());
     EXPECT_NE(info.out.find(c.datum == geo::Datum::kTwd67 ? "TWD67" : "TWD97"), std::string::npos)
         << info.out;
     const std::vector<std::pair<double, double>> corners = {
@@ -131,7 +131,7 @@ TEST(Georeference, GdalPlacesAnOziExplorerCalibrationAsWeDo) {
     EXPECT_EQ(map, (dir / "map.map"));
     testsupport::WriteBytes(map, std::vector<uint8_t>(text.begin(), text.end()));
 
-    const testsupport::Outcome info = RunProgram("/usr/bin/gdalinfo", {map}, ".");
+    const testsupport::Outcome info = RunProgram("/usr/bin/gdalinfo", {map}, dir.path());
     ASSERT_NE(info.out.find("OziExplorer .MAP"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Size is " + std::to_string(c.width) + ", " + std::to_string(c.height)),
               std::string::npos)
