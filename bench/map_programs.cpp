@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   if (mode == "reference") {
     return testsupport::ReferenceGenerateMap(catalogue, argv[7], x, y, w, h) ? 0 : 1;
   }
-  MarkTiles(catalogue, x, y, w, h);
+  MarkTiles(catalogue, {x, y, w, h});
   for (const STBRecord& record : catalogue.Records()) {
     if (record.bSelected == 1) std::puts(record.szPath);
   }

@@ -271,13 +271,13 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
   EXPECT_NE(large.err.find("more sheets at that scale than one print holds"), std::string::npos)
       << large.err;
   EXPECT_EQ(testsupport::ReadBytes(At("old.pdf")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  // A datum whose zone the sheet lies beyond: no latitude and longitude
-  // to give it, refused before any tile is read.
+  // A sheet beyond the datum's zone lies off the library too, and is
+  // refused for that first, as a bitmap there is.
   const Outcome offGrid = Cli({"map", "-200000", "2786000", "2", "2", "old.pdf", "--datum", "twd97"});
   EXPECT_EQ(offGrid.exit, 1);
-  EXPECT_NE(offGrid.err.find("more than 3\xC2\xB0 from the zone's central meridian"),
-            std::string::npos)
+  EXPECT_NE(offGrid.err.find("no catalogued tile covers the rectangle"), std::string::npos)
       << offGrid.err;
+  EXPECT_EQ(testsupport::ReadBytes(At("old.pdf")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   // Sheet options say nothing to a bitmap.
   EXPECT_EQ(Cli({"map", "304000", "2786000", "2", "2", "m.bmp", "--scale", "25000"}).exit, 2);
 }

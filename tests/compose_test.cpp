@@ -1,5 +1,6 @@
 // Marking the tiles a rectangle meets, and composing the map from them.
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ class ComposeTest : public ::testing::Test {
   }
   // 1 when the map was written; report_ holds what happened.
   int Generate(int32_t x, int32_t y, int32_t w, int32_t h) {
-    report_ = GenerateMap(catalogue_, out_.c_str(), x, y, w, h);
+    report_ = WriteMap(catalogue_, {x, y, w, h}, out_.c_str());
     return report_.Written() ? 1 : 0;
   }
   int Selected(size_t i) const { return catalogue_.Records()[i].bSelected; }
@@ -126,7 +127,7 @@ TEST_F(ComposeTest, MarksRecordsThatOverlapWithPositiveArea) {
     Add("t.stb", c.left, c.top, c.right, c.bottom);
     records_.back().bSelected = 7;  // a mark left over from an earlier request
     testsupport::SetRecords(catalogue_, records_);
-    EXPECT_EQ(MarkTiles(catalogue_, c.x, c.y, c.w, c.h), 1);
+    EXPECT_EQ(MarkTiles(catalogue_, {c.x, c.y, c.w, c.h}), 1);
     EXPECT_EQ(Selected(0), c.expected) << c.what;
   }
 }
@@ -135,9 +136,9 @@ TEST_F(ComposeTest, EachRequestReassignsEveryMark) {
   Add("a.stb", 0, 3251, 3251, 0);
   Add("b.stb", 3251, 3251, 6502, 0);
   Add("c.stb", 0, 0, 3251, -3251);
-  MarkTiles(catalogue_, 3000, 3000, 1000, 1000);
+  MarkTiles(catalogue_, {3000, 3000, 1000, 1000});
   EXPECT_EQ((std::vector<int>{Selected(0), Selected(1), Selected(2)}), (std::vector<int>{1, 1, 0}));
-  MarkTiles(catalogue_, 100, -100, 100, 100);
+  MarkTiles(catalogue_, {100, -100, 100, 100});
   EXPECT_EQ((std::vector<int>{Selected(0), Selected(1), Selected(2)}), (std::vector<int>{0, 0, 1}));
 }
 
@@ -179,7 +180,7 @@ TEST(MapCanvasSize, RefusesWhatNoBitmapCanHold) {
   }
 }
 
-// ---- GenerateMap
+// ---- WriteMap
 
 class WorkedExample : public ComposeTest {
  protected:
@@ -479,7 +480,7 @@ TEST_F(WorkedExample, AMapNeverReplacesTheCatalogueOrATile) {
     const auto before = testsupport::ReadBytes(c.out);
     MapOptions options;
     options.worldFile = c.worldFile;
-    const MapReport report = GenerateMap(withFile, c.out.c_str(), kX, kY, 2000, 2000, options);
+    const MapReport report = WriteMap(withFile, {kX, kY, 2000, 2000}, c.out.c_str(), options);
     EXPECT_EQ(report.reason, c.reason);
     EXPECT_EQ(testsupport::ReadBytes(c.out), before);
     EXPECT_EQ(testsupport::ReadBytes(looseWorld), testsupport::BuildTileBytes(b_));
@@ -497,7 +498,7 @@ TEST_F(WorkedExample, AFileThatCannotBeWrittenFailsWithoutMessage) {
 
 TEST_F(WorkedExample, NoHostIsNeeded) {
   CTileCatalogue quiet(nullptr, "");
-  EXPECT_EQ(GenerateMap(quiet, out_.c_str(), kX, kY, 2000, 2000).reason, Reason::kCatalogueEmpty);
+  EXPECT_EQ(WriteMap(quiet, {kX, kY, 2000, 2000}, out_.c_str()).reason, Reason::kCatalogueEmpty);
   EXPECT_FALSE(fs::exists(out_));
 }
 

@@ -7,6 +7,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
 #include "demo/DemoLibrary.h"
 #include "platform/Bytes.h"
 #include "support/CatalogueSupport.h"
@@ -125,7 +126,7 @@ TEST_F(DemoMiddle, TheDefaultMapReadsAsATopographicMap) {
   CTileCatalogue catalogue(nullptr, "");
   testsupport::SetRecords(catalogue, records);
   const std::string out = *dir_ / "default.bmp";
-  ASSERT_TRUE(GenerateMap(catalogue, out.c_str(), 304000, 2786000, 2000, 2000).Written());
+  ASSERT_TRUE(WriteMap(catalogue, {304000, 2786000, 2000, 2000}, out.c_str()).Written());
   const std::vector<uint8_t> file = testsupport::ReadBytes(out);
   ASSERT_EQ(file.size(), 14u + 104 + 316 * 629);
   auto pixel = [&](int x, int y) { return testsupport::PixelAt(&file[118], 629, 629, x, y); };

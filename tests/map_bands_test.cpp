@@ -11,6 +11,7 @@
 
 #include "compose/BandPlan.h"
 #include "compose/Compose.h"
+#include "support/BandedMap.h"
 #include "support/CatalogueSupport.h"
 #include "support/ReferenceTransfer.h"
 #include "support/TileBuilder.h"
@@ -76,9 +77,12 @@ class BandedMapTest : public ::testing::Test {
     const auto plainBytes = expected ? testsupport::ReadBytes(plain_) : std::vector<uint8_t>{};
     for (int32_t rows : bandRows) {
       std::filesystem::remove(banded_);
-      MapOptions options;
-      options.bandRows = rows;
-      ASSERT_EQ(GenerateMap(catalogue_, banded_.c_str(), x, y, w, h, options).Written() ? 1 : 0,
+      testsupport::Bands bands;
+      bands.rows = rows;
+      ASSERT_EQ(testsupport::WriteBitmapInBands(catalogue_, {x, y, w, h}, banded_.c_str(), bands)
+                        .Written()
+                    ? 1
+                    : 0,
                 expected)
           << x << ", " << y << ", " << w << " x " << h << " in bands of " << rows;
       if (!expected) continue;

@@ -3,6 +3,9 @@
 // thread keeps running. And a tile that vanishes between two bands.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +13,9 @@
 #include <vector>
 
 #include "compose/Compose.h"
-#include "compose/WorldFile.h"
+#include "output/WriteMap.h"
+#include "support/BandedMap.h"
+#include "output/WorldFile.h"
 #include "platform/File.h"
 #include "print/PrintMap.h"
 #include "support/CatalogueSupport.h"
@@ -59,17 +64,20 @@ class MapWriteFaultTest : public ::testing::Test {
       records.back().fBottom = params.top - 3251.0f;
     }
     testsupport::SetRecords(catalogue_, records);
-    options_.bandRows = 128;
+    bands_.rows = 128;
   }
 
   int Generate(const std::string& out) {
-    return GenerateMap(catalogue_, out.c_str(), kX, kY, kSize, kSize, options_).Written() ? 1 : 0;
+    return testsupport::WriteBitmapInBands(catalogue_, {kX, kY, kSize, kSize}, out.c_str(), bands_)
+                   .Written()
+               ? 1
+               : 0;
   }
 
   TempDir tiles_, out_;
   testsupport::RecordingHost host_;
   CTileCatalogue catalogue_{&host_, ""};
-  MapOptions options_;
+  testsupport::Bands bands_;
 };
 
 TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
@@ -77,7 +85,7 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
   const std::string world = WorldFilePath(map);
   const std::vector<uint8_t> earlierMap(5000, 7), earlierWorld = {'o', 'l', 'd', '\n'};
   // With the world file: the map's header, the world file, then ten bands.
-  options_.worldFile = true;
+  bands_.worldFile = true;
   // Counted after one whole map: a sanitizer may start threads of its own
   // when the first writer thread starts.
   ASSERT_EQ(Generate(map), 1);
@@ -113,12 +121,12 @@ TEST_F(MapWriteFaultTest, AFailureInAnyBandLeavesTheEarlierFilesWhole) {
 TEST_F(MapWriteFaultTest, APrintThatFailsPartWayLeavesTheEarlierFileWholeAndNoScratch) {
   const std::string pdf = out_ / "map.pdf";
   const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
-  print::PrintOptions options;
-  options.sheet.scale = 10000;
+  MapOptions options;
+  options.print.sheet.scale = 10000;
   auto attempt = [&](const testsupport::FileFaults::Plan& plan) {
     testsupport::WriteBytes(pdf, earlier);
     testsupport::FileFaults faults(plan);
-    return print::GeneratePrint(catalogue_, pdf.c_str(), kX, kY, kSize, kSize, options).Written();
+    return WriteMap(catalogue_, {kX, kY, kSize, kSize}, pdf.c_str(), options).Written();
   };
   auto expectUnchanged = [&](const std::string& what) {
     SCOPED_TRACE(what);
@@ -147,7 +155,8 @@ TEST_F(MapWriteFaultTest, AFullDiskPartWayLeavesTheEarlierMapWhole) {
   testsupport::WriteBytes(map, earlier);
   // 796 KiB of map: the disk fills in the fifth or sixth band of ten, and
   // the reason says so.
-  EXPECT_EQ(GenerateMap(catalogue_, map.c_str(), kX, kY, kSize, kSize, options_).reason,
+  EXPECT_EQ(testsupport::WriteBitmapInBands(catalogue_, {kX, kY, kSize, kSize}, map.c_str(), bands_)
+                .reason,
             Reason::kDiskFull);
   EXPECT_EQ(testsupport::ReadBytes(map), earlier);
   EXPECT_EQ(testsupport::FileNames(disk.dir().path()), std::vector<std::string>{"map.bmp"});
@@ -163,8 +172,18 @@ TEST_F(MapWriteFaultTest, ATileThatVanishesBetweenBandsIsSkippedFromThenOn) {
   // The south-west tile: it meets the first band and several after it.
   const std::string vanishing = catalogue_.Records()[2].szPath;
   ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, with.c_str(), kX, kY, kSize, kSize), 1);
-  options_.bandDone = [&](int32_t band) {
-    if (band == 0) fs::rename(vanishing, vanishing + ".gone");
+  // Called on the writer thread while the next band is composed: on Windows
+  // a tile being read cannot be renamed until the composition lets it go,
+  // which it does before it hands that band over.
+  bands_.done = [&](int32_t band) {
+    if (band != 0) return;
+    std::error_code error;
+    for (int i = 0; i < 10000; ++i) {
+      fs::rename(vanishing, vanishing + ".gone", error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "cannot rename " << vanishing << ": " << error.message();
   };
   ASSERT_EQ(Generate(map), 1);
   ASSERT_EQ(testsupport::ReferenceGenerateMap(catalogue_, without.c_str(), kX, kY, kSize, kSize),

@@ -12,6 +12,8 @@
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
+#include "support/BandedMap.h"
 #include "support/CatalogueSupport.h"
 #include "support/FileFaults.h"
 #include "support/ReferenceTransfer.h"
@@ -45,7 +47,7 @@ class ReadFaultTest : public ::testing::Test {
   std::array<int, 3> Compose() {
     const std::string out = output_ / "map.bmp";
     fs::remove(out);
-    report_ = GenerateMap(catalogue_, out.c_str(), 300626, 2789374, 3 * 3251 - 1252, 2000);
+    report_ = WriteMap(catalogue_, {300626, 2789374, 3 * 3251 - 1252, 2000}, out.c_str());
     result_ = report_.Written() ? 1 : 0;
     if (!fs::exists(out)) return {-1, -1, -1};
     const auto bytes = testsupport::ReadBytes(out);
@@ -168,14 +170,14 @@ TEST_F(ReadFaultTest, ATileThatStopsReadingPartWayIsLeftOutFromThatBandOn) {
   const size_t stride = static_cast<size_t>(RowStride(w)), first = 118;
   for (const int32_t bandRows : {1024, 64}) {
     SCOPED_TRACE(bandRows);
-    MapOptions options;
-    options.bandRows = bandRows;
+    testsupport::Bands bands;
+    bands.rows = bandRows;
     bool failed = true;
     for (int read = 1; failed && read < 400; ++read) {
       SCOPED_TRACE(read);
       {
         testsupport::FileFaults faults({.failRead = read});
-        report_ = GenerateMap(catalogue_, out.c_str(), kX, kY, kW, kH, options);
+        report_ = testsupport::WriteBitmapInBands(catalogue_, {kX, kY, kW, kH}, out.c_str(), bands);
       }
       ASSERT_TRUE(report_.Written());
       const auto got = testsupport::ReadBytes(out);

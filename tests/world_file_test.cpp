@@ -6,8 +6,9 @@
 #include <random>
 
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
 #include "compose/TransferWindow.h"
-#include "compose/WorldFile.h"
+#include "output/WorldFile.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
 
@@ -26,7 +27,7 @@ TEST(WorldFilePath, ReplacesTheMapsExtension) {
 
 TEST(WorldFile, TheWorkedExample) {
   const WorldFile world =
-      MapWorldFile(304000, 2786000, 2000, 2000, 629, 629, kNominalPixel, kNominalPixel);
+      MapWorldFile({304000, 2786000, 2000, 2000}, 629, 629, kNominalPixel, kNominalPixel);
   EXPECT_EQ(WorldFileText(world),
             "3.1748046875\n0\n0\n-3.1748046875\n304003.111328125\n2785996.888671875\n");
 }
@@ -46,7 +47,7 @@ TEST(WorldFile, EveryTilePixelLiesWithinOnePixel) {
     const int32_t w = size(rng), h = i % 3 ? size(rng) : w;
     int32_t cw = 0, ch = 0;
     ASSERT_EQ(MapCanvasSize(w, h, &cw, &ch), 1);
-    const WorldFile world = MapWorldFile(x, y, w, h, cw, ch, kNominalPixel, kNominalPixel);
+    const WorldFile world = MapWorldFile({x, y, w, h}, cw, ch, kNominalPixel, kNominalPixel);
     // Only the tiles along the map's edges and across its middle: the offset
     // is largest at the east and south edges and smallest at the west and north.
     const int64_t c0 = static_cast<int64_t>(std::floor((x - gridX) / 3251));
@@ -81,7 +82,7 @@ TEST(WorldFile, EveryTilePixelLiesWithinOnePixel) {
   EXPECT_GT(worst, 0.5 * kNominalPixel) << "the test reached the rounding's own half pixel";
 }
 
-// GenerateMap with the world file: both files, and the text for the first
+// WriteMap with the world file: both files, and the text for the first
 // tile's own scale.
 TEST(WorldFile, IsWrittenBesideTheMapAtTheTilesScale) {
   testsupport::TempDir dir;
@@ -99,7 +100,7 @@ TEST(WorldFile, IsWrittenBesideTheMapAtTheTilesScale) {
   MapOptions options;
   options.worldFile = true;
   const std::string map = dir / "map.bmp";
-  ASSERT_TRUE(GenerateMap(catalogue, map.c_str(), 304000, 2786000, 1000, 1000, options).Written());
+  ASSERT_TRUE(WriteMap(catalogue, {304000, 2786000, 1000, 1000}, map.c_str(), options).Written());
   EXPECT_EQ(std::filesystem::file_size(map), 14u + 104 + 160 * 314);
   // 314 pixels of 3.125 m span 981.25 m of the 1000: X + (1000 - 313 × 3.125) / 2;
   // 314 of 3 m span 942 m: Y - (1000 - 313 × 3) / 2.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/MapRect.h"
 #include "geo/Taiwan.h"
 
 class CTileCatalogue;
@@ -119,7 +120,7 @@ bool MapUsesPlace(const Invocation& inv);
 // in metres, and a phrase naming it for the summary. Returns kExitOk, or
 // the exit code after printing why not.
 int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& datum, bool metres, bool quiet,
-                          int32_t rectangle[4], std::string* summary);
+                          MapRect* rectangle, std::string* summary);
 // A sheet's georeference and track: the datum into *sheet, and the track of
 // --gpx read to be drawn. When the operands or --corner/--centre give the
 // rectangle, --gpx is taken from *inv; otherwise it stays there to give the

@@ -10,7 +10,7 @@
 #include "cli/Cli.h"
 #include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
-#include "compose/MapRequest.h"
+#include "compose/MapRect.h"
 #include "geo/Gpx.h"
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
@@ -355,7 +355,7 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
 }
 
 int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool metres, bool quiet,
-                          int32_t rectangle[4], std::string* summary) {
+                          MapRect* rectangle, std::string* summary) {
   std::string corner, centre, gpx, marginText;
   const bool hasCorner = TakeValue(inv, "--corner", &corner);
   const bool hasCentre = TakeValue(inv, "--centre", &centre);
@@ -424,7 +424,7 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
         !WholeMetres(std::ceil(east + m), &e) || !WholeMetres(std::floor(south - m), &s)) {
       return Failure("map: the track's rectangle does not fit 32-bit metres");
     }
-    rectangle[0] = x, rectangle[1] = y, rectangle[2] = e - x, rectangle[3] = y - s;
+    *rectangle = MapRect{x, y, e - x, y - s};
   } else {
     const std::string& text = hasCorner ? corner : centre;
     geo::WrittenPoint written;
@@ -453,15 +453,15 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
     }
     const double x = hasCorner ? g.x : g.x - size[0] / 2.0;
     const double y = hasCorner ? g.y : g.y + size[1] / 2.0;
-    if (!WholeMetres(std::round(x), &rectangle[0]) || !WholeMetres(std::round(y), &rectangle[1])) {
+    if (!WholeMetres(std::round(x), &rectangle->x) || !WholeMetres(std::round(y), &rectangle->y)) {
       return Failure("map: the rectangle does not fit 32-bit metres");
     }
-    rectangle[2] = size[0], rectangle[3] = size[1];
+    rectangle->w = size[0], rectangle->h = size[1];
     inv->args.erase(inv->args.begin(), inv->args.begin() + 2);
   }
-  *summary = "; rectangle X " + std::to_string(rectangle[0]) + " Y " +
-             std::to_string(rectangle[1]) + ", " + std::to_string(rectangle[2]) + " m × " +
-             std::to_string(rectangle[3]) + " m";
+  *summary = "; rectangle X " + std::to_string(rectangle->x) + " Y " +
+             std::to_string(rectangle->y) + ", " + std::to_string(rectangle->w) + " m × " +
+             std::to_string(rectangle->h) + " m";
   if (fromLatLon) {
     *summary += " on the " + GridName(datum, zone) + " (WGS84 taken as TWD97, within about 1 m)";
   } else {

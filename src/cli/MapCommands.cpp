@@ -7,10 +7,11 @@
 #include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/AutoName.h"
-#include "compose/Compose.h"
-#include "compose/MapRequest.h"
-#include "compose/WorldFile.h"
+#include "compose/MapRect.h"
 #include "demo/DemoLibrary.h"
+#include "output/OutputKinds.h"
+#include "output/WorldFile.h"
+#include "output/WriteMap.h"
 #include "platform/Path.h"
 #include "print/PrintFile.h"
 #include "print/TrackDrawing.h"
@@ -69,6 +70,9 @@ std::string MapFailure(const MapReport& report, const std::string& db, const std
                        int32_t w, int32_t h) {
   const std::string size = std::to_string(w) + " m by " + std::to_string(h) + " m";
   switch (report.reason) {
+    case Reason::kOutputKindUnknown:
+      return "cannot tell what kind of map " + out + " is: its name must end in one of " +
+             OutputKindList();
     case Reason::kMapNoArea:
       return "the map would have no area: W and H must be greater than 0 (" + size + ")";
     case Reason::kCatalogueEmpty:
@@ -160,23 +164,23 @@ int RunMap(const Invocation& given) {
   } else if (datum.optionGiven && !MapUsesPlace(inv)) {
     return UsageError("map: --datum and --zone go with --corner, --centre, --gpx or OUT.pdf");
   }
-  int32_t v[4];
+  MapRect rect;
   std::string placed;  // names the rectangle that a point or a track gave
-  const bool place = MapUsesPlace(inv);
-  if (place) {
-    code = MapRectangleFromPlace(&inv, datum, metres, quiet, v, &placed);
+  if (MapUsesPlace(inv)) {
+    code = MapRectangleFromPlace(&inv, datum, metres, quiet, &rect, &placed);
     if (code != kExitOk) return code;
   } else {
     if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
     std::string reason;
+    int32_t v[4];
     if (!ParseRectangle(inv, !metres, v, &reason)) return UsageError("map: " + reason);
-  }
-  int32_t x = v[0], y = v[1], w = v[2], h = v[3];
-  // Kilometres as the dialog takes them, unless --metres.
-  Reason why = Reason::kNone;
-  if (!place && !metres &&
-      (!KilometresToMetres(v[2], &w, &why) || !KilometresToMetres(v[3], &h, &why))) {
-    return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
+    // Kilometres as the dialog takes them, unless --metres.
+    Reason why = Reason::kNone;
+    if (metres) {
+      rect = MapRect{v[0], v[1], v[2], v[3]};
+    } else if (!MapRectFromKilometres(v[0], v[1], v[2], v[3], &rect, &why)) {
+      return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
+    }
   }
 
   std::unique_ptr<CTileCatalogue> catalogue;
@@ -184,15 +188,15 @@ int RunMap(const Invocation& given) {
   if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
 
   std::string out = inv.args.back();
-  const MapReport report =
-      pdf ? print::GeneratePrint(*catalogue, out.c_str(), x, y, w, h, sheet)
-          : GenerateMap(*catalogue, out.c_str(), x, y, w, h, options);
+  options.print = std::move(sheet);
+  const MapReport report = WriteMap(*catalogue, rect, out.c_str(), options);
   // The tiles that could not be read are the reason itself when none could.
   if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
   if (report.Written() && !quiet &&
-      print::TrackLeaves(sheet.track, {static_cast<double>(x), static_cast<double>(y),
-                                       static_cast<double>(w), static_cast<double>(h)})) {
-    PrintError("tessary-cli: warning: the track of " + sheet.trackName +
+      print::TrackLeaves(options.print.track,
+                         {static_cast<double>(rect.x), static_cast<double>(rect.y),
+                          static_cast<double>(rect.w), static_cast<double>(rect.h)})) {
+    PrintError("tessary-cli: warning: the track of " + options.print.trackName +
                " runs beyond the rectangle; the sheet shows it cut at the frame\n");
   }
   if (report.Written()) {
@@ -202,7 +206,7 @@ int RunMap(const Invocation& given) {
       report.reason != Reason::kOutputNamesTile) {
     out += " or " + WorldFilePath(out);
   }
-  return Failure(MapFailure(report, catalogue->DatabasePath(), out, w, h));
+  return Failure(MapFailure(report, catalogue->DatabasePath(), out, rect.w, rect.h));
 }
 
 int RunDemo(const Invocation& inv) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "output/OutputKinds.h"
 #include "platform/Path.h"
 
 std::string_view ReasonText(Reason reason) {
@@ -88,6 +89,12 @@ std::string_view ReasonText(Reason reason) {
       return "it is the catalogue in use; not written over";
     case Reason::kOutputNamesTile:
       return "it is a tile of the library; not written over";
+    case Reason::kOutputKindUnknown: {
+      static const std::string text = "its name must end in one of " + OutputKindList();
+      return text;
+    }
+    case Reason::kOutputTooLarge:
+      return "larger than a map is written without --force";
     case Reason::kScaleOutOfRange:
       return "the scale must lie between 1:5000 and 1:100000";
     case Reason::kTitleUnprintable:

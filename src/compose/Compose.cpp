@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 
 namespace {
@@ -30,30 +29,12 @@ bool RecordMeets(const STBRecord& record, int64_t west, int64_t east, int64_t so
 
 }  // namespace
 
-int MarkTiles(CTileCatalogue& catalogue, int32_t x, int32_t y, int32_t w, int32_t h) {
-  // In 64 bits: X + W and Y - H of any 32-bit request are exact.
-  const int64_t west = x;
-  const int64_t east = int64_t{x} + w;
-  const int64_t south = int64_t{y} - h;
-  const int64_t north = y;
+int MarkTiles(CTileCatalogue& catalogue, const MapRect& rect) {
+  const int64_t west = rect.x, east = rect.East(), south = rect.South(), north = rect.y;
   catalogue.ClearMarks();
   const std::span<const STBRecord> records = catalogue.Records();
   for (int32_t i = 0; i < catalogue.Count(); ++i) {
     if (RecordMeets(records[i], west, east, south, north)) catalogue.Mark(i);
   }
-  return 1;
-}
-
-int MapCanvasSize(int32_t w, int32_t h, int32_t* pnWidth, int32_t* pnHeight) {
-  if (w < 0 || h < 0) return 0;
-  const int64_t scaledW = int64_t{w} * kMosaicSize;
-  const int64_t scaledH = int64_t{h} * kMosaicSize;
-  if (scaledW > INT32_MAX || scaledH > INT32_MAX) return 0;
-  const int64_t width = scaledW / kTileMetres;
-  const int64_t height = scaledH / kTileMetres;
-  // At most about 660,000 × 660,000 pixels here, so the product fits 64 bits.
-  if (kFileHeaderSize + kInfoSize + RowStride(width) * height > UINT32_MAX) return 0;
-  *pnWidth = static_cast<int32_t>(width);
-  *pnHeight = static_cast<int32_t>(height);
   return 1;
 }

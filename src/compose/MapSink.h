@@ -1,12 +1,25 @@
-// Where a composed map goes when it is not a bitmap file: the bands of
-// map generation handed over as they are composed, so that the output, like
-// the bitmap, never holds the whole map.
+// Where a composed map goes: the bands of map composition handed over as
+// they are composed, so that no output ever holds the whole map. A bitmap
+// file, a PDF print and the other kinds of output are each a sink; the map
+// writer (output/WriteMap.h) picks one by the output's name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/Reason.h"
+#include "tiles/TileLayout.h"
+
+// How large an output would be, in the figure its kind is measured by, and
+// the most of it written without being asked for (output/OutputKinds.h):
+// for the runaway maps one stray point or a size typed in the wrong unit
+// would make.
+struct OutputSize {
+  enum class Unit : uint8_t { kBytes, kSheets, kImages };
+  Unit unit = Unit::kBytes;
+  uint64_t figure = 0;
+  uint64_t limit = UINT64_MAX;
+};
 
 class MapSink {
  public:
@@ -19,7 +32,9 @@ class MapSink {
   // The next band: whole rows, south first as the bitmap stores them, each
   // RowStride(width) bytes, the left pixel of a pair in the high nibble.
   // Called in order, never two at once, perhaps on another thread than
-  // Begin; the bytes are the caller's again when it returns.
+  // Begin; the bytes are the caller's again when it returns. Before the
+  // first band's rows lie HeadRoom() bytes that are the sink's to fill
+  // (and write with the band in one go); before later bands, none.
   virtual bool WriteRows(const uint8_t* rows, size_t bytes) = 0;
   // Every band was handed over: puts the output in place.
   virtual bool Commit() = 0;
@@ -27,4 +42,10 @@ class MapSink {
   virtual Reason LastReason() const = 0;
   // The length of the output put in place by Commit, in bytes.
   virtual uint64_t BytesWritten() const = 0;
+
+  // Bytes left free in front of the first band, asked once before Begin.
+  virtual size_t HeadRoom() const { return 0; }
+  // The most rows a band may have (at least 1), asked once before Begin.
+  // One tile's height lets every tile meet two bands at most.
+  virtual int32_t MaxBandRows() const { return kMosaicSize; }
 };

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "compose/MapRequest.h"
+#include "compose/MapRect.h"
 #include "dialog/Messages.h"
+#include "output/OutputKinds.h"
 #include "platform/Path.h"
 
 namespace {
@@ -113,6 +114,10 @@ std::string FileReasonText(Reason reason) {
       return "這是使用中的圖檔資料庫, 未覆蓋.";
     case Reason::kOutputNamesTile:
       return "這是地形圖檔, 未覆蓋.";
+    case Reason::kOutputKindUnknown:
+      return "不支援的檔案類型, 檔名須以下列之一結尾: " + OutputKindList() + ".";
+    case Reason::kOutputTooLarge:
+      return "地圖太大.";
     case Reason::kScaleOutOfRange:
       return "比例尺須在 1:5000 與 1:100000 之間.";
     case Reason::kTitleUnprintable:

@@ -6,8 +6,7 @@
 
 #include "Version.h"
 #include "compose/AutoName.h"
-#include "compose/Compose.h"
-#include "compose/MapRequest.h"
+#include "compose/MapRect.h"
 #include "dialog/Messages.h"
 #include "dialog/PathLimits.h"
 #include "dialog/PrintSettings.h"
@@ -15,9 +14,9 @@
 #include "dialog/resource.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "output/WriteMap.h"
 #include "platform/Text.h"
 #include "print/PrintFile.h"
-#include "print/PrintMap.h"
 
 const char kHelpText[] =
     "Tessary " TESSARY_VERSION " 從 STB 地形圖檔切出一張地圖, 存成 BMP 檔或可列印的 PDF 圖紙.\n"
@@ -177,30 +176,27 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
     }
   }
   const Rectangle r = ReadRectangle();
-  int32_t wMetres = 0;
-  int32_t hMetres = 0;
+  MapRect rect;
   Reason why = Reason::kNone;
-  if (!KilometresToMetres(r.w, &wMetres, &why) || !KilometresToMetres(r.h, &hMetres, &why)) {
+  if (!MapRectFromKilometres(r.x, r.y, r.w, r.h, &rect, &why)) {
     MapReport refused;
     refused.reason = why;
     m_view.ShowText(SaveFailureText(refused, path, m_pCatalogue->DatabasePath(), 0, 0));
     return false;
   }
-  // The name decides the writer: .pdf, in any case, prints a sheet.
+  // The name decides the kind of file: .pdf, in any case, prints a sheet.
+  MapOptions options;
   if (print::IsPdfPath(path)) {
-    print::PrintOptions options = ReadPrintSettings(m_settings, Datum());
-    options.track = m_track;
-    options.trackName = m_trackName;
-    *report = print::GeneratePrint(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres, options);
-  } else {
-    *report = GenerateMap(*m_pCatalogue, path.c_str(), r.x, r.y, wMetres, hMetres);
+    options.print = ReadPrintSettings(m_settings, Datum());
+    options.print.track = m_track;
+    options.print.trackName = m_trackName;
   }
+  *report = WriteMap(*m_pCatalogue, rect, path.c_str(), options);
   if (!report->Written()) {
     if (report->reason == Reason::kNoTile) {
       m_view.ShowMessage(IDS_NO_MAP);
     } else {
-      m_view.ShowText(
-          SaveFailureText(*report, path, m_pCatalogue->DatabasePath(), wMetres, hMetres));
+      m_view.ShowText(SaveFailureText(*report, path, m_pCatalogue->DatabasePath(), rect.w, rect.h));
     }
     return false;
   }

@@ -74,6 +74,10 @@ enum class Reason : uint8_t {
   kOutputNamesCatalogue,  // the output path is the catalogue file in use
   kOutputNamesTile,       // the output path is a catalogued tile, or a file that reads as one
 
+  // The map writer (output/): which kind of file, and how large.
+  kOutputKindUnknown,  // the output's extension names no kind of map file (output/OutputKinds.h)
+  kOutputTooLarge,     // beyond its kind's size limit, and not asked for (--force, Yes)
+
   // Printed sheets (print/Sheet): scale, title and room on the paper.
   kScaleOutOfRange,  // the N of 1:N outside 5000 to 100000
   kTitleUnprintable, // a title with a control character, or not UTF-8 within U+FFFF

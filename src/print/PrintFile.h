@@ -12,7 +12,7 @@
 namespace print {
 
 // True when the path's extension is .pdf, in any case: the map goes out as
-// a sheet (GeneratePrint), else as a bitmap (GenerateMap).
+// a sheet; output/OutputKinds.h picks the kind of every map.
 bool IsPdfPath(std::string_view path);
 
 // True for a scale a sheet may be printed at: N of 1:N within [kMinScale,

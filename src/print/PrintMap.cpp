@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "compose/Compose.h"
 #include "compose/MapSink.h"
 #include "print/Overlay.h"
 #include "print/PdfText.h"
@@ -243,6 +242,8 @@ class PdfPrint : public MapSink {
   PdfPrint(const char* path, const SheetPlan& plan, const Ground& ground,
            const PrintOptions& options)
       : path_(path), plan_(plan), ground_(ground), options_(options) {}
+  PdfPrint(const PdfPrint&) = delete;
+  PdfPrint& operator=(const PdfPrint&) = delete;
 
   bool Begin(int32_t width, int32_t height, const uint8_t* info) override {
     width_ = width;
@@ -381,7 +382,7 @@ class PdfPrint : public MapSink {
   }
 
   const char* path_;
-  const SheetPlan& plan_;
+  SheetPlan plan_;
   Ground ground_;
   const PrintOptions& options_;
   int32_t width_ = 0, height_ = 0;
@@ -397,27 +398,20 @@ class PdfPrint : public MapSink {
 
 }  // namespace
 
-MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
-                        int32_t w, int32_t h, const PrintOptions& options) {
-  MapReport refused;
-  int32_t width = 0, height = 0;
-  if (w <= 0 || h <= 0) {
-    refused.reason = Reason::kMapNoArea;
-    return refused;
-  }
-  if (!MapCanvasSize(w, h, &width, &height)) {
-    refused.reason = Reason::kMapTooLarge;
-    return refused;
-  }
+int MakePrintSink(const char* path, const MapRect& rect, int32_t width, int32_t height,
+                  const PrintOptions& options, std::unique_ptr<MapSink>* sink, int32_t* sheets,
+                  Reason* reason) {
   SheetPlan plan;
-  if (!PlanSheets(options.sheet, width, height, &plan, &refused.reason)) return refused;
-  const Ground ground = GroundOf(Ground{static_cast<double>(x), static_cast<double>(y), 0, 0},
-                                 PixelRect{0, 0, width, height});
+  if (!PlanSheets(options.sheet, width, height, &plan, reason)) return 0;
+  const Ground ground =
+      GroundOf(Ground{static_cast<double>(rect.x), static_cast<double>(rect.y), 0, 0},
+               PixelRect{0, 0, width, height});
   // Every sheet's ground lies within the map's, so the map's corners stand
   // for all of them.
-  if (!CheckOverlay(ground, options, &refused.reason)) return refused;
-  PdfPrint print(pszPath, plan, ground, options);
-  return GenerateMapInto(catalogue, &print, pszPath, x, y, w, h, MapOptions{});
+  if (!CheckOverlay(ground, options, reason)) return 0;
+  *sheets = plan.Count();
+  *sink = std::make_unique<PdfPrint>(path, plan, ground, options);
+  return 1;
 }
 
 }  // namespace print

@@ -6,19 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "catalogue/Catalogue.h"
-#include "compose/Compose.h"
+#include "compose/MapRect.h"
+#include "compose/MapSink.h"
 #include "print/PrintOptions.h"
 
 namespace print {
 
-// Composes the map of the rectangle (metres, as GenerateMap takes it) in
-// bands and writes it to pszPath as a PDF, reporting as GenerateMap does.
-// Refuses what PlanSheets and CheckOverlay refuse before any tile is read;
-// every other failure is GenerateMap's. On failure the earlier file at
-// pszPath is as it was.
-MapReport GeneratePrint(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
-                        int32_t w, int32_t h, const PrintOptions& options);
+// The sink that prints the map of rect, width × height pixels, to path as a
+// PDF, and the number of sheets it prints (the index page aside). Returns 0,
+// the outputs untouched, with *reason, for what PlanSheets and CheckOverlay
+// refuse. Making it writes nothing; path and options are borrowed and must
+// outlive the sink.
+int MakePrintSink(const char* path, const MapRect& rect, int32_t width, int32_t height,
+                  const PrintOptions& options, std::unique_ptr<MapSink>* sink, int32_t* sheets,
+                  Reason* reason);
 
 }  // namespace print

@@ -1,6 +1,7 @@
 #include "support/DemoTiles.h"
 
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
 #include "demo/DemoLibrary.h"
 #include "support/CatalogueSupport.h"
 
@@ -28,7 +29,7 @@ std::vector<uint8_t> ComposedMap(const std::vector<STBRecord>& records, const st
                                  int32_t x, int32_t y, int32_t w, int32_t h) {
   CTileCatalogue catalogue(nullptr, "");
   SetRecords(catalogue, records);
-  if (!GenerateMap(catalogue, path.c_str(), x, y, w, h).Written()) return {};
+  if (!WriteMap(catalogue, {x, y, w, h}, path.c_str()).Written()) return {};
   return ReadBytes(path);
 }
 

@@ -44,7 +44,7 @@ int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t
 
 int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
                          int32_t w, int32_t h) {
-  MarkTiles(catalogue, x, y, w, h);
+  MarkTiles(catalogue, {x, y, w, h});
 
   platform::Block canvas;
   uint32_t headerSize = 0;

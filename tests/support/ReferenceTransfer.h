@@ -16,7 +16,7 @@ int ReferenceCopyToMap(const CSTBFile& tile, uint8_t* canvas, int32_t x, int32_t
 // Map generation the plain way, for side-by-side runs: the whole canvas in
 // memory, every marked tile loaded in index order and moved with the plain
 // transfer, the file written at the end. Same results, messages and refusals
-// as GenerateMap asks of itself.
+// as WriteMap asks of itself.
 int ReferenceGenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
                          int32_t w, int32_t h);
 

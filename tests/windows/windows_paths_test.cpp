@@ -10,6 +10,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -61,7 +62,7 @@ TEST(ChinesePaths, ScanListAndMapInProcess) {
   reloaded.ValidateDatabase();
   ASSERT_EQ(reloaded.Count(), 2) << "both files found again through their Chinese paths";
   const std::string out = folder + "\xe5\x9c\xb0\xe5\x9c\x96.bmp";  // 地圖.bmp
-  ASSERT_TRUE(GenerateMap(reloaded, out.c_str(), 302000, 2789000, 2000, 1000).Written());
+  ASSERT_TRUE(WriteMap(reloaded, {302000, 2789000, 2000, 1000}, out.c_str()).Written());
   EXPECT_EQ(platform::KindOf(out.c_str()), platform::EntryKind::kFile);
 }
 
@@ -162,7 +163,7 @@ TEST_F(LegacyCatalogue, LoadsValidatesAndFindsItsFiles) {
   ASSERT_EQ(catalogue.Count(), 1);
   EXPECT_EQ(catalogue.DirectoryList(), big5 + " + ");
   const std::string out = root_ / "map.bmp";
-  ASSERT_TRUE(GenerateMap(catalogue, out.c_str(), 300500, 2789500, 1000, 1000).Written());
+  ASSERT_TRUE(WriteMap(catalogue, {300500, 2789500, 1000, 1000}, out.c_str()).Written());
 
   // A rescan of the folder by its Unicode name keeps the record and gives it
   // the UTF-8 path, without a second record for the same file.

@@ -1,5 +1,5 @@
 // docs/formats/worldfile.md
-#include "compose/WorldFile.h"
+#include "output/WorldFile.h"
 
 #include <charconv>
 
@@ -10,16 +10,16 @@ std::string WorldFilePath(std::string_view mapPath) {
   return parts.drive + parts.dir + parts.fname + ".bpw";
 }
 
-WorldFile MapWorldFile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t canvasW, int32_t canvasH,
-                       double pixelWidth, double pixelHeight) {
+WorldFile MapWorldFile(const MapRect& rect, int32_t canvasW, int32_t canvasH, double pixelWidth,
+                       double pixelHeight) {
   // Canvas column c holds, near the rectangle's west edge, the tile pixel
   // whose centre is X + (c + 1/2) pixel widths, and near its east edge the
   // one (W / pixelWidth - canvasW) pixels further east: the canvas has fewer
   // columns than the rectangle has tile pixels. Half that drift each side.
-  const double driftX = w - canvasW * pixelWidth;
-  const double driftY = h - canvasH * pixelHeight;
-  return WorldFile{pixelWidth, pixelHeight, x + (pixelWidth + driftX) / 2,
-                   y - (pixelHeight + driftY) / 2};
+  const double driftX = rect.w - canvasW * pixelWidth;
+  const double driftY = rect.h - canvasH * pixelHeight;
+  return WorldFile{pixelWidth, pixelHeight, rect.x + (pixelWidth + driftX) / 2,
+                   rect.y - (pixelHeight + driftY) / 2};
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "compose/MapRect.h"
+
 struct WorldFile {
   double pixelWidth;   // metres per pixel eastward
   double pixelHeight;  // metres per pixel southward (the file says it negated)
@@ -17,15 +19,14 @@ struct WorldFile {
 // or ".bpw" added when its name has none ("out.bmp" gives "out.bpw").
 std::string WorldFilePath(std::string_view mapPath);
 
-// The world file of a map of the rectangle (west x, north y, w × h metres)
-// on a canvasW × canvasH canvas, whose tiles are copied pixel for pixel at
+// The world file of a map of the rectangle on a canvasW × canvasH canvas, whose tiles are copied pixel for pixel at
 // pixelWidth × pixelHeight metres. The canvas's pixel grid is centred on the
 // rectangle: the transfer places each tile at the canvas's own scale, which
 // is a little finer than the tiles', and centring splits that drift evenly
 // east and west (and north and south), so that every tile pixel lies within
 // one pixel of where the world file puts it.
-WorldFile MapWorldFile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t canvasW, int32_t canvasH,
-                       double pixelWidth, double pixelHeight);
+WorldFile MapWorldFile(const MapRect& rect, int32_t canvasW, int32_t canvasH, double pixelWidth,
+                       double pixelHeight);
 
 // The six lines: pixel width, 0, 0, minus the pixel height, centre X,
 // centre Y, each the shortest decimal that reads back to the same double,

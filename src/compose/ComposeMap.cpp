@@ -1,10 +1,8 @@
 // Map generation in bands. The map's rows are split into bands of at most
 // one tile's height (compose/BandPlan.h); each band is composed from the
 // tiles whose windows meet it, reading of each only the sub-tile rows that
-// land on the band, one band of sub-tiles at a time, then handed to a writer
-// thread while the next band is composed in a second buffer. The file goes
-// to a temporary that replaces the earlier map only when every band was
-// written.
+// land on the band, one band of sub-tiles at a time, then handed to the sink
+// on a writer thread while the next band is composed in a second buffer.
 //
 // The result is the whole-canvas result: where a tile lands is computed on
 // the whole canvas from the tile's own corner (read from its head before the
@@ -25,14 +23,9 @@
 #include "compose/MapSink.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
-#include "compose/WorldFile.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Path.h"
-#include "platform/Text.h"
 #include "platform/Memory.h"
-#include "tiles/Bitmap.h"
 #include "tiles/BitmapInfo.h"
+#include "tiles/STBFile.h"
 
 namespace {
 
@@ -40,11 +33,6 @@ namespace {
 // pages where it has them; smaller ones from the heap, which touches only
 // what is used.
 constexpr size_t kLargeBuffer = size_t{2} << 20;  // one large page
-
-struct MapGeometry {
-  int32_t x, y, w, h;
-  int32_t canvasW, canvasH;
-};
 
 struct MarkedTile {
   const STBRecord* record;
@@ -56,22 +44,23 @@ struct MarkedTile {
 // The canvas pixels a tile with this north-west corner (and the record's
 // east and south edges, as the transfer takes them) puts pixels on; empty
 // ({0, 0, 0, 0}) when none.
-PixelRect WindowRect(float left, float top, const STBRecord& record, const MapGeometry& g) {
+PixelRect WindowRect(float left, float top, const STBRecord& record, const MapFrame& f) {
   TransferWindow win;
-  if (!ComputeTransferWindow(left, top, record.fRight, record.fBottom, g.canvasW, g.canvasH, g.x,
-                             g.y, g.w, g.h, &win)) {
+  const MapRect& m = f.rect;
+  if (!ComputeTransferWindow(left, top, record.fRight, record.fBottom, f.width, f.height, m.x,
+                             m.y, m.w, m.h, &win)) {
     return {0, 0, 0, 0};
   }
   const PixelRect r = {std::max<int64_t>(win.dx0, 0), std::max<int64_t>(win.dy0, 0),
-                       std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), g.canvasW),
-                       std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), g.canvasH)};
+                       std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), f.width),
+                       std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), f.height)};
   if (r.x0 >= r.x1 || r.y0 >= r.y1) return {0, 0, 0, 0};
   return r;
 }
 
 // The canvas rows of WindowRect.
-RowSpan WindowRows(float left, float top, const STBRecord& record, const MapGeometry& g) {
-  const PixelRect r = WindowRect(left, top, record, g);
+RowSpan WindowRows(float left, float top, const STBRecord& record, const MapFrame& f) {
+  const PixelRect r = WindowRect(left, top, record, f);
   return {static_cast<int32_t>(r.y0), static_cast<int32_t>(r.y1)};
 }
 
@@ -87,24 +76,36 @@ double PixelMetres(float extent) {
   return static_cast<double>(extent) / kMosaicSize;
 }
 
-class BandedMap {
- public:
-  // A null sink writes a bitmap file (and its world file when asked).
-  BandedMap(CTileCatalogue& catalogue, const MapOptions& options, MapSink* sink)
-      : catalogue_(catalogue), options_(options), sink_(sink) {}
+}  // namespace
 
-  MapReport Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
+class MapComposition::Bands {
+ public:
+  Bands(CTileCatalogue& catalogue, const MapRect& rect) : catalogue_(catalogue) {
+    frame_.rect = rect;
+  }
+
+  bool Prepare();
+  bool ComposeInto(MapSink& sink);
+  const MapFrame& Frame() const { return frame_; }
+  MapReport TakeReport() {
+    if (!report_.Written()) {
+      report_.bytesWritten = 0;
+      report_.uncoveredPixels = 0;
+    }
+    return std::move(report_);
+  }
 
  private:
   bool Fail(Reason reason) {
     report_.reason = reason;
     return false;
   }
-  // A write step of the map or its world file failed; the file says why
-  // (a sink that gives no reason has failed to write all the same).
-  bool FailWriting(Reason why) { return Fail(why != Reason::kNone ? why : Reason::kWriteFailed); }
-  bool FailWriting(const platform::FileReplacement& file) { return FailWriting(file.LastReason()); }
-  bool Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h);
+  // The sink failed; it says why (one that gives no reason has failed to
+  // write all the same).
+  bool FailOutput() {
+    const Reason why = sink_->LastReason();
+    return Fail(why != Reason::kNone ? why : Reason::kWriteFailed);
+  }
   // Records a marked tile that did not load in the report, once.
   void PassOver(MarkedTile& tile, Reason reason);
   // PassOver while the band is composed: of what the tile drew, only the
@@ -112,17 +113,12 @@ class BandedMap {
   void PassOverFrom(MarkedTile& tile, Reason reason, const CanvasBand& band);
   // Puts how much of the written map no tile covers in the report.
   void CountUncovered();
-  bool FailOutput() { return FailWriting(sink_ ? sink_->LastReason() : map_.LastReason()); }
-  bool WriteOutput(const uint8_t* data, size_t n) {
-    return sink_ ? sink_->WriteRows(data, n) : map_.Write(data, n);
-  }
 
   // Opens marked tiles in index order until one passes the tile's checks;
   // it gives the header and palette.
   bool FindFirstTile();
   // The canvas rows of every other marked tile, from its head.
   void PlanTiles();
-  bool BeginFiles(const char* pszPath);
   bool ComposeAndWrite(size_t stride);
   // ORs every tile that meets the band into it. False once the map failed.
   bool ComposeBand(const CanvasBand& band, const RowSpan& rows);
@@ -136,113 +132,92 @@ class BandedMap {
   TileOutcome ComposeTile(MarkedTile& tile, const CanvasBand& band);
 
   CTileCatalogue& catalogue_;
-  const MapOptions& options_;
-  MapSink* sink_;
-  MapGeometry geometry_{};
+  MapSink* sink_ = nullptr;
+  MapFrame frame_;
   std::vector<MarkedTile> marked_;
   // Every tile is read through this one object, into one buffer it keeps.
   CSTBFile reader_;
   size_t firstIndex_ = 0;
-  uint8_t firstInfo_[kInfoSize] = {};  // the first tile's header and palette
-  // A bitmap file's head, written with the first band (ComposeAndWrite).
-  static constexpr size_t kHeadBytes = kFileHeaderSize + kInfoSize;
-  uint8_t head_[kHeadBytes] = {};
+  uint8_t firstInfo_[kInfoSize] = {};   // the first tile's header and palette
   float firstLeft_ = 0, firstTop_ = 0;  // and its corner
   std::vector<RowSpan> bands_;
-  platform::FileReplacement map_;
-  platform::FileReplacement world_;
   MapReport report_;
 };
 
-MapReport BandedMap::Generate(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (Run(pszPath, x, y, w, h)) {
-    report_.reason = Reason::kNone;
-  } else {
-    // A map not written has no size or uncovered share to tell.
-    report_.bytesWritten = 0;
-    report_.uncoveredPixels = 0;
-  }
-  return std::move(report_);
-}
-
-bool BandedMap::Run(const char* pszPath, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) return Fail(Reason::kMapNoArea);
+bool MapComposition::Bands::Prepare() {
+  const MapRect& rect = frame_.rect;
+  if (!rect.HasArea()) return Fail(Reason::kMapNoArea);
   if (catalogue_.Records().empty()) return Fail(Reason::kCatalogueEmpty);
-  MarkTiles(catalogue_, x, y, w, h);
+  MarkTiles(catalogue_, rect);
   for (const STBRecord& record : catalogue_.Records()) {
     if (record.bSelected == 1) marked_.push_back({&record, {0, 0}, false, {}});
   }
   if (marked_.empty()) return Fail(Reason::kNoTile);
-  // A map of no pixel (W or H of 1 to 3 metres) would be a bitmap no decoder
-  // opens: refused before any tile is read, and the earlier file stays.
-  int32_t canvasW = 0, canvasH = 0;
-  if (MapCanvasSize(w, h, &canvasW, &canvasH) && (canvasW == 0 || canvasH == 0)) {
+  // A map of no pixel (W or H of 1 to 3 metres) would be a picture no
+  // decoder opens: refused before any tile is read.
+  int32_t width = 0, height = 0;
+  if (rect.CanvasSize(&width, &height) && (width == 0 || height == 0)) {
     return Fail(Reason::kMapNoPixel);
   }
   if (!FindFirstTile()) return Fail(Reason::kNoTileReadable);
   // The size limits are checked only now: a rectangle that meets no usable
   // tile is reported as such, however large it is.
-  geometry_ = {x, y, w, h, 0, 0};
-  if (!MapCanvasSize(w, h, &geometry_.canvasW, &geometry_.canvasH)) {
-    return Fail(Reason::kMapTooLarge);
-  }
-  report_.width = geometry_.canvasW;
-  report_.height = geometry_.canvasH;
-  // Nothing the catalogue relies on is ever written over by a map.
-  Reason refused = ProtectedOutput(catalogue_, pszPath);
-  if (refused == Reason::kNone && !sink_ && options_.worldFile) {
-    refused = ProtectedOutput(catalogue_, WorldFilePath(pszPath).c_str());
-  }
-  if (refused != Reason::kNone) return Fail(refused);
+  if (!rect.CanvasSize(&frame_.width, &frame_.height)) return Fail(Reason::kMapTooLarge);
+  report_.width = frame_.width;
+  report_.height = frame_.height;
+  const STBRecord& first = *marked_[firstIndex_].record;
+  frame_.pixelWidth = PixelMetres(first.fRight - firstLeft_);
+  frame_.pixelHeight = PixelMetres(firstTop_ - first.fBottom);
+  return true;
+}
 
+bool MapComposition::Bands::ComposeInto(MapSink& sink) {
+  sink_ = &sink;
   PlanTiles();
   std::vector<RowSpan> windows;
   for (const MarkedTile& tile : marked_) {
     if (!tile.failed && tile.rows.begin < tile.rows.end) windows.push_back(tile.rows);
   }
-  const size_t stride = static_cast<size_t>(RowStride(geometry_.canvasW));
-  if (stride > 0) bands_ = PlanBands(windows, geometry_.canvasH, options_.bandRows);
-
-  if (!BeginFiles(pszPath) || !ComposeAndWrite(stride)) return false;
-  // The map first: when it cannot be put in place, the world file is
-  // abandoned with it.
-  if (sink_ ? !sink_->Commit() : !map_.Commit()) return FailOutput();
-  if (!sink_ && options_.worldFile && !world_.Commit()) return FailWriting(world_);
-  report_.bytesWritten =
-      sink_ ? sink_->BytesWritten()
-            : kFileHeaderSize + kInfoSize +
-                  static_cast<uint64_t>(stride) * static_cast<uint64_t>(geometry_.canvasH);
+  const size_t stride = static_cast<size_t>(RowStride(frame_.width));
+  if (stride > 0) {
+    bands_ = PlanBands(windows, frame_.height, std::max<int32_t>(1, sink.MaxBandRows()));
+  }
+  if (!sink.Begin(frame_.width, frame_.height, frame_.info)) return FailOutput();
+  if (!ComposeAndWrite(stride)) return false;
+  if (!sink.Commit()) return FailOutput();
+  report_.bytesWritten = sink.BytesWritten();
+  report_.reason = Reason::kNone;
   CountUncovered();
   return true;
 }
 
-void BandedMap::PassOver(MarkedTile& tile, Reason reason) {
+void MapComposition::Bands::PassOver(MarkedTile& tile, Reason reason) {
   tile.failed = true;
   report_.skipped.push_back({std::string(RecordPath(*tile.record)), reason});
 }
 
-void BandedMap::PassOverFrom(MarkedTile& tile, Reason reason, const CanvasBand& band) {
+void MapComposition::Bands::PassOverFrom(MarkedTile& tile, Reason reason, const CanvasBand& band) {
   PassOver(tile, reason);
   tile.drawn.y0 = std::max<int64_t>(tile.drawn.y0, int64_t{band.top} + band.rows);
   if (tile.drawn.y0 >= tile.drawn.y1) tile.drawn = {0, 0, 0, 0};
 }
 
-void BandedMap::CountUncovered() {
+void MapComposition::Bands::CountUncovered() {
   std::vector<PixelRect> drawn;
   for (const MarkedTile& tile : marked_) drawn.push_back(tile.drawn);
   uint64_t covered = 0;
   if (!CoveredPixels(drawn, &covered)) return;
   const uint64_t pixels =
-      static_cast<uint64_t>(geometry_.canvasW) * static_cast<uint64_t>(geometry_.canvasH);
+      static_cast<uint64_t>(frame_.width) * static_cast<uint64_t>(frame_.height);
   report_.uncoveredPixels = pixels - covered;
 }
 
-void BandedMap::PlanTiles() {
+void MapComposition::Bands::PlanTiles() {
   for (size_t i = 0; i < marked_.size(); ++i) {
     MarkedTile& tile = marked_[i];
     if (tile.failed) continue;
     if (i == firstIndex_) {
-      tile.rows = WindowRows(firstLeft_, firstTop_, *tile.record, geometry_);
+      tile.rows = WindowRows(firstLeft_, firstTop_, *tile.record, frame_);
       continue;
     }
     // The head alone tells where the tile lands. One that does not pass the
@@ -252,16 +227,17 @@ void BandedMap::PlanTiles() {
       PassOver(tile, why);
       continue;
     }
-    tile.rows = WindowRows(reader_.Left(), reader_.Top(), *tile.record, geometry_);
+    tile.rows = WindowRows(reader_.Left(), reader_.Top(), *tile.record, frame_);
   }
   reader_.EndPart();
 }
 
-bool BandedMap::FindFirstTile() {
+bool MapComposition::Bands::FindFirstTile() {
   for (size_t i = 0; i < marked_.size(); ++i) {
     Reason why = Reason::kNone;
     if (reader_.OpenPart(marked_[i].record->szPath, &why)) {
       std::memcpy(firstInfo_, reader_.InfoHeader(), kInfoSize);
+      frame_.info = firstInfo_;
       firstLeft_ = reader_.Left();
       firstTop_ = reader_.Top();
       firstIndex_ = i;
@@ -272,37 +248,11 @@ bool BandedMap::FindFirstTile() {
   return false;
 }
 
-bool BandedMap::BeginFiles(const char* pszPath) {
-  const MapGeometry& g = geometry_;
-  if (sink_) return sink_->Begin(g.canvasW, g.canvasH, firstInfo_) || FailOutput();
-  const uint64_t pixelSize =
-      static_cast<uint64_t>(RowStride(g.canvasW)) * static_cast<uint64_t>(g.canvasH);
-  uint8_t fileHeader[kFileHeaderSize];
-  if (!MakeBitmapFileHeader(kInfoSize, pixelSize, fileHeader)) return Fail(Reason::kMapTooLarge);
-  std::memcpy(head_, fileHeader, kFileHeaderSize);
-  // The first tile's header and palette; only the size is the map's own.
-  std::memcpy(head_ + kFileHeaderSize, firstInfo_, kInfoSize);
-  SetInfoWidth(head_ + kFileHeaderSize, g.canvasW);
-  SetInfoHeight(head_ + kFileHeaderSize, g.canvasH);
-  if (!map_.Begin(pszPath)) return FailWriting(map_);
-
-  if (!options_.worldFile) return true;
-  const STBRecord& record = *marked_[firstIndex_].record;
-  const WorldFile world = MapWorldFile(g.x, g.y, g.w, g.h, g.canvasW, g.canvasH,
-                                       PixelMetres(record.fRight - firstLeft_),
-                                       PixelMetres(firstTop_ - record.fBottom));
-  const std::string text = WorldFileText(world);
-  if (!world_.Begin(WorldFilePath(pszPath).c_str()) || !world_.Write(text.data(), text.size())) {
-    return FailWriting(world_);
-  }
-  return true;
-}
-
-bool BandedMap::ComposeAndWrite(size_t stride) {
-  // A bitmap file's head goes out in one write with the first band, which
-  // starts the file right after it; without a band, on its own.
-  const size_t headRoom = sink_ ? 0 : kHeadBytes;
-  if (bands_.empty()) return sink_ || map_.Write(head_, kHeadBytes) || FailOutput();
+bool MapComposition::Bands::ComposeAndWrite(size_t stride) {
+  // The sink's head goes out in one write with the first band, in the room
+  // left before it.
+  const size_t headRoom = sink_->HeadRoom();
+  if (bands_.empty()) return true;
   int32_t tallest = 0;
   for (const RowSpan& band : bands_) tallest = std::max(tallest, band.end - band.begin);
   // Two buffers when there is a band to compose while another is written.
@@ -318,12 +268,11 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     if (!buffers[k]) return Fail(Reason::kOutOfMemory);
     if (bufferBytes < kLargeBuffer) platform::Prefault(buffers[k].get(), bufferBytes);
   }
-  std::memcpy(buffers[0].get(), head_, headRoom);
   std::vector<int32_t> fresh(static_cast<size_t>(tallest));
 
   // Declared after the buffers, so that it stops before they are freed. A
   // map of one band has nothing to overlap its write with.
-  BandWriter writer([this](const uint8_t* data, size_t n) { return WriteOutput(data, n); },
+  BandWriter writer([this](const uint8_t* data, size_t n) { return sink_->WriteRows(data, n); },
                     bands_.size() > 1 ? BandWriter::Mode::kThread : BandWriter::Mode::kInline);
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
@@ -331,20 +280,16 @@ bool BandedMap::ComposeAndWrite(size_t stride) {
     // back when the last band was handed over.
     uint8_t* pixels = buffers[k % 2].get() + headRoom;
     const size_t bytes = stride * static_cast<size_t>(rows.end - rows.begin);
-    const CanvasBand band{pixels,     fresh.data(),         geometry_.canvasW, geometry_.canvasH,
+    const CanvasBand band{pixels,     fresh.data(),         frame_.width, frame_.height,
                           rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
     FinishBand(band);
-    const bool first = k == 0;
-    if (!writer.Write(pixels - (first ? headRoom : 0), bytes + (first ? headRoom : 0))) {
-      return FailOutput();
-    }
-    if (options_.bandDone) options_.bandDone(static_cast<int32_t>(k));
+    if (!writer.Write(pixels, bytes)) return FailOutput();
   }
   return writer.Finish() || FailOutput();
 }
 
-bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
+bool MapComposition::Bands::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
   // A tile that stops reading part way has put some of its rows into the
   // band already: the band is then composed afresh without it, so that a
   // tile passed over is not in it at all.
@@ -364,8 +309,8 @@ bool BandedMap::ComposeBand(const CanvasBand& band, const RowSpan& rows) {
   return true;
 }
 
-BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand& band) {
-  const MapGeometry& g = geometry_;
+MapComposition::Bands::TileOutcome MapComposition::Bands::ComposeTile(MarkedTile& tile, const CanvasBand& band) {
+  const MapRect& g = frame_.rect;
   const STBRecord& record = *tile.record;
   Reason why = Reason::kNone;
   if (!reader_.OpenPart(record.szPath, &why)) {
@@ -375,7 +320,7 @@ BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand
   const float left = reader_.Left(), top = reader_.Top();
   // A file replaced while the map is being made may land elsewhere than its
   // head said a moment ago; later bands go by the file now.
-  tile.rows = WindowRows(left, top, record, g);
+  tile.rows = WindowRows(left, top, record, frame_);
   // One band of sub-tiles at a time, read and then copied: the buffer stays
   // one band of sub-tiles long, and what was just read is still in the cache
   // when it is copied.
@@ -394,47 +339,15 @@ BandedMap::TileOutcome BandedMap::ComposeTile(MarkedTile& tile, const CanvasBand
     }
   }
   reader_.EndPart();
-  if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, g);
+  if (tile.drawn.x0 >= tile.drawn.x1) tile.drawn = WindowRect(left, top, record, frame_);
   return TileOutcome::kComposed;
 }
 
-}  // namespace
 
-MapReport GenerateMap(CTileCatalogue& catalogue, const char* pszPath, int32_t x, int32_t y,
-                      int32_t w, int32_t h, const MapOptions& options) {
-  BandedMap map(catalogue, options, nullptr);
-  return map.Generate(pszPath, x, y, w, h);
-}
-
-Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
-  if (platform::KindOf(path) != platform::EntryKind::kFile) return Reason::kNone;
-  if (!catalogue.DatabasePath().empty() &&
-      platform::SameFile(path, catalogue.DatabasePath().c_str())) {
-    return Reason::kOutputNamesCatalogue;
-  }
-  CSTBFile tile;
-  if (tile.Load(path, 1)) return Reason::kOutputNamesTile;
-  // A listed tile that no longer reads as one is still the library's: found
-  // by its name first, so that only a few paths are asked about. A name that
-  // matches ends its path in the same number of bytes, which rules out
-  // nearly every record before its name is looked for.
-  const std::string_view name = platform::FileNameOf(path);
-  for (const STBRecord& record : catalogue.Records()) {
-    const std::string_view recordPath = RecordPath(record);
-    if (recordPath.size() < name.size() ||
-        !platform::EqualsNoCase(recordPath.substr(recordPath.size() - name.size()), name)) {
-      continue;
-    }
-    if (platform::EqualsNoCase(platform::FileNameOf(recordPath), name) &&
-        platform::SameFile(path, std::string(recordPath).c_str())) {
-      return Reason::kOutputNamesTile;
-    }
-  }
-  return Reason::kNone;
-}
-
-MapReport GenerateMapInto(CTileCatalogue& catalogue, MapSink* sink, const char* pszPath,
-                          int32_t x, int32_t y, int32_t w, int32_t h, const MapOptions& options) {
-  BandedMap map(catalogue, options, sink);
-  return map.Generate(pszPath, x, y, w, h);
-}
+MapComposition::MapComposition(CTileCatalogue& catalogue, const MapRect& rect)
+    : bands_(std::make_unique<Bands>(catalogue, rect)) {}
+MapComposition::~MapComposition() = default;
+bool MapComposition::Prepare() { return bands_->Prepare(); }
+const MapFrame& MapComposition::Frame() const { return bands_->Frame(); }
+bool MapComposition::ComposeInto(MapSink& sink) { return bands_->ComposeInto(sink); }
+MapReport MapComposition::TakeReport() { return bands_->TakeReport(); }

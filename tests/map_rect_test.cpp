@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "compose/Compose.h"
-#include "compose/MapRequest.h"
+#include "compose/MapRect.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "compose/MapRequest.h"
+#include "compose/MapRect.h"
 
-#include "compose/Compose.h"
+#include "tiles/BitmapInfo.h"
+#include "tiles/STBFile.h"
 
 int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason) {
   if (km < -kMaxKilometres || km > kMaxKilometres) {
@@ -10,6 +11,32 @@ int KilometresToMetres(int32_t km, int32_t* metres, Reason* reason) {
   const int64_t m = int64_t{km} * 1000;
   *metres = static_cast<int32_t>(m);
   return 1;
+}
+
+int MapRectFromKilometres(int32_t x, int32_t y, int32_t wKm, int32_t hKm, MapRect* rect,
+                          Reason* reason) {
+  int32_t w = 0, h = 0;
+  if (!KilometresToMetres(wKm, &w, reason) || !KilometresToMetres(hKm, &h, reason)) return 0;
+  *rect = MapRect{x, y, w, h};
+  return 1;
+}
+
+int MapCanvasSize(int32_t w, int32_t h, int32_t* pnWidth, int32_t* pnHeight) {
+  if (w < 0 || h < 0) return 0;
+  const int64_t scaledW = int64_t{w} * kMosaicSize;
+  const int64_t scaledH = int64_t{h} * kMosaicSize;
+  if (scaledW > INT32_MAX || scaledH > INT32_MAX) return 0;
+  const int64_t width = scaledW / kTileMetres;
+  const int64_t height = scaledH / kTileMetres;
+  // At most about 660,000 × 660,000 pixels here, so the product fits 64 bits.
+  if (kFileHeaderSize + kInfoSize + RowStride(width) * height > UINT32_MAX) return 0;
+  *pnWidth = static_cast<int32_t>(width);
+  *pnHeight = static_cast<int32_t>(height);
+  return 1;
+}
+
+int MapRect::CanvasSize(int32_t* pnWidth, int32_t* pnHeight) const {
+  return MapCanvasSize(w, h, pnWidth, pnHeight);
 }
 
 namespace {

@@ -1,0 +1,83 @@
+#include "output/WriteMap.h"
+
+#include <string>
+
+#include "output/OutputKinds.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "tiles/STBFile.h"
+
+namespace {
+
+MapReport Refused(MapReport report, Reason reason) {
+  report.reason = reason;
+  report.bytesWritten = 0;
+  report.uncoveredPixels = 0;
+  return report;
+}
+
+}  // namespace
+
+MapReport WriteMap(CTileCatalogue& catalogue, const MapRect& rect, const char* path,
+                   const MapOptions& options) {
+  // Nothing the catalogue relies on is ever written over by a map.
+  const Reason protectedPath = ProtectedOutput(catalogue, path);
+  if (protectedPath != Reason::kNone) return Refused({}, protectedPath);
+  const OutputKind* kind = OutputKindOf(path);
+  if (!kind) return Refused({}, Reason::kOutputKindUnknown);
+  MapComposition map(catalogue, rect);
+  if (!map.Prepare()) return map.TakeReport();
+  SinkPlan plan;
+  Reason why = Reason::kNone;
+  if (!kind->make(SinkRequest{path, map.Frame(), options}, &plan, &why)) {
+    return Refused(map.TakeReport(), why);
+  }
+  // Nor by a file the kind writes beside it.
+  for (const std::string& file : plan.files) {
+    if (file == path) continue;
+    const Reason refused = ProtectedOutput(catalogue, file.c_str());
+    if (refused != Reason::kNone) {
+      MapReport report = map.TakeReport();
+      report.size = plan.size;
+      return Refused(std::move(report), refused);
+    }
+  }
+  if (!options.force && plan.size.figure > plan.size.limit) {
+    MapReport report = map.TakeReport();
+    report.size = plan.size;
+    return Refused(std::move(report), Reason::kOutputTooLarge);
+  }
+  map.ComposeInto(*plan.sink);
+  MapReport report = map.TakeReport();
+  report.size = plan.size;
+  return report;
+}
+
+Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
+  if (platform::KindOf(path) != platform::EntryKind::kFile) return Reason::kNone;
+  if (!catalogue.DatabasePath().empty() &&
+      platform::SameFile(path, catalogue.DatabasePath().c_str())) {
+    return Reason::kOutputNamesCatalogue;
+  }
+  CSTBFile tile;
+  if (tile.Load(path, 1)) return Reason::kOutputNamesTile;
+  // A listed tile that no longer reads as one is still the library's: found
+  // by its name first, so that only a few paths are asked about. A name that
+  // matches ends its path in the same number of bytes, which rules out
+  // nearly every record before its name is looked for.
+  const std::string_view name = platform::FileNameOf(path);
+  for (const STBRecord& record : catalogue.Records()) {
+    const std::string_view recordPath = RecordPath(record);
+    if (recordPath.size() < name.size() ||
+        !platform::EqualsNoCase(recordPath.substr(recordPath.size() - name.size()), name)) {
+      continue;
+    }
+    if (platform::EqualsNoCase(platform::FileNameOf(recordPath), name) &&
+        platform::SameFile(path, std::string(recordPath).c_str())) {
+      return Reason::kOutputNamesTile;
+    }
+  }
+  return Reason::kNone;
+}
+
