@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "output/WorldFile.h"
+#include "output/WriteMap.h"
+#include "support/BandedMap.h"
 #include "compose/TransferWindow.h"
 #include "export/KmzSink.h"
 #include "export/ZipWriter.h"
@@ -118,7 +121,7 @@ class KmzTest : public ::testing::Test {
     int32_t cw = 0, ch = 0;
     ASSERT_TRUE(MapCanvasSize(w, h, &cw, &ch));
     const double pixel = 3251.0 / 1024;
-    *frame = {MapWorldFile(x, y, w, h, cw, ch, pixel, pixel), cw, ch, datum, geo::kZone121};
+    *frame = {MapWorldFile({x, y, w, h}, cw, ch, pixel, pixel), cw, ch, datum, geo::kZone121};
     for (const STBRecord& r : records_) {
       TransferWindow win;
       if (!ComputeTransferWindow(r.fLeft, r.fTop, r.fRight, r.fBottom, cw, ch, x, y, w, h, &win)) {
@@ -132,9 +135,9 @@ class KmzTest : public ::testing::Test {
   }
 
   // The map composed into the sink, as the map writer does it.
-  MapReport Compose(MapSink& sink, const std::string& path, int32_t x, int32_t y, int32_t w,
+  MapReport Compose(MapSink& sink, const std::string& /*path*/, int32_t x, int32_t y, int32_t w,
                     int32_t h) {
-    return GenerateMapInto(catalogue_, &sink, path.c_str(), x, y, w, h, MapOptions{});
+    return testsupport::ComposeInBands(catalogue_, {x, y, w, h}, sink, testsupport::Bands{});
   }
 
   testsupport::TempDir dir_;
@@ -146,7 +149,7 @@ class KmzTest : public ::testing::Test {
 TEST_F(KmzTest, EachTilesPartIsABaselineJpegOfTheMapPlacedInWgs84) {
   const int32_t x = 302500, y = 2787500, w = 5000, h = 3000;
   const std::string bmp = dir_ / "map.bmp", kmz = dir_ / "map.kmz";
-  ASSERT_TRUE(GenerateMap(catalogue_, bmp.c_str(), x, y, w, h).Written());
+  ASSERT_TRUE(WriteMap(catalogue_, {x, y, w, h}, bmp.c_str()).Written());
   const std::vector<uint8_t> bitmap = testsupport::ReadBytes(bmp);
   const int32_t width = platform::LoadLE32s(&bitmap[kFileHeaderSize + 4]);
   const int32_t height = platform::LoadLE32s(&bitmap[kFileHeaderSize + 8]);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "output/WriteMap.h"
+#include "support/BandedMap.h"
 #include "export/PngSink.h"
 #include "support/CatalogueSupport.h"
 #include "support/FileFaults.h"
@@ -135,9 +137,9 @@ class PngMapTest : public ::testing::Test {
   MapReport WritePng(const std::string& path, int32_t x, int32_t y, int32_t w, int32_t h,
                      int32_t bandRows) {
     PngSink sink(path);
-    MapOptions options;
-    options.bandRows = bandRows;
-    return GenerateMapInto(catalogue_, &sink, path.c_str(), x, y, w, h, options);
+    testsupport::Bands bands;
+    bands.rows = bandRows;
+    return testsupport::ComposeInBands(catalogue_, {x, y, w, h}, sink, bands);
   }
 
   testsupport::TempDir dir_;
@@ -157,7 +159,7 @@ TEST_F(PngMapTest, HoldsTheBitmapsPixelsAndPaletteWhereverTheBandsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " in bands of " << c.bandRows);
     const std::string bmp = dir_ / "map.bmp", png = dir_ / "map.png";
-    ASSERT_TRUE(GenerateMap(catalogue_, bmp.c_str(), c.x, c.y, c.w, c.h).Written());
+    ASSERT_TRUE(WriteMap(catalogue_, {c.x, c.y, c.w, c.h}, bmp.c_str()).Written());
     const MapReport report = WritePng(png, c.x, c.y, c.w, c.h, c.bandRows);
     ASSERT_TRUE(report.Written());
     const std::vector<uint8_t> file = testsupport::ReadBytes(png);

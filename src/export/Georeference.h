@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "compose/WorldFile.h"
+#include "output/WorldFile.h"
 #include "geo/Taiwan.h"
 
 // A map on the library's grid: its pixels (the world file's terms), their

@@ -34,6 +34,15 @@ class BandedSink final : public MapSink {
 
 }  // namespace
 
+MapReport ComposeInBands(CTileCatalogue& catalogue, const MapRect& rect, MapSink& sink,
+                         const Bands& bands) {
+  MapComposition map(catalogue, rect);
+  if (!map.Prepare()) return map.TakeReport();
+  BandedSink banded(sink, bands);
+  map.ComposeInto(banded);
+  return map.TakeReport();
+}
+
 MapReport WriteBitmapInBands(CTileCatalogue& catalogue, const MapRect& rect, const char* path,
                              const Bands& bands) {
   MapComposition map(catalogue, rect);

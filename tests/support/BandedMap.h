@@ -19,6 +19,10 @@ struct Bands {
   bool worldFile = false;
 };
 
+// The map of rect composed into sink, its bands as asked.
+MapReport ComposeInBands(CTileCatalogue& catalogue, const MapRect& rect, MapSink& sink,
+                         const Bands& bands);
+
 // The bitmap file of rect at path, as WriteMap makes it, its bands as asked.
 // The output path is not checked against the catalogue.
 MapReport WriteBitmapInBands(CTileCatalogue& catalogue, const MapRect& rect, const char* path,
