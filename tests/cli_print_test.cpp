@@ -455,6 +455,46 @@ TEST_F(CliPrintTest, TrackPointsLieWhereTheirCoordinatesSay) {
             std::string::npos);
 }
 
+// One white tile at the west end of a 10 km strip: the first of three
+// portrait sheets shows it and the ground east of it hatched, the other two
+// have no tile at all and are left out; the index says so.
+TEST_F(CliPrintTest, GroundWithoutTilesIsHatchedAndSheetsWithoutAnyAreLeftOut) {
+  ScanWhiteTile();
+  const Outcome made = Cli({"map", "304000", "2786000", "10", "3", "gap.pdf", "--grid", "none",
+                            "--orientation", "portrait"});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  EXPECT_NE(made.err.find("% of the map has no tile"), std::string::npos) << made.err;
+  const Outcome check = Run("/usr/bin/qpdf", {"--check", "gap.pdf"});
+  EXPECT_EQ(check.exit, 0) << check.out << check.err;
+  const Outcome info = Run("/usr/bin/pdfinfo", {"gap.pdf"});
+  EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
+  const std::string index = Run("/usr/bin/pdftotext", {"-f", "1", "-l", "1", "gap.pdf", "-"}).out;
+  EXPECT_NE(index.find("3 sheets, 3 across and 1 down"), std::string::npos) << index;
+  EXPECT_NE(index.find("Sheets 2 and 3 left out: no tile covers their ground"), std::string::npos)
+      << index;
+  const std::string sheet = Run("/usr/bin/pdftotext", {"-f", "2", "-l", "2", "gap.pdf", "-"}).out;
+  EXPECT_NE(sheet.find("Sheet 1 of 3"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("no tile"), std::string::npos) << sheet;
+
+  // A row across the frame's north part, at 100 dpi (a map pixel is half a
+  // sample): white over the tile's 1024 pixels, hatch lines east of them.
+  ASSERT_EQ(Run("/usr/bin/pdftoppm", {"-r", "100", "-gray", "-f", "2", "-l", "2", "gap.pdf", "g"})
+                .exit,
+            0);
+  const Picture page = ReadNetpbm(At("g-2.pgm"));
+  ASSERT_GT(page.height, 200);
+  const std::vector<double> frame = DarkRuns(page, 200, 100);  // the frame's west and east edges
+  ASSERT_EQ(frame.size(), 2u);
+  const std::vector<double> marks = DarkRuns(page, 200, 200);
+  int hatch = 0;
+  for (const double x : marks) {
+    if (x <= frame[0] + 1 || x >= frame[1] - 1) continue;
+    EXPECT_GT(x, frame[0] + 1024 / 2.0 - 2) << "a mark over the tile";
+    ++hatch;
+  }
+  EXPECT_GE(hatch, 10) << "the hatch east of the tile";
+}
+
 TEST_F(CliPrintTest, AChineseTitleIsSetInANamedCjkFont) {
   ScanDemo();
   const std::string title = "\xe4\xb8\x83\xe6\x98\x9f\xe5\xb1\xb1 Qixing";  // 七星山

@@ -120,6 +120,8 @@ class MapComposition::Bands {
   // The canvas rows of every other marked tile, from its head.
   void PlanTiles();
   bool ComposeAndWrite(size_t stride);
+  // The canvas pixels of the band just composed that its tiles covered.
+  void BandCoverageOf(const RowSpan& rows, std::vector<PixelRect>* out) const;
   // ORs every tile that meets the band into it. False once the map failed.
   bool ComposeBand(const CanvasBand& band, const RowSpan& rows);
   enum class TileOutcome {
@@ -272,8 +274,16 @@ bool MapComposition::Bands::ComposeAndWrite(size_t stride) {
 
   // Declared after the buffers, so that it stops before they are freed. A
   // map of one band has nothing to overlap its write with.
-  BandWriter writer([this](const uint8_t* data, size_t n) { return sink_->WriteRows(data, n); },
-                    bands_.size() > 1 ? BandWriter::Mode::kThread : BandWriter::Mode::kInline);
+  // What the tiles covered of each band goes with it, in two halves as
+  // the pixels: the writer owns coverage[k % 2] as it owns band k's buffer.
+  std::vector<PixelRect> coverage[2];
+  size_t handedOver = 0;  // on the writer's side only
+  BandWriter writer(
+      [&](const uint8_t* data, size_t n) {
+        sink_->BandCoverage(coverage[handedOver++ % 2]);
+        return sink_->WriteRows(data, n);
+      },
+      bands_.size() > 1 ? BandWriter::Mode::kThread : BandWriter::Mode::kInline);
   for (size_t k = 0; k < bands_.size(); ++k) {
     const RowSpan& rows = bands_[k];
     // This buffer last held the band before last, which the writer gave
@@ -284,9 +294,23 @@ bool MapComposition::Bands::ComposeAndWrite(size_t stride) {
                           rows.begin, rows.end - rows.begin};
     if (!ComposeBand(band, rows)) return false;
     FinishBand(band);
+    BandCoverageOf(rows, &coverage[k % 2]);
     if (!writer.Write(pixels, bytes)) return FailOutput();
   }
   return writer.Finish() || FailOutput();
+}
+
+void MapComposition::Bands::BandCoverageOf(const RowSpan& rows,
+                                           std::vector<PixelRect>* out) const {
+  out->clear();
+  // Every tile still in the map that meets the band was composed into it
+  // whole: one passed over on the way was left out of it (ComposeBand).
+  for (const MarkedTile& tile : marked_) {
+    if (tile.failed || !Meets(tile.rows, rows)) continue;
+    const PixelRect r = {tile.drawn.x0, std::max<int64_t>(tile.drawn.y0, rows.begin),
+                         tile.drawn.x1, std::min<int64_t>(tile.drawn.y1, rows.end)};
+    if (r.x0 < r.x1 && r.y0 < r.y1) out->push_back(r);
+  }
 }
 
 bool MapComposition::Bands::ComposeBand(const CanvasBand& band, const RowSpan& rows) {

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "compose/Coverage.h"
 #include "platform/Reason.h"
 #include "tiles/TileLayout.h"
 
@@ -36,6 +38,11 @@ class MapSink {
   // first band's rows lie HeadRoom() bytes that are the sink's to fill
   // (and write with the band in one go); before later bands, none.
   virtual bool WriteRows(const uint8_t* rows, size_t bytes) = 0;
+  // Right before each WriteRows, on its thread: the band's pixels that
+  // tiles were copied to, as canvas rectangles (rows from the map's north
+  // edge) that may overlap. Every other pixel of the band is colour 0 for
+  // want of a tile. The rectangles are the caller's again on return.
+  virtual void BandCoverage(std::span<const PixelRect> drawn) { (void)drawn; }
   // Every band was handed over: puts the output in place.
   virtual bool Commit() = 0;
   // Why Begin, WriteRows or Commit returned false.

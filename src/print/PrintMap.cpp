@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "compose/MapSink.h"
+#include "print/NoTile.h"
 #include "print/Overlay.h"
 #include "print/PdfText.h"
 #include "pdf/PdfWriter.h"
@@ -67,10 +69,12 @@ class SheetDrawing {
   SheetDrawing(const SheetLayout& layout, const Ground& ground, const PrintOptions& options)
       : l_(layout), g_(ground), options_(options) {}
 
-  std::string Draw() const {
+  // overImage: what goes right over the picture, under the lines.
+  std::string Draw(const std::string& overImage) const {
     std::string s;
     s += "q " + Num(l_.mapWidth) + " 0 0 " + Num(-l_.mapHeight) + " " + Num(l_.mapX) + " " +
          Num(l_.mapY + l_.mapHeight) + " cm /Im1 Do Q\n";
+    s += overImage;
     if (options_.grid != GridLines::kNone) s += Grid();
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
          Num(l_.mapHeight) + " re S\n";
@@ -187,10 +191,23 @@ std::string SheetNote(const SheetLayout& l, int32_t number, int32_t count) {
               "Sheet " + std::to_string(number) + " of " + std::to_string(count), Align::kRight);
 }
 
+// "Sheets 2, 3 and 5 left out: no tile covers their ground" (numbers from 1).
+std::string LeftOutNote(const std::vector<int32_t>& leftOut) {
+  if (leftOut.empty()) return {};
+  std::string numbers;
+  for (size_t i = 0; i < leftOut.size(); ++i) {
+    if (i > 0) numbers += i + 1 == leftOut.size() ? " and " : ", ";
+    numbers += std::to_string(leftOut[i] + 1);
+  }
+  return leftOut.size() == 1 ? "Sheet " + numbers + " left out: no tile covers its ground"
+                             : "Sheets " + numbers + " left out: no tile covers their ground";
+}
+
 // The first page of a print of several sheets: the map's outline, scaled
 // to the page, with each sheet's outline and number over it, so that one
 // sees which sheet to take for which ground.
-std::string IndexDrawing(const SheetPlan& plan, const Ground& ground, const PrintOptions& options) {
+std::string IndexDrawing(const SheetPlan& plan, const Ground& ground, const PrintOptions& options,
+                         const std::vector<int32_t>& leftOut) {
   const SheetLayout& l = plan.layout;
   std::string s;
   const double top = l.pageHeight - Points(kMarginMm) - kTitleSize;
@@ -210,6 +227,12 @@ std::string IndexDrawing(const SheetPlan& plan, const Ground& ground, const Prin
   s += "0 G 1 w " + Num(x0) + " " + Num(y0 - plan.mapHeight * f) + " " +
        Num(plan.mapWidth * f) + " " + Num(plan.mapHeight * f) + " re S\n0.4 w\n";
   std::string numbers = "0 g\n";
+  // A sheet left out for having no tile: hatched as its ground would be.
+  for (const int32_t i : leftOut) {
+    const PixelRect r = plan.Pixels(i);
+    s += HatchedBox(x0 + r.x * f, y0 - (r.y + r.height) * f, r.width * f, r.height * f);
+  }
+  s += "0 G 0.4 w\n";
   for (int32_t i = 0; i < plan.Count(); ++i) {
     const PixelRect r = plan.Pixels(i);
     s += Num(x0 + r.x * f) + " " + Num(y0 - (r.y + r.height) * f) + " " + Num(r.width * f) + " " +
@@ -228,6 +251,7 @@ std::string IndexDrawing(const SheetPlan& plan, const Ground& ground, const Prin
       std::to_string(plan.Count()) + " sheets, " + std::to_string(plan.columns) + " across and " +
           std::to_string(plan.rows) + " down, at 1:" + Grouped(options.sheet.scale) +
           "; neighbouring sheets share " + Num(kOverlapMm) + " mm of ground at their edges",
+      LeftOutNote(leftOut),
       Rectangle(ground),
       options.date.empty() ? std::string() : "Printed " + options.date};
   for (const std::string& line : lines) {
@@ -267,12 +291,12 @@ class PdfPrint : public MapSink {
     }
     if (!pdf_.Object(kColours, "[/Indexed /DeviceRGB 15 " + palette + ">]")) return false;
     pages_.assign(static_cast<size_t>(plan_.Count()) + (plan_.Count() > 1 ? 1 : 0), 0);
-    if (plan_.Count() > 1) {
-      const std::string drawing = IndexDrawing(plan_, ground_, options_);
-      // The index shows every sheet at once: no one frame to georeference.
-      return WritePage(&pages_[0], plan_.layout, drawing, 0, "");
-    }
+    covered_.assign(static_cast<size_t>(plan_.Count()), {});
     return true;
+  }
+
+  void BandCoverage(std::span<const ::PixelRect> drawn) override {
+    band_.assign(drawn.begin(), drawn.end());
   }
 
   bool WriteRows(const uint8_t* rows, size_t bytes) override {
@@ -295,6 +319,12 @@ class PdfPrint : public MapSink {
         // as PDF's do, where the last byte's second pixel is padding.
         pieces_.push_back({sheet, piece + r.x / 2, b - a, stride,
                            (static_cast<size_t>(r.width) + 1) / 2});
+        for (const ::PixelRect& d : band_) {
+          const ::PixelRect c = {std::max<int64_t>(d.x0, r.x), std::max<int64_t>(d.y0, a),
+                                 std::min<int64_t>(d.x1, int64_t{r.x} + r.width),
+                                 std::min<int64_t>(d.y1, b)};
+          if (c.x0 < c.x1 && c.y0 < c.y1) covered_[static_cast<size_t>(sheet)].push_back(c);
+        }
         if (a == r.y) finished_.push_back(sheet);
       }
     }
@@ -311,12 +341,25 @@ class PdfPrint : public MapSink {
   }
 
   bool Commit() override {
+    // The index last, once it is known which sheets were left out; first
+    // in the page tree all the same. It shows every sheet at once: no one
+    // frame to georeference.
+    if (plan_.Count() > 1 &&
+        !WritePage(&pages_[0], plan_.layout, IndexDrawing(plan_, ground_, options_, leftOut_), 0,
+                   "")) {
+      return false;
+    }
     std::string kids;
-    for (const uint32_t page : pages_) kids += std::to_string(page) + " 0 R ";
+    size_t count = 0;
+    for (const uint32_t page : pages_) {
+      if (page == 0) continue;  // a sheet left out
+      kids += std::to_string(page) + " 0 R ";
+      ++count;
+    }
     kids.pop_back();
     return pdf_.Object(kCatalog, "<< /Type /Catalog /Pages " + Ref(kPages) + " >>") &&
            pdf_.Object(kPages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                                   std::to_string(pages_.size()) + " >>") &&
+                                   std::to_string(count) + " >>") &&
            (!cjkFont_ || WriteCjkFont(pdf_, cjkFont_)) &&
            pdf_.Object(kFont,
                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
@@ -337,9 +380,18 @@ class PdfPrint : public MapSink {
 
   static std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
 
-  // The sheet's image, now whole, its drawing and its page.
+  // The sheet's image, now whole, its drawing and its page; or nothing,
+  // when no tile covered any of it and there are other sheets.
   bool WriteSheet(int32_t sheet) {
     const PixelRect r = plan_.Pixels(sheet);
+    const std::vector<::PixelRect>& covered = covered_[static_cast<size_t>(sheet)];
+    if (covered.empty() && plan_.Count() > 1) {
+      leftOut_.push_back(sheet);
+      std::sort(leftOut_.begin(), leftOut_.end());
+      return true;
+    }
+    const std::vector<::PixelRect> uncovered =
+        Uncovered({r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height}, covered);
     const uint32_t image = pdf_.Reserve();
     if (!pdf_.BeginDeflatedStream(image, " /Type /XObject /Subtype /Image /Width " +
                                              std::to_string(r.width) + " /Height " +
@@ -354,7 +406,9 @@ class PdfPrint : public MapSink {
     if (!pdf_.EndStream()) return false;
     const SheetLayout layout = plan_.Layout(sheet);
     const Ground ground = GroundOf(ground_, r);
-    std::string drawing = SheetDrawing(layout, ground, options_).Draw();
+    const bool chinese = UsesCjkFont(Text(0, 0, 1, options_.sheet.title, Align::kLeft));
+    std::string drawing =
+        SheetDrawing(layout, ground, options_).Draw(NoTileMarks(layout, r, uncovered, chinese));
     if (plan_.Count() > 1) drawing += SheetNote(layout, sheet + 1, plan_.Count());
     const size_t index = plan_.Count() > 1 ? 1 : 0;
     return WritePage(&pages_[index + static_cast<size_t>(sheet)], layout, drawing, image,
@@ -391,6 +445,10 @@ class PdfPrint : public MapSink {
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
   std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
+  std::vector<::PixelRect> band_;  // what tiles covered of the band coming next
+  // Of each sheet, the canvas pixels that tiles covered so far.
+  std::vector<std::vector<::PixelRect>> covered_;
+  std::vector<int32_t> leftOut_;  // sheets no tile covered, in number order
   pdf::PdfWriter pdf_;
   SheetImages images_;
   Reason reason_ = Reason::kNone;  // a failure of the images', not the PDF's
