@@ -1,7 +1,8 @@
 // Interrupted writers leave nothing of their own behind: the temporary of a
 // replacement is removed by SIGINT, SIGTERM and SIGHUP before the process
 // ends, and where the file system makes files without a name there is none
-// to remove, even after SIGKILL. The earlier file stays whole throughout.
+// to remove, even after SIGKILL (but for the two system calls that put a
+// finished map in place). The earlier file stays whole throughout.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -176,8 +177,16 @@ TEST_F(InterruptedMap, LeavesTheEarlierMapOrTheNewOneAndNothingElse) {
         const int exit = Wait(pid);
         if (exit == 128 + signal) ++interrupted;
         EXPECT_TRUE(exit == 0 || exit == 128 + signal) << exit;
-        EXPECT_EQ(testsupport::FileNames(out.path()), std::vector<std::string>{name})
-            << "exit " << exit;
+        std::vector<std::string> names = testsupport::FileNames(out.path());
+        // Linux cannot link a file over another: a nameless map is named
+        // beside the target, then renamed over it. SIGKILL during that
+        // naming (a journal wait on a busy disk makes it last) leaves the
+        // finished map under its temporary name; never a part of one.
+        if (signal == SIGKILL && names.size() == 2 && names[0].rfind(".tessary-", 0) == 0) {
+          EXPECT_EQ(testsupport::ReadBytes(out / names[0]), finished) << names[0];
+          names.erase(names.begin());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{name}) << "exit " << exit;
         const std::vector<uint8_t> there = testsupport::ReadBytes(path);
         EXPECT_TRUE(there == earlier || there == finished) << "a map of " << there.size() << " bytes";
       }
