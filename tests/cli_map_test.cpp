@@ -316,6 +316,48 @@ TEST_F(MapCommand, NamesSkippedTilesAndTheUncoveredShare) {
   EXPECT_EQ(quiet.out, "");
 }
 
+// A second edition of a tile, 830 m east and 200 m north as a copy on the
+// other datum would lie: its scan names it, and a map over both says which
+// folders it combined and on how much of it.
+TEST_F(CliTest, OverlappingFoldersAreSaidByTheScanAndTheMap) {
+  fs::create_directories(dir_.path() / "a");
+  fs::create_directories(dir_.path() / "b");
+  testsupport::TileParams shifted;
+  shifted.left += 830;
+  shifted.top += 200;
+  testsupport::WriteTile(dir_.path() / "a", "M001001.stb", {});
+  // Another name: a file of a known name in another folder counts as moved.
+  const std::string copy = testsupport::WriteTile(dir_.path() / "b", "N001001.stb", shifted);
+  const std::string db = dir_ / "STBDB.bin";
+  Outcome run = Cli({"--db", db, "scan", dir_ / "a/"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  run = Cli({"--db", db, "scan", dir_ / "b/"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "tessary-cli: 1 new tile lies over tiles of another folder; a map there combines both:\n"
+            "  " + copy + "\n");
+
+  // 4 km from the first tile's corner: 1259 px square. The copy covers
+  // columns 261 or 262 on and rows up to 961 or 962 of the first's 1024:
+  // about 762 × 961 px, 46 % of the map.
+  run = Cli({"--db", db, "map", "304000", "2786000", "4", "4", dir_ / "m.bmp"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const std::string said = "tessary-cli: tiles of 2 folders overlap on ";
+  const size_t at = run.err.find(said);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_NEAR(std::strtod(run.err.c_str() + at + said.size(), nullptr), 46.2, 0.2) << run.err;
+  EXPECT_NE(run.err.find(" of the map, their pixels combined there: " + dir_.folder() + "a" +
+                         platform::kNativeSeparator + " " + dir_.folder() + "b" +
+                         platform::kNativeSeparator + "\n"),
+            std::string::npos)
+      << run.err;
+  // West of the copy only the first tile: nothing to say.
+  run = Cli({"--db", db, "map", "--metres", "304000", "2786000", "500", "4000", dir_ / "m.bmp"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err.find("folders overlap"), std::string::npos) << run.err;
+}
+
 TEST_F(MapCommand, MalformedOperandsAreUsageErrors) {
   const std::vector<std::string> cases[] = {
       {"map", "304000", "2786000", "2", "2"},

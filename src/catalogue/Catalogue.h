@@ -83,6 +83,9 @@ struct ScanReport {
   Reason reason = Reason::kNone;
   std::vector<PassedOverFile> passedOver;  // in the folder's sorted order
   int32_t added = 0;                       // records appended
+  // The new tiles that lie over a tile of another folder by more than a
+  // pixel each way (catalogue/Overlaps.h), in catalogue order.
+  std::vector<std::string> overOtherFolders;
   // kNone when the merged catalogue was saved; else why it was not.
   Reason saveReason = Reason::kNone;
   // Where a catalogue file that did not load was moved before the save;

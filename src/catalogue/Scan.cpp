@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/Overlaps.h"
 #include "catalogue/RecordIndex.h"
 #include "catalogue/SortedFileList.h"
 #include "catalogue/WriterLock.h"
@@ -247,6 +248,10 @@ int CTileCatalogue::ScanDirectory(const char* pszFolder, ScanReport* report) {
     }
   }
   LinkNeighbours();
+  const size_t firstNew = m_records.size() - static_cast<size_t>(done.added);
+  for (const int32_t i : RecordsOverOtherFolders(m_records, firstNew)) {
+    done.overOtherFolders.emplace_back(RecordPath(m_records[static_cast<size_t>(i)]));
+  }
   if (m_bFileInTheWay && m_bSetAsideOnSave) {
     SetAsideUnreadable(&done.setAside, &done.saveReason);
   }

@@ -154,6 +154,12 @@ int RunScan(const Invocation& inv) {
                  std::string(ReasonText(file.reason)) + "\n");
     }
   }
+  if (!quiet && !report.overOtherFolders.empty()) {
+    const size_t n = report.overOtherFolders.size();
+    PrintError("tessary-cli: " + std::to_string(n) + (n == 1 ? " new tile lies" : " new tiles lie") +
+               " over tiles of another folder; a map there combines both:\n");
+    for (const std::string& path : report.overOtherFolders) PrintError("  " + path + "\n");
+  }
   // The line scripts read: the count first, then what changed.
   Print(Count(catalogue->Count(), "tile", "tiles") + " catalogued (" +
         std::to_string(report.added) + " new), " +

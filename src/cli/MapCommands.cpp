@@ -42,6 +42,13 @@ void PrintWarnings(const MapReport& report) {
     PrintError("tessary-cli: " + Share(report.uncoveredPixels, pixels) +
                " of the map has no tile; those pixels have colour 0\n");
   }
+  if (report.Written() && report.mixedPixels > 0 && pixels > 0) {
+    std::string folders;
+    for (const std::string& folder : report.mixedFolders) folders += " " + folder;
+    PrintError("tessary-cli: tiles of " + std::to_string(report.mixedFolders.size()) +
+               " folders overlap on " + Share(report.mixedPixels, pixels) +
+               " of the map, their pixels combined there:" + folders + "\n");
+  }
 }
 
 // "2000 m" or "2097 km (2097151 m)".

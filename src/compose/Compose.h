@@ -27,6 +27,10 @@ struct MapReport {
   std::vector<PassedOverFile> skipped;  // marked tiles that did not load, in catalogue order
   uint64_t uncoveredPixels = 0;  // pixels of the written map under no tile: colour 0
   OutputSize size;  // the output's size, once its kind was chosen and the canvas accepted
+  // Where tiles of different folders overlap in the written map, ORed
+  // together (compose/FolderOverlap.h): those folders, and the pixels.
+  std::vector<std::string> mixedFolders;
+  uint64_t mixedPixels = 0;
 
   bool Written() const { return reason == Reason::kNone; }
 };

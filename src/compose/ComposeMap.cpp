@@ -20,6 +20,7 @@
 #include "compose/BandWriter.h"
 #include "compose/Compose.h"
 #include "compose/Coverage.h"
+#include "compose/FolderOverlap.h"
 #include "compose/MapSink.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
@@ -91,6 +92,8 @@ class MapComposition::Bands {
     if (!report_.Written()) {
       report_.bytesWritten = 0;
       report_.uncoveredPixels = 0;
+      report_.mixedFolders.clear();
+      report_.mixedPixels = 0;
     }
     return std::move(report_);
   }
@@ -212,6 +215,14 @@ void MapComposition::Bands::CountUncovered() {
   const uint64_t pixels =
       static_cast<uint64_t>(frame_.width) * static_cast<uint64_t>(frame_.height);
   report_.uncoveredPixels = pixels - covered;
+  std::vector<DrawnTile> tiles;
+  for (const MarkedTile& tile : marked_) {
+    if (tile.drawn.x0 < tile.drawn.x1) tiles.push_back({tile.drawn, RecordPath(*tile.record)});
+  }
+  MixedGround mixed;
+  if (!FindMixedGround(tiles, &mixed) || mixed.pixels == 0) return;
+  report_.mixedFolders = std::move(mixed.folders);
+  report_.mixedPixels = mixed.pixels;
 }
 
 void MapComposition::Bands::PlanTiles() {

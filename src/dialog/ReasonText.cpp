@@ -172,6 +172,22 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
   }
 }
 
+namespace {
+
+// "12.5%" of the map, or "不到 0.1%" (under 0.1 %).
+std::string Percent(uint64_t part, uint64_t whole) {
+  const double percent = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  char share[32];
+  if (percent < 0.1) {
+    std::snprintf(share, sizeof share, "不到 0.1%%");
+  } else {
+    std::snprintf(share, sizeof share, "%.1f%%", percent);
+  }
+  return share;
+}
+
+}  // namespace
+
 std::string SavedText(const MapReport& report, std::string_view path) {
   std::string text = std::string(MessageText(IDS_SAVED)) + "\n" + std::string(path);
   if (!report.skipped.empty()) {
@@ -180,15 +196,12 @@ std::string SavedText(const MapReport& report, std::string_view path) {
   }
   const uint64_t pixels = uint64_t(report.width) * uint64_t(report.height);
   if (report.uncoveredPixels > 0 && pixels > 0) {
-    const double percent =
-        100.0 * static_cast<double>(report.uncoveredPixels) / static_cast<double>(pixels);
-    char share[32];
-    if (percent < 0.1) {
-      std::snprintf(share, sizeof share, "不到 0.1%%");
-    } else {
-      std::snprintf(share, sizeof share, "%.1f%%", percent);
-    }
-    text += "\n\n地圖有 " + std::string(share) + " 沒有地形圖檔涵蓋, 以第一個顏色填滿.";
+    text += "\n\n地圖有 " + Percent(report.uncoveredPixels, pixels) + " 沒有地形圖檔涵蓋, 以第一個顏色填滿.";
+  }
+  if (report.mixedPixels > 0 && pixels > 0) {
+    text += "\n\n地圖有 " + Percent(report.mixedPixels, pixels) +
+            " 由不同目錄的地形圖檔重疊組成, 兩者的像素合併在一起. 這些目錄是:";
+    for (const std::string& folder : report.mixedFolders) text += "\n" + folder;
   }
   return text;
 }
@@ -210,6 +223,15 @@ std::string ScanText(const ScanReport& report, std::string_view folder,
   if (!report.passedOver.empty()) {
     if (!text.empty()) text += "\n";
     text += "以下檔案沒有加入圖檔資料庫:\n" + PassedOverLines(report.passedOver);
+  }
+  if (!report.overOtherFolders.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "以下新加入的地形圖檔與其他目錄的圖檔重疊, 產生的地圖會把兩者合併:\n";
+    const std::vector<std::string>& over = report.overOtherFolders;
+    for (size_t i = 0; i < over.size() && i < kMaxListedFiles; ++i) text += over[i] + "\n";
+    if (over.size() > kMaxListedFiles) {
+      text += "還有 " + std::to_string(over.size() - kMaxListedFiles) + " 個檔案.\n";
+    }
   }
   if (report.saveReason != Reason::kNone) {
     if (!text.empty()) text += "\n";

@@ -231,7 +231,7 @@ void CTessaryCommands::OnOK() {
   if (!SaveMap(&path, &report)) return;
   // The dialog ends without the saved box, but a hole in the map is told
   // before it goes.
-  if (!report.skipped.empty() || report.uncoveredPixels > 0) {
+  if (!report.skipped.empty() || report.uncoveredPixels > 0 || report.mixedPixels > 0) {
     m_view.ShowText(SavedText(report, path));
   }
   m_view.EndDialog(IDOK);

@@ -14,6 +14,8 @@ MapReport Refused(MapReport report, Reason reason) {
   report.reason = reason;
   report.bytesWritten = 0;
   report.uncoveredPixels = 0;
+  report.mixedFolders.clear();
+  report.mixedPixels = 0;
   return report;
 }
 

@@ -493,6 +493,34 @@ TEST_F(CommandsTest, SavedBoxNamesSkippedTilesAndTheEmptyShare) {
   }
 }
 
+// A second edition of a tile, 830 m east and 200 m north, in another folder:
+// choosing that folder names it, and the saved box says which folders the
+// map combined and on how much of it.
+TEST_F(CommandsTest, OverlappingFoldersAreSaidAfterChoosingAndAfterSaving) {
+  OpenReady("both.bmp");
+  const std::string copy = MakeFolder("copy");
+  const std::string shifted = WriteTileAt(copy, "N001001.stb", 304830, 2786200);
+  view.answers = {copy + "any.stb"};
+  commands->OnChooseFolder();
+  EXPECT_EQ(view.Shown(),
+            Strings{"text 以下新加入的地形圖檔與其他目錄的圖檔重疊, 產生的地圖會把兩者合併:\n" +
+                    shifted});
+  view.log.clear();
+  ASSERT_TRUE(commands->OnCommand(IDC_SAVE));
+  const Strings shown = view.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string said = "\n\n地圖有 ";
+  const size_t at = shown[0].find(said);
+  ASSERT_NE(at, std::string::npos) << shown[0];
+  // The 629 px square map from the first tile's corner: the copy covers
+  // its columns from 830 m × 1024 / 3251 = 261 on, every row of it.
+  EXPECT_NEAR(std::strtod(shown[0].c_str() + at + said.size(), nullptr), 58.5, 0.1) << shown[0];
+  EXPECT_NE(shown[0].find("% 由不同目錄的地形圖檔重疊組成, 兩者的像素合併在一起. 這些目錄是:\n" +
+                          tiles + "\n" + copy),
+            std::string::npos)
+      << shown[0];
+}
+
 // An empty output name: save and save-and-exit ask for a name; auto name and
 // save names the map itself. A name without a folder, typed or automatic,
 // goes into the user's documents folder, never the working folder.
