@@ -45,17 +45,18 @@ Picture ReadNetpbm(const fs::path& path) {
 
 // How many pixels of image differ from the bitmap's part whose north-west
 // corner is (x0, y0), both counted from the map's north-west corner. The
-// image's rows are stored south first, as the bitmap's are.
+// image's rows are top first, as a picture's are; the bitmap stores its
+// rows south first.
 int Differing(const Picture& image, const std::vector<uint8_t>& bmp, int x0, int y0) {
   const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
   const int width = bmp[18] | bmp[19] << 8, height = bmp[22] | bmp[23] << 8;
   const size_t stride = ((width + 1) / 2 + 3) & ~size_t{3};
-  // The image's row r is the map's row (from the north) y0 + height - 1 - r.
-  const int southRow = height - (y0 + image.height);
   int differing = 0;
   for (int r = 0; r < image.height; ++r) {
+    // The image's row r is the map's row y0 + r from the north.
+    const size_t stored = static_cast<size_t>(height - 1 - (y0 + r));
     for (int x = 0; x < image.width; ++x) {
-      const uint8_t pair = bmp[offset + (southRow + r) * stride + (x0 + x) / 2];
+      const uint8_t pair = bmp[offset + stored * stride + (x0 + x) / 2];
       const int index = (x0 + x) % 2 == 0 ? pair >> 4 : pair & 15;
       const uint8_t* quad = &bmp[54 + 4 * index];  // blue, green, red
       const uint8_t* rgb = &image.samples[(static_cast<size_t>(r) * image.width + x) * 3];
@@ -127,13 +128,42 @@ TEST_F(CliPrintTest, OneSheetHoldsTheBitmapsPixelsAtTrueScale) {
   EXPECT_EQ(ppi, 200);
   EXPECT_EQ(list.out.find("\n   1     1 image"), std::string::npos) << "a second image";
 
-  // The image's rows are stored south first, as the bitmap's are, and drawn
-  // flipped; so row r of one is row r of the other, pixel for pixel.
+  // pdfimages gives the map right way up: the bitmap's pixels, pixel for
+  // pixel.
   ASSERT_EQ(Run("/usr/bin/pdfimages", {"Map.PDF", "img"}).exit, 0);
   const Picture image = ReadNetpbm(At("img-000.ppm"));
   ASSERT_EQ(image.width, 629);
   ASSERT_EQ(image.height, 629);
   EXPECT_EQ(Differing(image, testsupport::ReadBytes(At("map.bmp")), 0, 0), 0);
+}
+
+// The image is stored top row first and drawn with no turn: a tile red in
+// its north half and blue in its south shows so on the rendered page.
+TEST_F(CliPrintTest, TheMapStandsRightWayUpOnThePage) {
+  testsupport::TileParams halves;
+  halves.palette[1] = 0xFF0000;
+  halves.palette[2] = 0x0000FF;
+  halves.pixel = [](int, int y) { return y < 512 ? 1 : 2; };
+  fs::create_directory(At("tiles"));
+  testsupport::WriteTile(At("tiles"), "M001001.stb", halves);
+  ASSERT_EQ(Cli({"scan", "tiles/"}).exit, 0);
+  ASSERT_EQ(Cli({"map", "304000", "2786000", "3", "3", "up.pdf", "--grid", "none"}).exit, 0);
+  ASSERT_EQ(Run("/usr/bin/pdftoppm", {"-r", "50", "up.pdf", "up"}).exit, 0);
+  const Picture page = ReadNetpbm(At("up-1.ppm"));
+  // Mean rows of the red and of the blue samples: red above blue, and the
+  // border between them 512 / 945 of the way down the frame.
+  double red = 0, blue = 0, reds = 0, blues = 0;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const uint8_t* rgb = &page.samples[(static_cast<size_t>(y) * page.width + x) * 3];
+      if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60) red += y, ++reds;
+      if (rgb[2] > 200 && rgb[0] < 60 && rgb[1] < 60) blue += y, ++blues;
+    }
+  }
+  ASSERT_GT(reds, 0);
+  ASSERT_GT(blues, 0);
+  EXPECT_LT(red / reds, blue / blues);
+  EXPECT_NEAR(reds / (reds + blues), 512.0 / 945, 0.02);
 }
 
 TEST_F(CliPrintTest, ALargerMapIsSplitIntoSheetsThatShareTenMillimetres) {

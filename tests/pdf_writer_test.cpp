@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/ImageDeflater.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/PdfWriter.h"
 #include "support/Inflate.h"
@@ -118,6 +119,79 @@ TEST(PdfSyntax, NumbersInFixedPointRoundedToThreeDecimals) {
     values.push_back(sign * std::ldexp((next() >> 8) / 16777216.0, next() % 80 - 30));  // any size
   }
   for (const double v : values) EXPECT_EQ(pdf::Num(v), reference(v)) << v;
+}
+
+// Rows of a map as a print hands them over: south first in bands, each
+// band's share deflated as pieces, the southern of two with the row above
+// it at hand. Joined north first between the header and the trailer, they
+// are one zlib stream that inflates and unfilters to the rows, top first.
+TEST(ImageDeflater, PiecesJoinIntoOneStreamOfTheRowsTopRowFirst) {
+  for (const size_t bytes : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{23}, size_t{700}}) {
+    SCOPED_TRACE(bytes);
+    constexpr int32_t kRows = 60;
+    const size_t stride = (bytes + 3) & ~size_t{3};
+    // Stored south first, as a bitmap's rows: runs of a colour, most rows
+    // the one above with a change or two, some noise that Up would not
+    // make shorter.
+    std::vector<uint8_t> map(stride * kRows);
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245 + 12345; };
+    for (int32_t r = kRows - 1; r >= 0; --r) {
+      uint8_t* row = &map[static_cast<size_t>(r) * stride];
+      const bool noise = r % 9 == 4;
+      for (size_t i = 0; i < bytes; ++i) {
+        row[i] = noise ? static_cast<uint8_t>(next() >> 24)
+                 : r == kRows - 1 ? static_cast<uint8_t>(i / 5 * 0x11)
+                                  : row[static_cast<ptrdiff_t>(i + stride)];
+      }
+      if (!noise) row[next() % bytes] ^= 0x30;
+    }
+    std::string expected;  // top row first
+    for (int32_t r = kRows - 1; r >= 0; --r) {
+      expected.append(reinterpret_cast<const char*>(&map[static_cast<size_t>(r) * stride]), bytes);
+    }
+    // Bands of 1 to 13 rows from the south; a band of more than one row
+    // goes as two pieces, the southern deflated with the row above at hand.
+    pdf::ImageDeflater deflater;
+    std::vector<std::vector<uint8_t>> pieces;  // south first
+    uint32_t adler = 1;
+    uint64_t length = 0;
+    auto add = [&](int32_t south, int32_t count, const uint8_t* above) {
+      const uint8_t* top = &map[static_cast<size_t>(south + count - 1) * stride];
+      pdf::ImageDeflater::Piece piece;
+      ASSERT_TRUE(deflater.Deflate(top, count, -static_cast<ptrdiff_t>(stride), bytes, above,
+                                   &piece));
+      EXPECT_EQ(piece.inflated, static_cast<uint64_t>(count) * (bytes + 1));
+      adler = pdf::ImageDeflater::Prepend(piece.adler, adler, length);
+      length += piece.inflated;
+      pieces.push_back(std::move(piece.data));
+    };
+    for (int32_t south = 0, band = 1; south < kRows; south += band, band = band % 13 + 4) {
+      band = std::min(band, kRows - south);
+      const int32_t half = band / 2;
+      if (half > 0) add(south, half, &map[static_cast<size_t>(south + half) * stride]);
+      add(south + half, band - half, nullptr);
+    }
+    std::vector<uint8_t> stream = pdf::ImageDeflater::Header();
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+      stream.insert(stream.end(), it->begin(), it->end());
+    }
+    const std::vector<uint8_t> trailer = pdf::ImageDeflater::Trailer(adler);
+    stream.insert(stream.end(), trailer.begin(), trailer.end());
+
+    std::string inflated, rows;
+    ASSERT_TRUE(testsupport::Inflate(std::string(stream.begin(), stream.end()), &inflated));
+    ASSERT_TRUE(testsupport::Unpredict(inflated, bytes, &rows));
+    EXPECT_EQ(rows, expected);
+    // Both filters are in use: Up for rows like the one above, None for
+    // the noise (beyond the first row of each piece).
+    int up = 0, none = 0;
+    for (size_t at = 0; at < inflated.size(); at += bytes + 1) (inflated[at] == 2 ? up : none)++;
+    EXPECT_GT(up, kRows / 2);
+    if (bytes >= 8) {
+      EXPECT_GT(none, 0);
+    }
+  }
 }
 
 }  // namespace

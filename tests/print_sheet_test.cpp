@@ -191,15 +191,17 @@ TEST(SheetNames, PaperAndOrientationInAnyCase) {
   EXPECT_FALSE(print::OrientationByName("up", &o));
 }
 
-TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
+TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnImageTopRowFirst) {
   testsupport::TempDir dir;
   const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
-  // Three sheets side by side in bands of rows, as a print hands them over:
-  // each band a piece of every sheet, deflated on two threads. The rows repeat, so that a piece
-  // that referred back into another sheet's data would inflate wrongly.
+  // Three sheets side by side in bands of rows, south first, as a print
+  // hands them over: each band a piece of every sheet, deflated on two
+  // threads. The rows repeat, so that a piece that referred back into
+  // another sheet's data, or took the row above from another piece, would
+  // inflate wrongly.
   constexpr size_t kStride = 24;
   constexpr size_t kAt[] = {0, 8, 16}, kBytes[] = {9, 8, 7};
-  std::string expected[3];
+  std::string expected[3];  // each sheet's rows, the northmost first
   {
     pdf::PdfWriter pdf;
     print::SheetImages images;
@@ -217,8 +219,9 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
       for (int sheet = 0; sheet < 3; ++sheet) {
         pieces.push_back({sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]});
         for (int32_t r = 0; r < rows; ++r) {
-          expected[sheet].append(
-              reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet], kBytes[sheet]);
+          expected[sheet].insert(
+              0, reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet],
+              kBytes[sheet]);
         }
       }
       ASSERT_TRUE(images.AddPieces(pieces));
@@ -242,9 +245,10 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnStream) {
     const size_t begin = file.find("stream\n", dict) + 7;
     const size_t end = file.find("\nendstream", begin);
     // zlib checks the Adler-32 too.
-    std::string inflated;
+    std::string inflated, rows;
     ASSERT_TRUE(testsupport::Inflate(file.substr(begin, end - begin), &inflated)) << sheet;
-    EXPECT_EQ(inflated, expected[sheet]);
+    ASSERT_TRUE(testsupport::Unpredict(inflated, kBytes[sheet], &rows)) << sheet;
+    EXPECT_EQ(rows, expected[sheet]) << sheet;
   }
 }
 

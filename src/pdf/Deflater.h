@@ -1,7 +1,7 @@
 // zlib's deflate behind a fixed output buffer, for the PDF's drawings (the
-// images have a writer of their own, print/RowDeflater.h): data
-// goes in in any pieces, and each buffer of deflated bytes goes out to a
-// function as soon as it is full, so nothing grows with the data's length.
+// images are deflated in pieces, pdf/ImageDeflater.h): data goes in in any
+// pieces, and each buffer of deflated bytes goes out to a function as soon
+// as it is full, so nothing grows with the data's length.
 #pragma once
 
 #include <cstddef>

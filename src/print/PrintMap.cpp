@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "compose/MapSink.h"
+#include "pdf/ImageDeflater.h"
+#include "pdf/PdfWriter.h"
 #include "print/NoTile.h"
 #include "print/Overlay.h"
 #include "print/PdfText.h"
-#include "pdf/PdfWriter.h"
 #include "print/SheetImages.h"
 #include "tiles/BitmapInfo.h"
 
@@ -72,8 +73,10 @@ class SheetDrawing {
   // overImage: what goes right over the picture, under the lines.
   std::string Draw(const std::string& overImage) const {
     std::string s;
-    s += "q " + Num(l_.mapWidth) + " 0 0 " + Num(-l_.mapHeight) + " " + Num(l_.mapX) + " " +
-         Num(l_.mapY + l_.mapHeight) + " cm /Im1 Do Q\n";
+    // The image's first row is its top, as PDF draws an image into the
+    // unit square: scaled to the frame, no turn.
+    s += "q " + Num(l_.mapWidth) + " 0 0 " + Num(l_.mapHeight) + " " + Num(l_.mapX) + " " +
+         Num(l_.mapY) + " cm /Im1 Do Q\n";
     s += overImage;
     if (options_.grid != GridLines::kNone) s += Grid();
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
@@ -396,7 +399,8 @@ class PdfPrint : public MapSink {
     if (!pdf_.BeginDeflatedStream(image, " /Type /XObject /Subtype /Image /Width " +
                                              std::to_string(r.width) + " /Height " +
                                              std::to_string(r.height) + " /ColorSpace " +
-                                             Ref(kColours) + " /BitsPerComponent 4")) {
+                                             Ref(kColours) +
+                                             pdf::ImageDeflater::DecodeEntries(r.width))) {
       return false;
     }
     if (!images_.CopyTo(sheet, &pdf_)) {

@@ -24,4 +24,21 @@ bool Inflate(const std::string& zlibStream, std::string* out) {
   return whole;
 }
 
+bool Unpredict(const std::string& filtered, size_t bytes, std::string* rows) {
+  if (filtered.size() % (bytes + 1) != 0) return false;
+  std::string out;
+  for (size_t at = 0; at < filtered.size(); at += bytes + 1) {
+    const char type = filtered[at];
+    if (type != 0 && type != 2) return false;
+    // Up takes the row above, zeros above the first.
+    const size_t above = out.size() - (out.empty() ? 0 : bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+      const char up = type == 2 && !out.empty() ? out[above + i] : 0;
+      out += static_cast<char>(filtered[at + 1 + i] + up);
+    }
+  }
+  *rows = std::move(out);
+  return true;
+}
+
 }  // namespace testsupport
