@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,36 +332,133 @@ bool NeatLine(const std::string& info, double (&edges)[4]) {
   return true;
 }
 
-TEST_F(CliPrintTest, WithADatumTheSheetCarriesItsGridAndNeatLine) {
+// The numbers of the first "[...]" on a line that starts with key, as a
+// reader that goes through the file line by line finds them.
+std::vector<double> LineArray(const std::string& file, const std::string& key) {
+  std::vector<double> numbers;
+  for (size_t at = 0; at < file.size();) {
+    const size_t end = std::min(file.find('\n', at), file.size());
+    const std::string line = file.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind(key + " [", 0) != 0 || line.back() != ']') continue;
+    const char* p = line.c_str() + key.size() + 2;
+    for (char* next = nullptr;; p = next) {
+      const double v = std::strtod(p, &next);
+      if (next == p) break;
+      numbers.push_back(v);
+    }
+    break;
+  }
+  return numbers;
+}
+
+// Metres between two latitude/longitude points a few kilometres apart.
+double Apart(double lat1, double lon1, double lat2, double lon2) {
+  const double north = (lat2 - lat1) * 111320;
+  const double east = (lon2 - lon1) * 111320 * std::cos(lat1 * 3.14159265358979 / 180);
+  return std::hypot(north, east);
+}
+
+// Whatever the library's datum, a sheet says where it lies in the terms a
+// GPS and every reader use: GDAL reports TWD97's grid, which PROJ converts
+// to WGS84 with no datum shift, and /GPTS holds WGS84 latitudes and
+// longitudes; both put the frame's corners where the program's own
+// conversion of them (held to PROJ in the geo tests) does, TWD67's through
+// its four-parameter transformation. The words keep naming the grid drawn.
+TEST_F(CliPrintTest, WithADatumTheSheetIsPlacedInWgs84TermsByEveryReader) {
   ScanDemo();
   struct Case {
     const char* datum;
-    const char* epsg;
+    const char* zone;
+    int epsg;
     const char* words;
   };
-  // 4 km × 5 km: 1259 × 1574 pixels of 3251/1024 m from the north-west corner.
+  // 4 km × 5 km: 1259 × 1574 pixels of 3251/1024 m from the north-west
+  // corner; the corners south-west, north-west, north-east, south-east, as
+  // /LPTS names them.
   const double pixel = 3251.0 / 1024;
-  const double expected[4] = {304000, 2787000, 304000 + 1259 * pixel, 2787000 - 1574 * pixel};
-  for (const Case& c : {Case{"twd97", "ID[\"EPSG\",3826]]", "TWD97 / TM2 121\xC2\xB0" "E (EPSG:3826)"},
-                        Case{"twd67", "ID[\"EPSG\",3828]]", "TWD67 / TM2 121\xC2\xB0" "E (EPSG:3828)"}}) {
-    const Outcome made = Cli({"map", "304000", "2787000", "4", "5", "geo.pdf", "--datum", c.datum});
+  const double west = 304000, north = 2787000, east = west + 1259 * pixel,
+               south = north - 1574 * pixel;
+  const double corners[4][2] = {{west, south}, {west, north}, {east, north}, {east, south}};
+  for (const Case& c :
+       {Case{"twd97", "121", 3826, "Grid: TWD97 / TM2 121\xC2\xB0" "E (EPSG:3826), georeferenced"},
+        Case{"twd97", "119", 3825, "Grid: TWD97 / TM2 119\xC2\xB0" "E (EPSG:3825), georeferenced"},
+        Case{"twd67", "121", 3826,
+             "Grid: TWD67 / TM2 121\xC2\xB0" "E (EPSG:3828), georeferenced in TWD97 / "
+             "TM2 121\xC2\xB0" "E (EPSG:3826)"}}) {
+    SCOPED_TRACE(std::string(c.datum) + " zone " + c.zone);
+    const Outcome made = Cli({"map", "304000", "2787000", "4", "5", "geo.pdf", "--datum", c.datum,
+                              "--zone", c.zone});
     ASSERT_EQ(made.exit, 0) << made.err;
     EXPECT_EQ(Run("/usr/bin/qpdf", {"--check", "geo.pdf"}).exit, 0);
+    double wgs84[4][2];
+    for (int i = 0; i < 4; ++i) {
+      const Outcome o = Cli({"convert", "--from", c.datum, "--to", "wgs84", "--zone", c.zone,
+                             std::to_string(corners[i][0]), std::to_string(corners[i][1])});
+      ASSERT_EQ(std::sscanf(o.out.c_str(), "%lf %lf", &wgs84[i][0], &wgs84[i][1]), 2) << o.out;
+    }
+
     const Outcome info = Run("/usr/bin/gdalinfo", {"geo.pdf"});
     ASSERT_EQ(info.exit, 0) << info.err;
     EXPECT_NE(info.out.find("Driver: PDF/Geospatial PDF"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find(c.epsg), std::string::npos) << info.out;
-    double edges[4];
-    ASSERT_TRUE(NeatLine(info.out, edges)) << info.out;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(edges[i], expected[i], 1.0) << c.datum << " edge " << i;
+    EXPECT_NE(info.out.find("ID[\"EPSG\"," + std::to_string(c.epsg) + "]]"), std::string::npos)
+        << info.out;
+    // The neat line's corners, from the coordinate system GDAL reports to
+    // WGS84 by PROJ, each within 2 m of a corner.
+    const size_t at = info.out.find("NEATLINE=POLYGON ((");
+    ASSERT_NE(at, std::string::npos) << info.out;
+    std::string points;
+    const char* p = info.out.c_str() + at + 19;
+    for (int i = 0; i < 4; ++i) {
+      char* end = nullptr;
+      const double x = std::strtod(p, &end);
+      const double y = std::strtod(end, &end);
+      points += std::to_string(x) + " " + std::to_string(y) + "\n";
+      p = end + 1;
+    }
+    const Outcome converted = Run(
+        "/bin/sh", {"-c", "printf '" + points +
+                              "' | gdaltransform -s_srs \"$(gdalsrsinfo --single-line -o wkt1 geo.pdf)\" "
+                              "-t_srs EPSG:4326 -output_xy"});
+    ASSERT_EQ(converted.exit, 0) << converted.err;
+    std::istringstream lines(converted.out);
+    double lon = 0, lat = 0;
+    int matched = 0;
+    while (lines >> lon >> lat) {
+      double nearest = 1e300;
+      for (const auto& w : wgs84) nearest = std::min(nearest, Apart(lat, lon, w[0], w[1]));
+      EXPECT_LT(nearest, 2.0) << lat << " " << lon;
+      ++matched;
+    }
+    EXPECT_EQ(matched, 4) << converted.out;
+
+    // A reader that goes by lines: the frame, its unit square and its
+    // corners' WGS84 latitudes and longitudes, each whole on a line.
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(At("geo.pdf"));
+    const std::string file(bytes.begin(), bytes.end());
+    EXPECT_EQ(LineArray(file, "/BBox"), (std::vector<double>{70.894, 204.529, 524.106, 771.134}));
+    EXPECT_EQ(LineArray(file, "/LPTS"), (std::vector<double>{0, 0, 0, 1, 1, 1, 1, 0}));
+    const std::vector<double> gpts = LineArray(file, "/GPTS");
+    ASSERT_EQ(gpts.size(), 8u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_LT(Apart(gpts[2 * i], gpts[2 * i + 1], wgs84[i][0], wgs84[i][1]), 2.0) << "corner " << i;
+    }
+    for (const std::string& line :
+         {std::string("/Type /Viewport"), "/EPSG " + std::to_string(c.epsg),
+          "/WKT (PROJCS[\"TWD97 / TM2 zone " + std::string(c.zone) + "\""}) {
+      EXPECT_NE(file.find("\n" + line), std::string::npos) << line;
+    }
+    EXPECT_EQ(file.find("/ObjStm"), std::string::npos);
 
     const Outcome text = Run("/usr/bin/pdftotext", {"geo.pdf", "-"});
     EXPECT_NE(text.out.find(c.words), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("true north 0\xC2\xB0" "14' west of grid north"), std::string::npos)
-        << text.out;
+    if (std::string(c.zone) == "121") {
+      EXPECT_NE(text.out.find("true north 0\xC2\xB0" "14' west of grid north"), std::string::npos)
+          << text.out;
+    }
     // The TWD97 frame spans 121°32'09"–121°34'31" E and 25°08'43"–25°11'26" N
     // (PROJ's cs2cs); a TWD67 library's same grid lies about 850 m away.
-    if (std::string(c.datum) == "twd97") {
+    if (c.epsg == 3826 && std::string(c.datum) == "twd97") {
       for (const char* tick : {"121\xC2\xB0" "33'E", "121\xC2\xB0" "34'E", "25\xC2\xB0" "09'N",
                                "25\xC2\xB0" "11'N"}) {
         EXPECT_NE(text.out.find(tick), std::string::npos) << tick << "\n" << text.out;

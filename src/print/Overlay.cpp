@@ -210,10 +210,7 @@ int CheckOverlay(const Ground& g, const PrintOptions& o, Reason* reason) {
   if (!geo::PublishedGridOf(o.datum, o.zone, &published).ok()) return fail(Reason::kSheetOffGrid);
   for (const GridPoint& c : FrameCorners(g).p) {
     LatLon ll;
-    if (!geo::ToLatLon(c, o.datum, o.zone, &ll).ok() ||
-        !geo::ToDatumLatLon(c, o.datum, o.zone, &ll).ok()) {
-      return fail(Reason::kSheetOffGrid);
-    }
+    if (!geo::ToLatLon(c, o.datum, o.zone, &ll).ok()) return fail(Reason::kSheetOffGrid);
   }
   return 1;
 }
@@ -235,6 +232,12 @@ std::vector<std::string> OverlayNotes(const Ground& g, const PrintOptions& o) {
   } else {
     std::string line = "Grid: " + std::string(published.words) + " (EPSG:" +
                        std::to_string(published.epsg) + "), georeferenced";
+    // The georeference is TWD97's (GeoreferenceEntries): said when the grid
+    // drawn is another.
+    geo::PublishedGrid stated{};
+    if (o.datum != Datum::kTwd97 && geo::PublishedGridOf(Datum::kTwd97, o.zone, &stated).ok()) {
+      line += " in " + std::string(stated.words) + " (EPSG:" + std::to_string(stated.epsg) + ")";
+    }
     if (!grid) line += ", no kilometre lines drawn";
     if (o.grid == GridLines::kWithOther &&
         geo::PublishedGridOf(OtherDatum(o.datum), o.zone, &other).ok()) {
@@ -258,23 +261,32 @@ std::vector<std::string> OverlayNotes(const Ground& g, const PrintOptions& o) {
 }
 
 std::string GeoreferenceEntries(const SheetLayout& l, const Ground& g, const PrintOptions& o) {
+  // Stated in TWD97 whatever the grid drawn: its latitude and longitude are
+  // a GPS's (WGS84 within a metre), and a reader converts its grid to WGS84
+  // with no datum shift, which for TWD67 PROJ would not know to apply. A
+  // TWD67 frame's corners reach it through the four-parameter
+  // transformation (geo::ToLatLon).
   geo::PublishedGrid published;
-  if (!o.datumKnown || !geo::PublishedGridOf(o.datum, o.zone, &published).ok()) return std::string();
+  if (!o.datumKnown || !geo::PublishedGridOf(Datum::kTwd97, o.zone, &published).ok()) {
+    return std::string();
+  }
   std::string gpts;
   for (const GridPoint& c : FrameCorners(g).p) {
     LatLon ll{};
-    geo::ToDatumLatLon(c, o.datum, o.zone, &ll);
+    geo::ToLatLon(c, o.datum, o.zone, &ll);
     char pair[64];
     // 1e-10 degree is about 10 micrometres.
     std::snprintf(pair, sizeof pair, "%s%.10f %.10f", gpts.empty() ? "" : " ", ll.latitude,
                   ll.longitude);
     gpts += pair;
   }
-  return " /VP [<< /Type /Viewport /Name (Map) /BBox [" + Num(l.mapX) + " " + Num(l.mapY) + " " +
-         Num(l.mapX + l.mapWidth) + " " + Num(l.mapY + l.mapHeight) +
-         "] /Measure << /Type /Measure /Subtype /GEO /Bounds [0 0 0 1 1 1 1 0] /GPTS [" + gpts +
-         "] /LPTS [0 0 0 1 1 1 1 0] /PDU [/M /SQM /DEG] /GCS << /Type /PROJCS /EPSG " +
-         std::to_string(published.epsg) + " /WKT " + Literal(published.wkt) + " >> >> >>]";
+  // A key and its value a line, so that a reader that goes by lines finds
+  // each whole.
+  return "\n/VP [<<\n/Type /Viewport\n/Name (Map)\n/BBox [" + Num(l.mapX) + " " + Num(l.mapY) +
+         " " + Num(l.mapX + l.mapWidth) + " " + Num(l.mapY + l.mapHeight) +
+         "]\n/Measure <<\n/Type /Measure\n/Subtype /GEO\n/Bounds [0 0 0 1 1 1 1 0]\n/GPTS [" +
+         gpts + "]\n/LPTS [0 0 0 1 1 1 1 0]\n/PDU [/M /SQM /DEG]\n/GCS <<\n/Type /PROJCS\n/EPSG " +
+         std::to_string(published.epsg) + "\n/WKT " + Literal(published.wkt) + "\n>>\n>>\n>>]\n";
 }
 
 bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n) {

@@ -47,8 +47,9 @@ void DrawOverlay(const SheetLayout& layout, const Ground& ground, const PrintOpt
 // The notes' lines on the grid, the datum, north and the track, in order.
 std::vector<std::string> OverlayNotes(const Ground& ground, const PrintOptions& options);
 
-// The page dictionary's entries that georeference the frame: " /VP [...]",
-// or nothing without a datum.
+// The page dictionary's entries that georeference the frame, in TWD97 and
+// so in GPS terms whatever the library's datum: "\n/VP [...]\n", a key a
+// line, or nothing without a datum.
 std::string GeoreferenceEntries(const SheetLayout& layout, const Ground& ground,
                                 const PrintOptions& options);
 
