@@ -29,6 +29,10 @@ bool RecordMeets(const STBRecord& record, int64_t west, int64_t east, int64_t so
 
 }  // namespace
 
+bool RecordMeetsRect(const STBRecord& record, const MapRect& rect) {
+  return RecordMeets(record, rect.x, rect.East(), rect.South(), rect.y);
+}
+
 int MarkTiles(CTileCatalogue& catalogue, const MapRect& rect) {
   const int64_t west = rect.x, east = rect.East(), south = rect.South(), north = rect.y;
   catalogue.ClearMarks();

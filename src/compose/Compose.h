@@ -18,6 +18,8 @@
 // with positive area. A record whose edges are not finite or do not fit 32
 // bits meets nothing. Always 1.
 int MarkTiles(CTileCatalogue& catalogue, const MapRect& rect);
+// The rule MarkTiles applies to one record.
+bool RecordMeetsRect(const STBRecord& record, const MapRect& rect);
 
 // What one map request did: what the dialog and tessary-cli tell their user.
 struct MapReport {

@@ -59,4 +59,15 @@ bool UserDataFolder(std::string* out);
 // known folder. On failure *out is untouched.
 bool UserDocumentsFolder(std::string* out);
 
+// The folder where the user's programs keep what they can make again.
+// POSIX: $XDG_CACHE_HOME when it is absolute, else $HOME/.cache. Windows:
+// %LOCALAPPDATA%, as UserDataFolder. On failure *out is untouched.
+bool UserCacheFolder(std::string* out);
+
+// A regular file's length and the time it was last written (nanoseconds
+// since 1970 on POSIX, 100-nanosecond ticks since 1601 on Windows), links
+// followed: what tells that a file changed without reading it. False, the
+// outputs untouched, for anything but a regular file that is there.
+bool FileStamp(const char* path, uint64_t* length, int64_t* modified);
+
 }  // namespace platform

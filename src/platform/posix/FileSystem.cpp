@@ -73,20 +73,27 @@ bool CreateFolders(std::string_view path) {
   return KindOf(folder.c_str()) == EntryKind::kFolder;
 }
 
-bool UserDataFolder(std::string* out) {
-  // The desktop's base directories: a relative value is to be ignored.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && IsAbsolutePath(data)) {
-    *out = data;
+namespace {
+
+// One of the desktop's base directories: the variable's value, or the
+// folder under $HOME when it is unset. A relative value is to be ignored.
+bool BaseDirectory(const char* variable, const char* underHome, std::string* out) {
+  const char* value = std::getenv(variable);
+  if (value && IsAbsolutePath(value)) {
+    *out = value;
     return true;
   }
   const char* home = std::getenv("HOME");
   if (!home || !IsAbsolutePath(home)) return false;
   std::string folder = home;
   if (folder.back() != '/') folder += '/';
-  *out = folder + ".local/share";
+  *out = folder + underHome;
   return true;
 }
+
+}  // namespace
+
+bool UserDataFolder(std::string* out) { return BaseDirectory("XDG_DATA_HOME", ".local/share", out); }
 
 bool UserDocumentsFolder(std::string* out) {
   const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
@@ -124,6 +131,16 @@ bool UserDocumentsFolder(std::string* out) {
     }
   }
   *out = homeText + "/Documents";
+  return true;
+}
+
+bool UserCacheFolder(std::string* out) { return BaseDirectory("XDG_CACHE_HOME", ".cache", out); }
+
+bool FileStamp(const char* path, uint64_t* length, int64_t* modified) {
+  struct stat st;
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *length = static_cast<uint64_t>(st.st_size);
+  *modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
 

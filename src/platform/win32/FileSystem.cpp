@@ -159,4 +159,18 @@ bool UserDocumentsFolder(std::string* out) {
   return true;
 }
 
+bool UserCacheFolder(std::string* out) { return UserDataFolder(out); }
+
+bool FileStamp(const char* path, uint64_t* length, int64_t* modified) {
+  std::wstring wide;
+  if (!win32::Widen(path, &wide) || wide.empty() || win32::IsDeviceNamespace(wide)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+  *length = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  *modified = static_cast<int64_t>((uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 }  // namespace platform
