@@ -75,7 +75,7 @@ struct Command {
   int (*run)(const Invocation&);
 };
 
-// The command of that name (scan, list, forget, info, dump, map, demo,
+// The command of that name (scan, list, forget, info, dump, map, view, demo,
 // autoname, convert, declination, help), or nullptr.
 const Command* FindCommand(std::string_view name);
 // Prints the whole usage (command null) or one command's, with the
@@ -93,6 +93,7 @@ int RunDemo(const Invocation& inv);
 int RunAutoName(const Invocation& inv);
 int RunConvert(const Invocation& inv);
 int RunDeclination(const Invocation& inv);
+int RunView(const Invocation& inv);
 
 // Why a coordinate operation refused, as the end of a sentence.
 std::string GeoText(const geo::GeoStatus& status);

@@ -54,6 +54,14 @@ constexpr Command kCommands[] = {
      "latitude/longitude and a north arrow; --gpx FILE draws the track and\n"
      "waypoints (and gives the rectangle when none is given)",
      true, RunMap},
+    {"view", "X Y MPP WxH OUT.png [--quiet]",
+     "the map window's picture as an RGB PNG: the view whose north-west\n"
+     "corner is X Y (whole metres) at MPP metres a pixel (native: 3251/1024,\n"
+     "the map's own pixels), W x H pixels; ground no tile covers in grey,\n"
+     "a tile that cannot be read hatched; at native its pixels are those of\n"
+     "map X Y W' H' --metres with W' = ceil(W x 3251 / 1024) metres (H' so),\n"
+     "farther each pixel the mean of the map pixels it covers",
+     true, RunView},
     {"demo", "FOLDER", "write the demo tile library into FOLDER", false, RunDemo},
     {"autoname", "X Y W H [PATH]", "print the name the dialog's auto-name command builds", false,
      RunAutoName},

@@ -148,6 +148,12 @@ void Weigh(double origin, double step, int32_t first, int32_t n, int32_t limit, 
 
 }  // namespace
 
+int32_t OverviewLevel(double metresPerPixel) {
+  if (!(metresPerPixel > kNativeMetresPerPixel)) return 0;
+  const double level = std::floor(std::log2(metresPerPixel / kNativeMetresPerPixel) + 1e-9);
+  return static_cast<int32_t>(std::clamp(level, 0.0, double(kCacheLastLevel)));
+}
+
 class CLibraryPicture::Impl {
  public:
   struct Tile {
@@ -529,8 +535,7 @@ class CLibraryPicture::Impl {
   AxisWeights cols_, rows_;
 
   bool RenderFar(const Viewport& v, const RenderOptions& options, RenderReport* report) {
-    int32_t level = static_cast<int32_t>(std::floor(std::log2(v.metresPerPixel / kNativeMetresPerPixel) + 1e-9));
-    level = std::clamp<int32_t>(level, 0, kCacheLastLevel);
+    const int32_t level = OverviewLevel(v.metresPerPixel);
     report->level = level;
     acc_.Reset(v.width, v.height);
     const std::vector<int32_t> inView = TilesIn(v.Ground());

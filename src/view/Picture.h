@@ -57,6 +57,11 @@ struct Label {
   std::string text;  // UTF-8
 };
 
+// The overview level a view at this scale is drawn from: the finest whose
+// pixels are no larger than the view's, 0 (the tiles themselves) at the
+// native scale and closer, at most kCacheLastLevel (view/OverviewCache.h).
+int32_t OverviewLevel(double metresPerPixel);
+
 struct RenderOptions {
   bool outlines = true;  // tile outlines and names, at kOutlineMetresPerPixel and closer
   bool scaleBar = true;  // bottom left, a round length of 60 to 150 pixels

@@ -33,14 +33,16 @@ expect() {
   fi
 }
 
-expect "tessary-cli " scan list forget info dump map convert declination demo autoname help
+expect "tessary-cli " scan list forget info dump map view convert declination demo autoname help
 expect "tessary-cli --" --db --help --version
 expect "tessary-cli -" --db -h --help --version
 expect "tessary-cli a" autoname
 expect "tessary-cli c" convert
+expect "tessary-cli view 304000 2786000 n" native
+expect "tessary-cli view 304000 2786000 native 1280x800 --" --quiet
 expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gpx
-expect "tessary-cli help " scan list forget info dump map convert declination demo autoname help
+expect "tessary-cli help " scan list forget info dump map view convert declination demo autoname help
 expect "tessary-cli list --" --no-header
 expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --quiet --corner --centre --gpx \
   --margin --datum --zone --scale --paper --orientation --grid --title
