@@ -10,141 +10,38 @@
 #include "compose/Compose.h"
 #include "compose/Transfer.h"
 #include "compose/TransferWindow.h"
+#include "platform/Bytes.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "tiles/BitmapInfo.h"
 #include "tiles/STBFile.h"
 #include "view/Draw.h"
+#include "view/ImageCache.h"
+#include "view/Levels.h"
 #include "view/OverviewCache.h"
+#include "view/Splat.h"
 
 namespace view {
 namespace {
 
 constexpr uint8_t kPending = 0, kBuilding = 1, kReady = 2, kUnreadable = 3;
 
-// A tile's 16 colours, 0xFFRRGGBB, from its info header and palette.
-struct Palette {
-  uint32_t colour[16];
-};
-Palette PaletteOf(const uint8_t* info) {
-  Palette p;
-  const uint8_t* q = info + 40;  // RGBQUAD: blue, green, red, reserved
-  for (int i = 0; i < 16; ++i) p.colour[i] = Rgb(q[4 * i + 2], q[4 * i + 1], q[4 * i]);
-  return p;
+// Levels 4 to 6 of a block, which stay in memory for every tile.
+constexpr uint32_t kSmallOffset = LevelOffset(4);
+// What the rendering thread keeps of recent tiles: their files, and their
+// images at levels 0 to 3.
+constexpr size_t kFileBudget = size_t{48} << 20;
+constexpr size_t kImageBudget = size_t{96} << 20;
+constexpr int32_t kFileLevel = 0xFF;
+constexpr uint64_t Key(int32_t tile, int32_t level) { return (uint64_t(uint32_t(tile)) << 8) | uint32_t(level); }
+
+// The fewest whole metres whose map is `pixels` wide: ⌈pixels × 3251 / 1024⌉.
+int32_t MetresFor(int32_t pixels) {
+  return static_cast<int32_t>((int64_t{pixels} * kTileMetres + kMosaicSize - 1) / kMosaicSize);
 }
 
-// The tile's picture at `level` (0 its own pixels, k the mean of 2^k × 2^k),
-// RGB, rows north first; and every level from `level` to kCacheLastLevel
-// into the cache's block when block is not null (level <= kCacheFirstLevel).
-void BuildLevels(const CSTBFile& tile, int32_t level, std::vector<uint8_t>* image, uint8_t* block) {
-  const Palette pal = PaletteOf(tile.InfoHeader());
-  if (level == 0 && image) {
-    image->resize(3u * kMosaicSize * kMosaicSize);
-    uint8_t* out = image->data();
-    for (int32_t row = 0; row < kMosaicSize; ++row) {
-      for (int32_t c = 0; c < kSubTilesAcross; ++c) {
-        const uint8_t* src = tile.PictureRow(c, row);
-        for (int32_t b = 0; b < kSubTileRowBytes; ++b) {
-          for (uint32_t px : {pal.colour[src[b] >> 4], pal.colour[src[b] & 15]}) {
-            *out++ = static_cast<uint8_t>(RedOf(px));
-            *out++ = static_cast<uint8_t>(GreenOf(px));
-            *out++ = static_cast<uint8_t>(BlueOf(px));
-          }
-        }
-      }
-    }
-    if (!block) return;
-  }
-  // Level-1 sums from each byte's two pixels, then each level's from the
-  // one below; a mean is rounded only where it is written.
-  uint32_t pair[256][3];
-  for (int v = 0; v < 256; ++v) {
-    const uint32_t a = pal.colour[v >> 4], b = pal.colour[v & 15];
-    pair[v][0] = RedOf(a) + RedOf(b);
-    pair[v][1] = GreenOf(a) + GreenOf(b);
-    pair[v][2] = BlueOf(a) + BlueOf(b);
-  }
-  int32_t side = kMosaicSize / 2;
-  std::vector<uint32_t> sums(3u * side * side, 0);
-  for (int32_t row = 0; row < kMosaicSize; ++row) {
-    uint32_t* out = sums.data() + 3u * (row / 2) * side;
-    for (int32_t c = 0; c < kSubTilesAcross; ++c) {
-      const uint8_t* src = tile.PictureRow(c, row);
-      for (int32_t b = 0; b < kSubTileRowBytes; ++b, out += 3) {
-        out[0] += pair[src[b]][0];
-        out[1] += pair[src[b]][1];
-        out[2] += pair[src[b]][2];
-      }
-    }
-  }
-  std::vector<uint32_t> next;
-  for (int32_t k = 1; k <= kCacheLastLevel; ++k) {
-    const uint32_t n = 1u << (2 * k);  // pixels in each sum
-    uint8_t* dest = nullptr;
-    if (block && k >= kCacheFirstLevel) dest = block + LevelOffset(k);
-    else if (k == level && image) {
-      image->resize(3u * side * side);
-      dest = image->data();
-    }
-    if (dest) {
-      for (size_t i = 0; i < 3u * side * side; ++i) dest[i] = static_cast<uint8_t>((sums[i] + n / 2) / n);
-    }
-    if (k == kCacheLastLevel || (!block && k >= level)) break;
-    const int32_t half = side / 2;
-    next.assign(3u * half * half, 0);
-    for (int32_t y = 0; y < side; ++y) {
-      for (int32_t x = 0; x < side; ++x) {
-        const uint32_t* s = sums.data() + 3u * (size_t(y) * side + x);
-        uint32_t* d = next.data() + 3u * (size_t(y / 2) * half + x / 2);
-        d[0] += s[0];
-        d[1] += s[1];
-        d[2] += s[2];
-      }
-    }
-    sums.swap(next);
-    side = half;
-  }
-}
-
-// Area-weighted sums of colour over the output's pixels.
-struct Accumulator {
-  int32_t width = 0, height = 0;
-  std::vector<float> rgbw;  // four floats a pixel
-
-  void Reset(int32_t w, int32_t h) {
-    width = w;
-    height = h;
-    rgbw.assign(size_t(4) * w * h, 0.0f);
-  }
-};
-
-// For each source column (or row) in [first, first + count), the output
-// pixels it overlaps and by how much: spans[i] = {first pixel, number},
-// weights flattened.
-struct AxisWeights {
-  std::vector<int32_t> start, count;
-  std::vector<int32_t> offset;
-  std::vector<float> weight;
-};
-void Weigh(double origin, double step, int32_t first, int32_t n, int32_t limit, AxisWeights* w) {
-  w->start.resize(n);
-  w->count.resize(n);
-  w->offset.resize(n);
-  w->weight.clear();
-  for (int32_t i = 0; i < n; ++i) {
-    const double a = origin + (first + i) * step, b = a + step;
-    const int32_t p0 = std::max<int32_t>(0, static_cast<int32_t>(std::floor(a)));
-    const int32_t p1 = std::min<int32_t>(limit, static_cast<int32_t>(std::ceil(b)));
-    w->start[i] = p0;
-    w->offset[i] = static_cast<int32_t>(w->weight.size());
-    w->count[i] = std::max(0, p1 - p0);
-    for (int32_t p = p0; p < p1; ++p) {
-      const double overlap = std::min<double>(b, p + 1) - std::max<double>(a, p);
-      w->weight.push_back(static_cast<float>(std::max(0.0, overlap)));
-    }
-  }
-}
+constexpr uint32_t kOutlineColour = Rgb(0x60, 0x60, 0x60);
 
 }  // namespace
 
@@ -162,25 +59,30 @@ class CLibraryPicture::Impl {
     std::atomic<uint8_t> state{kPending};
     // Written before state turns kReady or kUnreadable, read after.
     Reason reason = Reason::kNone;
-    float fileLeft = 0, fileTop = 0;  // the corner the file's head holds
+    float fileLeft = 0, fileTop = 0;  // the corner the file's head held
     FileStampValue stamp;
     bool fromCache = false;
-    std::vector<uint8_t> block;  // levels 3 to 6 (OverviewCache.h)
+    std::vector<uint8_t> small;  // levels 4 to 6, as in a cache block from kSmallOffset
+    // Where its whole block lies: in the cache file or the scratch file, at
+    // blockAt; or, when neither could take it, in `whole`. Under store_.
+    bool inCacheFile = false;
+    uint64_t blockAt = 0;
+    std::vector<uint8_t> whole;
   };
 
   Impl(std::span<const STBRecord> records, std::string cachePath)
-      : tiles_(records.size()), cachePath_(std::move(cachePath)) {
+      : tiles_(records.size()), records_(records.begin(), records.end()),
+        cachePath_(std::move(cachePath)) {
     for (size_t i = 0; i < records.size(); ++i) {
       Tile& t = tiles_[i];
       t.path = std::string(RecordPath(records[i]));
-      std::string name(platform::FileNameOf(t.path));
+      const std::string name(platform::FileNameOf(t.path));
       const size_t dot = name.rfind('.');
       t.name = dot == std::string::npos ? name : name.substr(0, dot);
       t.left = records[i].fLeft;
       t.top = records[i].fTop;
       t.right = records[i].fRight;
       t.bottom = records[i].fBottom;
-      records_.push_back(records[i]);
     }
   }
   ~Impl() { CancelOverviews(); }
@@ -189,11 +91,55 @@ class CLibraryPicture::Impl {
   std::vector<STBRecord> records_;
   std::string cachePath_;
   std::thread lead_;
-  std::atomic<bool> cancel_{false}, finished_{false}, cancelled_{false}, running_{false};
+  std::atomic<bool> cancel_{false}, finished_{false}, cancelled_{false};
+  bool running_ = false;
   std::atomic<int32_t> next_{0}, done_{0}, fromCache_{0};
   std::atomic<uint64_t> generation_{0};
   std::vector<int32_t> order_;
-  Accumulator acc_;
+
+  // The blocks' two homes.
+  std::mutex store_;
+  platform::File cacheFile_;
+  platform::ScratchFile scratch_;
+  bool scratchTried_ = false, scratchOk_ = false;
+
+  // The rendering thread's own.
+  ImageCache files_{kFileBudget};
+  ImageCache images_{kImageBudget};
+  Splatter splat_;
+
+  // ---- overviews ----
+
+  void Keep(Tile& t, const uint8_t* block) {
+    t.small.assign(block + kSmallOffset, block + kCacheBlockBytes);
+    std::lock_guard<std::mutex> lock(store_);
+    if (!scratchTried_) {
+      scratchTried_ = true;
+      scratchOk_ = scratch_.Create(cachePath_.c_str());
+    }
+    const uint64_t at = scratch_.Length();
+    if (scratchOk_ && scratch_.Append(block, kCacheBlockBytes)) {
+      t.inCacheFile = false;
+      t.blockAt = at;
+    } else {
+      scratchOk_ = false;
+      t.whole.assign(block, block + kCacheBlockBytes);
+    }
+  }
+
+  // Bytes [offset, offset + n) of tile t's block.
+  bool ReadBlock(const Tile& t, uint32_t offset, uint8_t* out, size_t n) {
+    std::lock_guard<std::mutex> lock(store_);
+    if (!t.whole.empty()) {
+      std::memcpy(out, t.whole.data() + offset, n);
+      return true;
+    }
+    if (t.inCacheFile) {
+      size_t got = 0;
+      return platform::ReadFullyAt(cacheFile_, t.blockAt + offset, out, n, &got) && got == n;
+    }
+    return scratchOk_ && scratch_.ReadAt(t.blockAt + offset, out, n);
+  }
 
   // Builds tile i's overviews now, unless another thread has it. True when
   // it ends ready or unreadable.
@@ -201,21 +147,22 @@ class CLibraryPicture::Impl {
     Tile& t = tiles_[i];
     uint8_t expected = kPending;
     if (!t.state.compare_exchange_strong(expected, kBuilding)) return expected >= kReady;
-    uint64_t length = 0;
-    int64_t modified = 0;
+    FileStampValue stamp;
     CSTBFile file;
     Reason reason = Reason::kFileUnreadable;
-    if (platform::FileStamp(t.path.c_str(), &length, &modified) &&
+    std::vector<uint8_t> block;
+    if (platform::FileStamp(t.path.c_str(), &stamp.length, &stamp.modified) &&
         file.Load(t.path.c_str(), 0, &reason)) {
-      t.block.resize(kCacheBlockBytes);
-      BuildLevels(file, kCacheFirstLevel, nullptr, t.block.data());
+      block.resize(kCacheBlockBytes);
+      BuildCacheBlock(file, block.data());
       t.fileLeft = file.Left();
       t.fileTop = file.Top();
-      t.stamp = {length, modified};
+      t.stamp = stamp;
+      Keep(t, block.data());
       Finish(t, kReady);
     } else {
       t.reason = reason;
-      t.stamp = {length, modified};
+      t.stamp = stamp;
       Finish(t, kUnreadable);
     }
     return true;
@@ -227,32 +174,38 @@ class CLibraryPicture::Impl {
     generation_.fetch_add(1);
   }
 
+  // Opens the cache file and takes from it every entry whose tile is as it
+  // was; anything wrong with the file leaves the tiles to be built.
   void ReadCache() {
     if (cachePath_.empty()) return;
     platform::File file;
     uint32_t length = 0;
     if (!platform::OpenForRead(cachePath_.c_str(), &file) || !platform::FileLength32(file, &length))
       return;
-    // The index first: its length is in the header.
     std::vector<uint8_t> head(kCacheHeaderBytes);
     size_t got = 0;
     if (!platform::ReadFully(file, head.data(), head.size(), &got) || got != head.size()) return;
-    const uint64_t indexBytes =
-        uint64_t{platform::LoadLE32(head.data() + 24)} | (uint64_t{platform::LoadLE32(head.data() + 28)} << 32);
+    const uint64_t indexBytes = uint64_t{platform::LoadLE32(head.data() + 24)} |
+                                (uint64_t{platform::LoadLE32(head.data() + 28)} << 32);
     if (indexBytes < kCacheHeaderBytes || indexBytes > length) return;
     head.resize(static_cast<size_t>(indexBytes));
     if (!platform::ReadFullyAt(file, 0, head.data(), head.size(), &got) || got != head.size()) return;
     std::vector<CacheEntry> entries;
     if (!ParseCacheIndex(head, length, &entries)) return;
-    // Entries by path; the first of a path counts.
     std::vector<const CacheEntry*> byPath(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) byPath[i] = &entries[i];
     std::stable_sort(byPath.begin(), byPath.end(),
                      [](const CacheEntry* a, const CacheEntry* b) { return a->path < b->path; });
+    {
+      std::lock_guard<std::mutex> lock(store_);
+      cacheFile_ = std::move(file);
+    }
+    std::vector<uint8_t> small(kCacheBlockBytes - kSmallOffset);
     for (Tile& t : tiles_) {
       if (cancel_) return;
-      auto it = std::lower_bound(byPath.begin(), byPath.end(), t.path,
-                                 [](const CacheEntry* e, const std::string& p) { return e->path < p; });
+      const auto it = std::lower_bound(
+          byPath.begin(), byPath.end(), t.path,
+          [](const CacheEntry* e, const std::string& p) { return e->path < p; });
       if (it == byPath.end() || (*it)->path != t.path) continue;
       const CacheEntry& e = **it;
       FileStampValue now;
@@ -261,13 +214,16 @@ class CLibraryPicture::Impl {
       uint8_t expected = kPending;
       if (!t.state.compare_exchange_strong(expected, kBuilding)) continue;
       if (e.ready) {
-        t.block.resize(kCacheBlockBytes);
-        if (!platform::ReadFullyAt(file, e.blockOffset, t.block.data(), kCacheBlockBytes, &got) ||
-            got != kCacheBlockBytes) {
-          t.block.clear();
+        {
+          std::lock_guard<std::mutex> lock(store_);
+          t.inCacheFile = true;
+          t.blockAt = e.blockOffset;
+        }
+        if (!ReadBlock(t, kSmallOffset, small.data(), small.size())) {
           t.state.store(kPending);
           continue;
         }
+        t.small = small;
         t.fileLeft = e.left;
         t.fileTop = e.top;
       } else {
@@ -280,11 +236,13 @@ class CLibraryPicture::Impl {
     }
   }
 
+  // Writes every tile that is done into a new cache file, their blocks
+  // copied from where they are, and takes the new file as their home.
   void WriteCache() {
     if (cachePath_.empty()) return;
     std::vector<CacheEntry> entries;
-    std::vector<const Tile*> kept;
-    for (const Tile& t : tiles_) {
+    std::vector<Tile*> kept;
+    for (Tile& t : tiles_) {
       const uint8_t s = t.state.load(std::memory_order_acquire);
       if (s != kReady && s != kUnreadable) continue;
       if (t.path.empty() || t.path.size() > platform::kMaxPathBytes) continue;
@@ -303,15 +261,38 @@ class CLibraryPicture::Impl {
     platform::FileReplacement out;
     if (!out.Begin(cachePath_.c_str())) return;
     out.Write(index.data(), index.size());
+    std::vector<uint8_t> block(kCacheBlockBytes);
     for (size_t i = 0; i < kept.size(); ++i) {
-      if (entries[i].ready) out.Write(kept[i]->block.data(), kCacheBlockBytes);
+      if (!entries[i].ready) continue;
+      if (!ReadBlock(*kept[i], 0, block.data(), block.size())) {
+        out.Abandon();
+        return;
+      }
+      out.Write(block.data(), block.size());
     }
-    out.Commit();
+    // The earlier file is let go before the new one takes its name, which
+    // Windows refuses while it is open; reads wait meanwhile.
+    std::lock_guard<std::mutex> lock(store_);
+    cacheFile_ = platform::File();
+    const bool committed = out.Commit();
+    platform::File reopened;
+    if (!committed || !platform::OpenForRead(cachePath_.c_str(), &reopened)) {
+      // Blocks that were in the old file are to be had no more.
+      for (Tile& t : tiles_) {
+        if (t.inCacheFile) t.state.store(kPending);
+      }
+      return;
+    }
+    cacheFile_ = std::move(reopened);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (!entries[i].ready || !kept[i]->whole.empty()) continue;
+      kept[i]->inCacheFile = true;
+      kept[i]->blockAt = entries[i].blockOffset;
+    }
   }
 
   void Work() {
-    for (;;) {
-      if (cancel_) return;
+    while (!cancel_) {
       const int32_t k = next_.fetch_add(1);
       if (k >= static_cast<int32_t>(order_.size())) return;
       Build(order_[k]);
@@ -320,7 +301,7 @@ class CLibraryPicture::Impl {
 
   void Lead(int32_t threads) {
     ReadCache();
-    const int32_t before = done_.load();
+    const int32_t before = fromCache_.load();
     std::vector<std::thread> helpers;
     for (int32_t i = 1; i < threads; ++i) {
       try {
@@ -335,7 +316,8 @@ class CLibraryPicture::Impl {
       cancelled_ = true;
       return;
     }
-    if (done_.load() != before) WriteCache();
+    // Built anew or read fresh: rewrite unless the file gave everything.
+    if (before != static_cast<int32_t>(tiles_.size())) WriteCache();
     finished_ = true;
     generation_.fetch_add(1);
   }
@@ -376,9 +358,78 @@ class CLibraryPicture::Impl {
     running_ = false;
   }
 
+  // ---- reading tiles for a frame ----
+
+  // Tile i's file as it is now, read whole and checked; null when it does
+  // not load (*reason says why).
+  const std::vector<uint8_t>* TileBytes(int32_t i, Reason* reason) {
+    const Tile& t = tiles_[i];
+    FileStampValue now;
+    if (!platform::FileStamp(t.path.c_str(), &now.length, &now.modified)) {
+      *reason = Reason::kFileUnreadable;
+      return nullptr;
+    }
+    if (const std::vector<uint8_t>* kept = files_.Find(Key(i, kFileLevel), now)) return kept;
+    platform::File file;
+    uint32_t length = 0;
+    if (!platform::OpenForRead(t.path.c_str(), &file) || !platform::FileLength32(file, &length)) {
+      *reason = Reason::kFileUnreadable;
+      return nullptr;
+    }
+    std::vector<uint8_t> bytes(std::min<uint32_t>(length, kSTBFileLength + 1));
+    size_t got = 0;
+    if (!platform::ReadFully(file, bytes.data(), bytes.size(), &got) || got != bytes.size()) {
+      *reason = Reason::kFileUnreadable;
+      return nullptr;
+    }
+    CSTBFile check;
+    if (!check.LoadBytes(bytes, length, 0, reason)) return nullptr;
+    return files_.Keep(Key(i, kFileLevel), now, std::move(bytes));
+  }
+
+  // Tile i loaded from its bytes as they are now into *tile.
+  bool LoadTile(int32_t i, CSTBFile* tile, Reason* reason) {
+    const std::vector<uint8_t>* bytes = TileBytes(i, reason);
+    return bytes && tile->LoadBytes(*bytes, static_cast<uint32_t>(bytes->size()), 0, reason);
+  }
+
+  // Tile i's image at `level`, and the ground its file puts it on; null when
+  // it is not to be had now (with wait false: not built yet).
+  const uint8_t* Image(int32_t i, int32_t level, bool wait, GroundBox* box, bool* unreadable) {
+    Tile& t = tiles_[i];
+    *unreadable = false;
+    if (level < kCacheFirstLevel) {
+      Reason reason;
+      CSTBFile tile;
+      if (!LoadTile(i, &tile, &reason)) {
+        *unreadable = true;
+        return nullptr;
+      }
+      *box = {tile.Left(), t.bottom, t.right, tile.Top()};
+      FileStampValue stamp;
+      platform::FileStamp(t.path.c_str(), &stamp.length, &stamp.modified);
+      if (const std::vector<uint8_t>* kept = images_.Find(Key(i, level), stamp)) return kept->data();
+      std::vector<uint8_t> image;
+      BuildLevel(tile, level, &image);
+      return images_.Keep(Key(i, level), stamp, std::move(image))->data();
+    }
+    uint8_t s = t.state.load(std::memory_order_acquire);
+    if (s < kReady && wait) {
+      while (!Build(i)) std::this_thread::yield();
+      s = t.state.load(std::memory_order_acquire);
+    }
+    if (s == kUnreadable) *unreadable = true;
+    if (s != kReady) return nullptr;
+    *box = {t.fileLeft, t.bottom, t.right, t.fileTop};
+    if (level > kCacheFirstLevel) return t.small.data() + (LevelOffset(level) - kSmallOffset);
+    if (const std::vector<uint8_t>* kept = images_.Find(Key(i, level), t.stamp)) return kept->data();
+    std::vector<uint8_t> image(LevelBytes(level));
+    if (!ReadBlock(t, LevelOffset(level), image.data(), image.size())) return nullptr;
+    return images_.Keep(Key(i, level), t.stamp, std::move(image))->data();
+  }
+
   // ---- rendering ----
 
-  // Which tiles' extents meet the ground box.
   std::vector<int32_t> TilesIn(const GroundBox& g) const {
     std::vector<int32_t> out;
     for (size_t i = 0; i < tiles_.size(); ++i) {
@@ -389,44 +440,49 @@ class CLibraryPicture::Impl {
     return out;
   }
 
-  // The map of the rectangle (x, y, w, h metres) as compose makes it, into
-  // an index per pixel: 0-15 a colour of *palette, kNoTile, kHatch.
+  // The map of the rectangle (x, y) and cw × ch pixels (its metres the
+  // fewest that give that canvas) as compose makes it, as an index per
+  // pixel: 0-15 a colour of *palette, kNoTile or kHatch.
   static constexpr uint8_t kNoTile = 0xFF, kHatch = 0xFE;
-  bool ComposeIndices(int32_t x, int32_t y, int32_t cw, int32_t ch, std::vector<uint8_t>* out,
-                      Palette* palette, bool* anyPalette) {
-    const int32_t w = static_cast<int32_t>((int64_t{cw} * kTileMetres + kMosaicSize - 1) / kMosaicSize);
-    const int32_t h = static_cast<int32_t>((int64_t{ch} * kTileMetres + kMosaicSize - 1) / kMosaicSize);
+  void ComposeIndices(int32_t x, int32_t y, int32_t cw, int32_t ch, std::vector<uint8_t>* out,
+                      Palette* palette) {
+    const MapRect rect{x, y, MetresFor(cw), MetresFor(ch)};
     const size_t stride = static_cast<size_t>(RowStride(cw));
     std::vector<uint8_t> canvas(stride * ch, 0);
-    std::vector<uint8_t> cover(size_t(cw) * ch, 0);  // 0 none, 1 a tile, 2 unreadable only
+    std::vector<uint8_t> cover(size_t(cw) * ch, 0);  // 0 none, 1 a tile, 2 an unreadable one only
     CanvasBand band{canvas.data(), nullptr, cw, ch, 0, ch};
-    *anyPalette = false;
+    bool anyPalette = false;
+    *palette = Palette{};
     auto mark = [&](float left, float top, const STBRecord& r, uint8_t what) {
       TransferWindow win;
-      if (!ComputeTransferWindow(left, top, r.fRight, r.fBottom, cw, ch, x, y, w, h, &win)) return;
+      if (!ComputeTransferWindow(left, top, r.fRight, r.fBottom, cw, ch, rect.x, rect.y, rect.w,
+                                 rect.h, &win))
+        return;
       const int64_t x0 = std::max<int64_t>(win.dx0, 0), y0 = std::max<int64_t>(win.dy0, 0);
       const int64_t x1 = std::min<int64_t>(win.dx0 + (win.sx1 - win.sx0), cw);
       const int64_t y1 = std::min<int64_t>(win.dy0 + (win.sy1 - win.sy0), ch);
-      for (int64_t yy = y0; yy < y1; ++yy)
+      for (int64_t yy = y0; yy < y1; ++yy) {
+        uint8_t* c = cover.data() + size_t(yy) * cw;
         for (int64_t xx = x0; xx < x1; ++xx) {
-          uint8_t& c = cover[size_t(yy) * cw + xx];
-          if (what == 1 || c == 0) c = what;
+          if (what == 1 || c[xx] == 0) c[xx] = what;
         }
+      }
     };
     CSTBFile tile;
     for (size_t i = 0; i < records_.size(); ++i) {
       const STBRecord& r = records_[i];
-      if (!RecordMeetsRect(r, MapRect{x, y, w, h})) continue;
+      if (!RecordMeetsRect(r, rect)) continue;
       Reason reason;
-      if (!tile.Load(tiles_[i].path.c_str(), 0, &reason)) {
+      if (!LoadTile(static_cast<int32_t>(i), &tile, &reason)) {
         mark(r.fLeft, r.fTop, r, 2);
         continue;
       }
-      if (!*anyPalette) {
+      // The first marked tile that loads gives the map its colours.
+      if (!anyPalette) {
         *palette = PaletteOf(tile.InfoHeader());
-        *anyPalette = true;
+        anyPalette = true;
       }
-      CopyTileToBand(tile, band, x, y, w, h, r.fRight, r.fBottom);
+      CopyTileToBand(tile, band, rect.x, rect.y, rect.w, rect.h, r.fRight, r.fBottom);
       mark(tile.Left(), tile.Top(), r, 1);
     }
     out->resize(size_t(cw) * ch);
@@ -439,196 +495,103 @@ class CLibraryPicture::Impl {
         dst[col] = c[col] == 1 ? nib : c[col] == 2 ? kHatch : kNoTile;
       }
     }
-    return true;
   }
 
   static uint32_t HatchAt(int64_t x, int64_t y) {
     return ((x + y) & 7) < 2 ? kHatchColour : kUnreadableColour;
   }
+  static uint32_t ColourOf(uint8_t i, const Palette& pal, int32_t x, int32_t y) {
+    return i < 16 ? pal.colour[i] : i == kHatch ? HatchAt(x, y) : kNoTileColour;
+  }
 
   void RenderNative(const Viewport& v, PixelBuffer* out) {
-    // Whole metres at the corner, so that the pixels are a map's.
-    const double west = std::floor(v.West() + 0.5), north = std::floor(v.North() + 0.5);
+    std::vector<uint8_t> idx;
+    Palette pal;
     if (v.metresPerPixel == kNativeMetresPerPixel) {
-      std::vector<uint8_t> idx;
-      Palette pal{};
-      bool any = false;
-      ComposeIndices(static_cast<int32_t>(west), static_cast<int32_t>(north), v.width, v.height, &idx,
-                     &pal, &any);
-      for (int32_t y = 0; y < v.height; ++y)
-        for (int32_t x = 0; x < v.width; ++x) {
-          const uint8_t i = idx[size_t(y) * v.width + x];
-          out->At(x, y) = i < 16 ? pal.colour[i] : i == kHatch ? HatchAt(x, y) : kNoTileColour;
-        }
+      // Whole metres at the corner, so that the pixels are a map's.
+      const int32_t x = static_cast<int32_t>(std::floor(v.West() + 0.5));
+      const int32_t y = static_cast<int32_t>(std::floor(v.North() + 0.5));
+      ComposeIndices(x, y, v.width, v.height, &idx, &pal);
+      for (int32_t j = 0; j < v.height; ++j)
+        for (int32_t i = 0; i < v.width; ++i) out->At(i, j) = ColourOf(idx[size_t(j) * v.width + i], pal, i, j);
       return;
     }
     // Closer: the map of the ground in view, each of its pixels a block.
     const GroundBox g = v.Ground();
-    const double cwest = std::floor(g.west), cnorth = std::ceil(g.north);
-    const int32_t cw = static_cast<int32_t>(std::ceil((g.east - cwest) / kNativeMetresPerPixel)) + 1;
-    const int32_t ch = static_cast<int32_t>(std::ceil((cnorth - g.south) / kNativeMetresPerPixel)) + 1;
-    std::vector<uint8_t> idx;
-    Palette pal{};
-    bool any = false;
-    ComposeIndices(static_cast<int32_t>(cwest), static_cast<int32_t>(cnorth), cw, ch, &idx, &pal, &any);
-    const double w = double((int64_t{cw} * kTileMetres + kMosaicSize - 1) / kMosaicSize);
-    const double h = double((int64_t{ch} * kTileMetres + kMosaicSize - 1) / kMosaicSize);
-    const double sx = w / cw, sy = h / ch;  // the canvas's metres per pixel
-    for (int32_t y = 0; y < v.height; ++y) {
-      const double gy = v.North() - (y + 0.5) * v.metresPerPixel;
-      const int32_t cy = std::clamp<int32_t>(static_cast<int32_t>((cnorth - gy) / sy), 0, ch - 1);
-      for (int32_t x = 0; x < v.width; ++x) {
-        const double gx = v.West() + (x + 0.5) * v.metresPerPixel;
-        const int32_t cx = std::clamp<int32_t>(static_cast<int32_t>((gx - cwest) / sx), 0, cw - 1);
-        const uint8_t i = idx[size_t(cy) * cw + cx];
-        out->At(x, y) = i < 16 ? pal.colour[i] : i == kHatch ? HatchAt(x, y) : kNoTileColour;
-      }
+    const double west = std::floor(g.west), north = std::ceil(g.north);
+    const int32_t cw = static_cast<int32_t>(std::ceil((g.east - west) / kNativeMetresPerPixel)) + 1;
+    const int32_t ch = static_cast<int32_t>(std::ceil((north - g.south) / kNativeMetresPerPixel)) + 1;
+    ComposeIndices(static_cast<int32_t>(west), static_cast<int32_t>(north), cw, ch, &idx, &pal);
+    const double sx = double(MetresFor(cw)) / cw, sy = double(MetresFor(ch)) / ch;
+    std::vector<int32_t> column(v.width);
+    for (int32_t i = 0; i < v.width; ++i) {
+      const double gx = v.West() + (i + 0.5) * v.metresPerPixel;
+      column[i] = std::clamp<int32_t>(static_cast<int32_t>((gx - west) / sx), 0, cw - 1);
+    }
+    for (int32_t j = 0; j < v.height; ++j) {
+      const double gy = v.North() - (j + 0.5) * v.metresPerPixel;
+      const int32_t row = std::clamp<int32_t>(static_cast<int32_t>((north - gy) / sy), 0, ch - 1);
+      const uint8_t* src = idx.data() + size_t(row) * cw;
+      for (int32_t i = 0; i < v.width; ++i) out->At(i, j) = ColourOf(src[column[i]], pal, i, j);
     }
   }
 
-  // Tile i's picture at a level below the cache's, read now.
-  bool LowLevel(int32_t i, int32_t level, std::vector<uint8_t>* image) {
-    CSTBFile file;
-    if (!file.Load(tiles_[i].path.c_str(), 0)) return false;
-    BuildLevels(file, level, image, nullptr);
-    lowLeft_ = file.Left();
-    lowTop_ = file.Top();
-    return true;
-  }
-  float lowLeft_ = 0, lowTop_ = 0;
-
-  void Splat(const uint8_t* rgb, int32_t side, double west, double north, double east,
-             double south, const Viewport& v) {
-    const double px = (east - west) / side, py = (north - south) / side;
-    if (!(px > 0) || !(py > 0)) return;
-    const GroundBox g = v.Ground();
-    const int32_t u0 = std::max<int32_t>(0, static_cast<int32_t>(std::floor((g.west - west) / px)));
-    const int32_t u1 = std::min<int32_t>(side, static_cast<int32_t>(std::ceil((g.east - west) / px)));
-    const int32_t r0 = std::max<int32_t>(0, static_cast<int32_t>(std::floor((north - g.north) / py)));
-    const int32_t r1 = std::min<int32_t>(side, static_cast<int32_t>(std::ceil((north - g.south) / py)));
-    if (u0 >= u1 || r0 >= r1) return;
-    const double scale = 1.0 / v.metresPerPixel;
-    Weigh((west - g.west) * scale, px * scale, u0, u1 - u0, v.width, &cols_);
-    Weigh((g.north - north) * scale, py * scale, r0, r1 - r0, v.height, &rows_);
-    for (int32_t r = r0; r < r1; ++r) {
-      const int32_t ri = r - r0;
-      const uint8_t* src = rgb + 3u * size_t(r) * side;
-      for (int32_t rc = 0; rc < rows_.count[ri]; ++rc) {
-        const int32_t oy = rows_.start[ri] + rc;
-        const float wy = rows_.weight[rows_.offset[ri] + rc];
-        float* line = acc_.rgbw.data() + size_t(4) * oy * acc_.width;
-        for (int32_t u = u0; u < u1; ++u) {
-          const int32_t ui = u - u0;
-          const uint8_t* s = src + 3u * u;
-          for (int32_t cc = 0; cc < cols_.count[ui]; ++cc) {
-            const float wgt = wy * cols_.weight[cols_.offset[ui] + cc];
-            float* a = line + 4 * (cols_.start[ui] + cc);
-            a[0] += wgt * s[0];
-            a[1] += wgt * s[1];
-            a[2] += wgt * s[2];
-            a[3] += wgt;
-          }
-        }
-      }
-    }
-  }
-  AxisWeights cols_, rows_;
-
-  bool RenderFar(const Viewport& v, const RenderOptions& options, RenderReport* report) {
+  void RenderFar(const Viewport& v, const RenderOptions& options, PixelBuffer* out,
+                 RenderReport* report) {
     const int32_t level = OverviewLevel(v.metresPerPixel);
     report->level = level;
-    acc_.Reset(v.width, v.height);
+    splat_.Reset(v);
     const std::vector<int32_t> inView = TilesIn(v.Ground());
     report->tilesInView = static_cast<int32_t>(inView.size());
-    std::vector<int32_t> blank;  // unreadable or pending tiles, drawn after
-    std::vector<uint8_t> image;
+    std::vector<std::pair<int32_t, bool>> blank;  // (tile, unreadable), drawn after
     for (int32_t i : inView) {
-      Tile& t = tiles_[i];
-      if (level < kCacheFirstLevel) {
-        if (LowLevel(i, level, &image)) {
-          Splat(image.data(), kMosaicSize >> level, lowLeft_, lowTop_, t.right, t.bottom, v);
-        } else {
-          blank.push_back(i);
-        }
-        continue;
-      }
-      uint8_t s = t.state.load(std::memory_order_acquire);
-      if (s < kReady && options.wait) {
-        while (!Build(i)) std::this_thread::yield();
-        s = t.state.load(std::memory_order_acquire);
-      }
-      if (s == kReady) {
-        Splat(t.block.data() + LevelOffset(level), static_cast<int32_t>(LevelSide(level)), t.fileLeft,
-              t.fileTop, t.right, t.bottom, v);
+      GroundBox box;
+      bool unreadable = false;
+      const uint8_t* image = Image(i, level, options.wait, &box, &unreadable);
+      if (image) {
+        splat_.Add(image, static_cast<int32_t>(LevelSide(level)), box);
       } else {
-        if (s != kUnreadable) report->complete = false;
-        blank.push_back(i);
+        if (!unreadable) report->complete = false;
+        blank.push_back({i, unreadable});
       }
     }
-    PixelBuffer* out = out_;
-    for (int32_t y = 0; y < v.height; ++y) {
-      const float* a = acc_.rgbw.data() + size_t(4) * y * v.width;
-      for (int32_t x = 0; x < v.width; ++x, a += 4) {
-        const float wgt = a[3];
-        if (!(wgt > 0.0f)) {
-          out->At(x, y) = kNoTileColour;
-          continue;
-        }
-        const float cover = std::min(wgt, 1.0f);
-        const float back[3] = {float(RedOf(kNoTileColour)), float(GreenOf(kNoTileColour)),
-                               float(BlueOf(kNoTileColour))};
-        uint32_t c[3];
-        for (int k = 0; k < 3; ++k) {
-          const float mean = a[k] / wgt;
-          c[k] = static_cast<uint32_t>(std::clamp(mean * cover + back[k] * (1 - cover) + 0.5f, 0.0f, 255.0f));
-        }
-        out->At(x, y) = Rgb(c[0], c[1], c[2]);
-      }
-    }
-    for (int32_t i : blank) {
+    splat_.Resolve(kNoTileColour, out);
+    for (const auto& [i, unreadable] : blank) {
       const Tile& t = tiles_[i];
-      const uint8_t s = t.state.load(std::memory_order_acquire);
       const ScreenPoint nw = v.ToScreen({t.left, t.top}), se = v.ToScreen({t.right, t.bottom});
-      const int32_t x0 = std::max<int32_t>(0, static_cast<int32_t>(std::floor(nw.x + 0.5)));
-      const int32_t x1 = std::min<int32_t>(v.width, static_cast<int32_t>(std::floor(se.x + 0.5)));
-      const int32_t y0 = std::max<int32_t>(0, static_cast<int32_t>(std::floor(nw.y + 0.5)));
-      const int32_t y1 = std::min<int32_t>(v.height, static_cast<int32_t>(std::floor(se.y + 0.5)));
+      const int32_t x0 = static_cast<int32_t>(std::clamp(std::floor(nw.x + 0.5), 0.0, double(v.width)));
+      const int32_t x1 = static_cast<int32_t>(std::clamp(std::floor(se.x + 0.5), 0.0, double(v.width)));
+      const int32_t y0 = static_cast<int32_t>(std::clamp(std::floor(nw.y + 0.5), 0.0, double(v.height)));
+      const int32_t y1 = static_cast<int32_t>(std::clamp(std::floor(se.y + 0.5), 0.0, double(v.height)));
       for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
-          if (acc_.rgbw[size_t(4) * (size_t(y) * v.width + x) + 3] >= 0.5f) continue;
-          out->At(x, y) = s == kUnreadable || level < kCacheFirstLevel ? HatchAt(x, y) : kPendingColour;
+          if (splat_.Weight(x, y) >= 0.5f) continue;
+          out->At(x, y) = unreadable ? HatchAt(x, y) : kPendingColour;
         }
     }
-    return true;
   }
-  PixelBuffer* out_ = nullptr;
 
   void DrawOutlines(const Viewport& v, PixelBuffer* out, RenderReport* report) {
     for (int32_t i : TilesIn(v.Ground())) {
       const Tile& t = tiles_[i];
       const ScreenPoint nw = v.ToScreen({t.left, t.top}), se = v.ToScreen({t.right, t.bottom});
-      DrawBox(out, nw.x, nw.y, se.x - 1, se.y - 1, Rgb(0x60, 0x60, 0x60));
+      DrawBox(out, nw.x, nw.y, se.x - 1, se.y - 1, kOutlineColour);
       report->labels.push_back({Label::Kind::kTileName, {nw.x + 4, nw.y + 14}, t.name});
     }
   }
 
   void DrawScaleBar(const Viewport& v, PixelBuffer* out, RenderReport* report) {
-    // The round length (1, 2 or 5 × 10^k m) whose bar is 60 to 150 pixels.
+    // The round length, 1, 2 or 5 × 10^k m, whose bar is 60 pixels or more.
     double length = 1;
-    while (length / v.metresPerPixel < 60 && length < 1e7) {
-      const double d = length;
-      length = d * (std::round(d / std::pow(10.0, std::floor(std::log10(d) + 1e-9))) == 2 ? 2.5 : 2);
-    }
+    for (int i = 0; length / v.metresPerPixel < 60 && length < 1e7; ++i) length *= (i % 3 == 1) ? 2.5 : 2;
     const double px = length / v.metresPerPixel;
     if (px > v.width - 20 || v.height < 30) return;
-    const double x0 = 10, y = v.height - 12;
-    FillBox(out, static_cast<int64_t>(x0) - 1, static_cast<int64_t>(y) - 3,
-            static_cast<int64_t>(x0 + px) + 2, static_cast<int64_t>(y) + 4, Rgb(255, 255, 255));
-    FillBox(out, static_cast<int64_t>(x0), static_cast<int64_t>(y) - 2,
-            static_cast<int64_t>(x0 + px) + 1, static_cast<int64_t>(y) + 3, Rgb(0, 0, 0));
+    const int64_t x0 = 10, y = v.height - 12, x1 = x0 + static_cast<int64_t>(px);
+    FillBox(out, x0 - 1, y - 3, x1 + 2, y + 4, Rgb(255, 255, 255));
+    FillBox(out, x0, y - 2, x1 + 1, y + 3, Rgb(0, 0, 0));
     const std::string text = length >= 1000 ? std::to_string(static_cast<int64_t>(length / 1000)) + " km"
                                             : std::to_string(static_cast<int64_t>(length)) + " m";
-    report->labels.push_back({Label::Kind::kScaleBar, {x0 + px / 2, y - 6}, text});
+    report->labels.push_back({Label::Kind::kScaleBar, {x0 + px / 2, double(y - 6)}, text});
   }
 };
 
@@ -692,9 +655,7 @@ int CLibraryPicture::Render(const Viewport& v, const RenderOptions& options, Pix
     impl_->RenderNative(v, &buffer);
     done.tilesInView = static_cast<int32_t>(impl_->TilesIn(v.Ground()).size());
   } else {
-    impl_->out_ = &buffer;
-    impl_->RenderFar(v, options, &done);
-    impl_->out_ = nullptr;
+    impl_->RenderFar(v, options, &buffer, &done);
   }
   if (options.outlines && v.metresPerPixel <= kOutlineMetresPerPixel) impl_->DrawOutlines(v, &buffer, &done);
   if (options.scaleBar) impl_->DrawScaleBar(v, &buffer, &done);
