@@ -203,6 +203,12 @@ TEST_F(MapCommand, EachMapNotMadeSaysWhy) {
       {{"--db", db_, "map", "304000", "2786000", "2", "0"}, "W and H must be greater than 0", out_},
       {{"--db", db_, "map", "400000", "2786000", "2", "2"},
        "no catalogued tile covers the rectangle; check the coordinates", out_},
+      // Followed by where the four tiles lie.
+      {{"--db", db_, "map", "400000", "2786000", "2", "2"},
+       "; the catalogue's tiles lie within X " + std::to_string(demo::ColumnLeft(93)) + " to " +
+           std::to_string(demo::ColumnLeft(95)) + ", Y " + std::to_string(demo::RowTop(145)) +
+           " to " + std::to_string(demo::RowTop(143)) + " m\n",
+       out_},
       {{"--db", db_, "map", "--", "-304000", "-2786000", "2", "2"}, "no catalogued tile", out_},
       {{"--db", db_, "map", "0", "0", "2147483", "2147483"}, "no catalogued tile", out_},
       {{"--db", missing, "map", "304000", "2786000", "2", "2"},

@@ -92,8 +92,16 @@ std::string MapFailure(const MapReport& report, const std::string& db, const std
       return "a map of " + size + " is beyond the size limits of a bitmap; " + SizeLimits(w, h);
     case Reason::kMapNoPixel:
       return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
-    case Reason::kNoTile:
-      return std::string(ReasonText(report.reason));
+    case Reason::kNoTile: {
+      std::string text(ReasonText(report.reason));
+      if (report.library) {
+        const LibraryBounds& b = *report.library;
+        text += "; the catalogue's tiles lie within X " + std::to_string(b.west) + " to " +
+                std::to_string(b.east) + ", Y " + std::to_string(b.south) + " to " +
+                std::to_string(b.north) + " m";
+      }
+      return text;
+    }
     case Reason::kOutputNamesCatalogue:
     case Reason::kOutputNamesTile:
       return "will not write the map over " + out + ": " + std::string(ReasonText(report.reason));

@@ -42,3 +42,23 @@ int MarkTiles(CTileCatalogue& catalogue, const MapRect& rect) {
   }
   return 1;
 }
+
+int LibraryBoundsOf(const CTileCatalogue& catalogue, LibraryBounds* out) {
+  bool any = false;
+  LibraryBounds b;
+  for (const STBRecord& record : catalogue.Records()) {
+    int64_t left = 0, right = 0, bottom = 0, top = 0;
+    if (!TruncatedEdge(record.fLeft, &left) || !TruncatedEdge(record.fRight, &right) ||
+        !TruncatedEdge(record.fBottom, &bottom) || !TruncatedEdge(record.fTop, &top) ||
+        left >= right || bottom >= top) {
+      continue;
+    }
+    if (!any) b = {left, bottom, right, top};
+    b = {std::min(b.west, left), std::min(b.south, bottom), std::max(b.east, right),
+         std::max(b.north, top)};
+    any = true;
+  }
+  if (!any) return 0;
+  *out = b;
+  return 1;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ int MarkTiles(CTileCatalogue& catalogue, const MapRect& rect);
 // The rule MarkTiles applies to one record.
 bool RecordMeetsRect(const STBRecord& record, const MapRect& rect);
 
+// The box every catalogued tile lies within, in metres, its edges truncated
+// as MarkTiles takes them.
+struct LibraryBounds {
+  int64_t west = 0, south = 0, east = 0, north = 0;
+};
+// Returns 0, *out untouched, when no record has finite 32-bit edges.
+int LibraryBoundsOf(const CTileCatalogue& catalogue, LibraryBounds* out);
+
 // What one map request did: what the dialog and tessary-cli tell their user.
 struct MapReport {
   Reason reason = Reason::kNone;  // kNone: the map (and any file beside it) were written
@@ -33,6 +42,7 @@ struct MapReport {
   // together (compose/FolderOverlap.h): those folders, and the pixels.
   std::vector<std::string> mixedFolders;
   uint64_t mixedPixels = 0;
+  std::optional<LibraryBounds> library;  // with kNoTile: where the catalogue's tiles lie
 
   bool Written() const { return reason == Reason::kNone; }
 };

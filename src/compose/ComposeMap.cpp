@@ -157,7 +157,11 @@ bool MapComposition::Bands::Prepare() {
   for (const STBRecord& record : catalogue_.Records()) {
     if (record.bSelected == 1) marked_.push_back({&record, {0, 0}, false, {}});
   }
-  if (marked_.empty()) return Fail(Reason::kNoTile);
+  if (marked_.empty()) {
+    LibraryBounds bounds;
+    if (LibraryBoundsOf(catalogue_, &bounds)) report_.library = bounds;
+    return Fail(Reason::kNoTile);
+  }
   // A map of no pixel (W or H of 1 to 3 metres) would be a picture no
   // decoder opens: refused before any tile is read.
   int32_t width = 0, height = 0;

@@ -188,6 +188,12 @@ std::string Percent(uint64_t part, uint64_t whole) {
 
 }  // namespace
 
+std::string NoMapText(const LibraryBounds& library) {
+  return std::string(MessageText(IDS_NO_MAP)) + "\n圖檔資料庫的地形圖都在 X " +
+         std::to_string(library.west) + " 至 " + std::to_string(library.east) + ", Y " +
+         std::to_string(library.south) + " 至 " + std::to_string(library.north) + " 公尺之內.";
+}
+
 std::string SavedText(const MapReport& report, std::string_view path) {
   std::string text = std::string(MessageText(IDS_SAVED)) + "\n" + std::string(path);
   if (!report.skipped.empty()) {

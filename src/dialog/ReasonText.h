@@ -28,6 +28,10 @@ std::string PassedOverLines(std::span<const PassedOverFile> files);
 std::string SaveFailureText(const MapReport& report, std::string_view path,
                             std::string_view database, int32_t w, int32_t h);
 
+// The box after a map that met no tile: IDS_NO_MAP's text, then where the
+// catalogue's tiles lie.
+std::string NoMapText(const LibraryBounds& library);
+
 // The box after a written map: IDS_SAVED's text, the full path written, then
 // the tiles skipped and the share of the map under none, when there are any.
 std::string SavedText(const MapReport& report, std::string_view path);

@@ -193,7 +193,9 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
   }
   *report = WriteMap(*m_pCatalogue, rect, path.c_str(), options);
   if (!report->Written()) {
-    if (report->reason == Reason::kNoTile) {
+    if (report->reason == Reason::kNoTile && report->library) {
+      m_view.ShowText(NoMapText(*report->library));
+    } else if (report->reason == Reason::kNoTile) {
       m_view.ShowMessage(IDS_NO_MAP);
     } else {
       m_view.ShowText(SaveFailureText(*report, path, m_pCatalogue->DatabasePath(), rect.w, rect.h));

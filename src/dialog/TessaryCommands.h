@@ -101,8 +101,9 @@ class CTessaryCommands final : private TessaryHost {
   };
   Rectangle ReadRectangle() const;
   // Reads the fields, generates the map and on success stores the five map
-  // settings. On failure it says why in a message box: IDS_NO_MAP when the
-  // rectangle meets no tile, else the reason in the commands' own words.
+  // settings. On failure it says why in a message box: IDS_NO_MAP and where
+  // the catalogue's tiles lie when the rectangle meets no tile, else the
+  // reason in the commands' own words.
   // *path receives the path written (an output name without a folder goes
   // into the user's documents folder). Shared by the three save commands.
   bool SaveMap(std::string* path, MapReport* report);

@@ -170,7 +170,7 @@ class DialogCommandsTest : public QObject {
     QVERIFY(!QFile::exists(out));
     QCOMPARE(apptest::FileBytes(m_bench->settingsPath()), settings);
     QCOMPARE(m_bench->prompts.warnings.size(), size_t{1});
-    QCOMPARE(m_bench->prompts.warnings[0].text, NoMap());
+    QVERIFY(m_bench->prompts.warnings[0].text.startsWith(NoMap() + "\n"));
     QCOMPARE(m_bench->prompts.warnings[0].caption, QStringLiteral("tessary"));
   }
 

@@ -31,7 +31,10 @@ const Strings kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1", "Dialog/Y1"
 std::string Saved(const std::string& path) {
   return "text " + std::string(MessageText(IDS_SAVED)) + "\n" + path;
 }
-const std::string kNoMap = "message " + std::to_string(IDS_NO_MAP);
+// IDS_NO_MAP's text, then where the tiles of OpenReady's library (two by
+// two from X 304000, Y 2786000) lie.
+const std::string kNoMap = "text " + std::string(MessageText(IDS_NO_MAP)) +
+                           "\n圖檔資料庫的地形圖都在 X 304000 至 310502, Y 2779498 至 2786000 公尺之內.";
 const std::string kEndOk = "end " + std::to_string(IDOK);
 const std::string kEndCancel = "end " + std::to_string(IDCANCEL);
 
@@ -597,7 +600,7 @@ TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
       {IDC_WIDTH, "wide", IDC_SAVE, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
       {IDC_HEIGHT, "0", IDOK, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
       {IDC_WIDTH, "-2", IDC_SAVE, "text 地圖沒有存檔: 圖幅的寬和高必須大於 0 公里."},
-      {IDC_X1, "400000", IDC_SAVE, kNoMap},  // off the tiles: IDS_NO_MAP alone
+      {IDC_X1, "400000", IDC_SAVE, kNoMap},  // off the tiles: IDS_NO_MAP and where they are
       {IDC_X1, "400000", IDOK, kNoMap},
       // 2147484 km is more metres than 32 bits hold: refused, never wrapped.
       {IDC_WIDTH, "2147484", IDC_SAVE, kTooLarge},

@@ -525,7 +525,8 @@ TEST_F(DialogEndToEndTest, RectangleMeetingNoTileShowsMessage1AndEscapeEndsWitho
   PressKey(dialog, IDC_X1, VK_RETURN);
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), win32::Widen(MessageText(IDS_NO_MAP)));
+  // IDS_NO_MAP's text, then where the library's tiles lie.
+  EXPECT_EQ(MessageBoxText(box).rfind(win32::Widen(MessageText(IDS_NO_MAP)) + L"\n", 0), 0u);
   PressOk(box);
 
   EXPECT_TRUE(Running());
