@@ -211,6 +211,11 @@ TEST_F(MapCommand, EachMapNotMadeSaysWhy) {
        out_},
       {{"--db", db_, "map", "--", "-304000", "-2786000", "2", "2"}, "no catalogued tile", out_},
       {{"--db", db_, "map", "0", "0", "2147483", "2147483"}, "no catalogued tile", out_},
+      // 47247 pixels square: over 1 GiB.
+      {{"--db", db_, "map", "304000", "2786000", "150", "150"},
+       " would be 1.04 GiB, more than the 1 GiB a map is written without asking; add --force to "
+       "write it",
+       out_},
       {{"--db", missing, "map", "304000", "2786000", "2", "2"},
        "no catalogue at " + missing + " (scan a folder into it first)", out_},
       {{"--db", empty, "map", "304000", "2786000", "2", "2"},

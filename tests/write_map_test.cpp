@@ -109,4 +109,62 @@ TEST_F(WriteMapTest, TheNameChoosesTheKind) {
   }
 }
 
+// A bitmap over 1 GiB or a print of over 100 sheets is refused with its
+// size before a pixel is composed, unless forced; under the limits, force
+// changes nothing.
+TEST_F(WriteMapTest, RunawaySizesAreRefusedUnlessForced) {
+  MapOptions fine;
+  fine.print.sheet.scale = 5000;
+  const struct {
+    const char* name;
+    MapRect rect;
+    OutputSize size;
+  } cases[] = {
+      // 47247 × 47247 pixels, rows of 23624 bytes.
+      {"big.bmp", {kX, kY, 150000, 150000},
+       {OutputSize::Unit::kBytes, 118 + uint64_t{23624} * 47247, uint64_t{1} << 30}},
+      // 3464 pixels square at 1:5000 on A4: 10 × 13 sheets.
+      {"big.pdf", {kX, kY, 11000, 11000}, {OutputSize::Unit::kSheets, 130, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = out_ / c.name;
+    const MapReport report = WriteMap(catalogue_, c.rect, out.c_str(), fine);
+    EXPECT_EQ(report.reason, Reason::kOutputTooLarge);
+    EXPECT_EQ(report.size.unit, c.size.unit);
+    EXPECT_EQ(report.size.figure, c.size.figure);
+    EXPECT_EQ(report.size.limit, c.size.limit);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(report.skipped.empty()) << "refused before the tiles were read";
+  }
+  MapOptions forced = fine;
+  forced.force = true;
+  const std::string pdf = out_ / "big.pdf";
+  ASSERT_TRUE(WriteMap(catalogue_, cases[1].rect, pdf.c_str(), forced).Written());
+  EXPECT_GT(fs::file_size(pdf), 0u);
+
+  for (const char* name : {"small.bmp", "small.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::string plain = out_ / (std::string("plain-") + name), force = out_ / name;
+    ASSERT_TRUE(WriteMap(catalogue_, {kX, kY, 2000, 2000}, plain.c_str(), fine).Written());
+    ASSERT_TRUE(WriteMap(catalogue_, {kX, kY, 2000, 2000}, force.c_str(), forced).Written());
+    EXPECT_EQ(testsupport::ReadBytes(force), testsupport::ReadBytes(plain));
+  }
+}
+
+TEST(Gibibytes, RoundsUpToHundredths) {
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {uint64_t{1} << 30, "1"},
+      {(uint64_t{1} << 30) + 1, "1.01"},
+      {1116163246, "1.04"},
+      {uint64_t{3} << 29, "1.5"},
+      {uint64_t{4294967295}, "4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Gibibytes(c.bytes), c.text) << c.bytes;
+}
+
 }  // namespace

@@ -59,6 +59,13 @@ void CQtPrompts::ShowHelp(QWidget* owner, const QString& caption, const QString&
   box.exec();
 }
 
+bool CQtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& question) {
+  QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No,
+                  owner);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 bool CQtPrompts::ChooseFile(QWidget* owner, const FileChooserRequest& request, QString* path) {
   CCheckedFileDialog chooser(owner);
   // The platform's own dialog would apply its own existence rules.

@@ -17,6 +17,8 @@ class CDialogPrompts {
   virtual void ShowWarning(QWidget* owner, const QString& caption, const QString& text) = 0;
   // The help text in a modal box with an OK button.
   virtual void ShowHelp(QWidget* owner, const QString& caption, const QString& text) = 0;
+  // A modal question with Yes and No buttons: true for Yes.
+  virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& question) = 0;
   // A modal file chooser. True with the chosen file's full path in *path;
   // false when cancelled, *path untouched.
   virtual bool ChooseFile(QWidget* owner, const FileChooserRequest& request, QString* path) = 0;
@@ -28,5 +30,6 @@ class CQtPrompts final : public CDialogPrompts {
  public:
   void ShowWarning(QWidget* owner, const QString& caption, const QString& text) override;
   void ShowHelp(QWidget* owner, const QString& caption, const QString& text) override;
+  bool AskYesNo(QWidget* owner, const QString& caption, const QString& question) override;
   bool ChooseFile(QWidget* owner, const FileChooserRequest& request, QString* path) override;
 };

@@ -213,6 +213,10 @@ void CTessaryDlg::ShowHelp(std::string_view text) {
   m_prompts.ShowHelp(this, m_strAppName, FromUtf8(text));
 }
 
+bool CTessaryDlg::AskYesNo(std::string_view question) {
+  return m_prompts.AskYesNo(this, m_strAppName, FromUtf8(question));
+}
+
 void CTessaryDlg::BeginWaitCursor() {
   ++m_nWaitDepth;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

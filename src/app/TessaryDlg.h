@@ -79,6 +79,7 @@ class CTessaryDlg : public QDialog, private IDialogView {
   void ShowMessage(int nId) override;
   void ShowText(std::string_view text) override;
   void ShowHelp(std::string_view text) override;
+  bool AskYesNo(std::string_view question) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override;

@@ -72,11 +72,29 @@ std::string SizeLimits(int32_t w, int32_t h) {
   return "no map may be more than " + Metres(fits) + " wide or high";
 }
 
+// "337 sheets", "1.3 GiB", "620 images": an output's size in its kind's
+// figure.
+std::string SizeText(OutputSize::Unit unit, uint64_t figure) {
+  switch (unit) {
+    case OutputSize::Unit::kSheets:
+      return std::to_string(figure) + " sheets";
+    case OutputSize::Unit::kImages:
+      return std::to_string(figure) + " images";
+    case OutputSize::Unit::kBytes:
+      break;
+  }
+  return Gibibytes(figure) + " GiB";
+}
+
 // Why a map of w × h metres to out was not written.
 std::string MapFailure(const MapReport& report, const std::string& db, const std::string& out,
                        int32_t w, int32_t h) {
   const std::string size = std::to_string(w) + " m by " + std::to_string(h) + " m";
   switch (report.reason) {
+    case Reason::kOutputTooLarge:
+      return out + " would be " + SizeText(report.size.unit, report.size.figure) +
+             ", more than the " + SizeText(report.size.unit, report.size.limit) +
+             " a map is written without asking; add --force to write it";
     case Reason::kOutputKindUnknown:
       return "cannot tell what kind of map " + out + " is: its name must end in one of " +
              OutputKindList();
@@ -160,6 +178,7 @@ int RunMap(const Invocation& given) {
   const bool quiet = TakeFlag(&inv, "--quiet");
   MapOptions options;
   options.worldFile = TakeFlag(&inv, "--world-file");
+  options.force = TakeFlag(&inv, "--force");
   print::PrintOptions sheet;
   bool sheetGiven = false;
   std::string error;

@@ -30,9 +30,11 @@ constexpr Command kCommands[] = {
      "is made when missing; prints \"65 files written to FOLDER\"; a tile of\n"
      "the wrong length is shown as far as it goes, and said to be damaged",
      false, RunDump},
-    {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--quiet]",
+    {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--force] [--quiet]",
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
      "--world-file also writes OUT.bpw, where the map lies in metres;\n"
+     "a bitmap over 1 GiB or a print of over 100 sheets is refused with\n"
+     "its size unless --force;\n"
      "prints what it wrote (name, pixels, length); skipped tiles and the\n"
      "share under no tile go to standard error; --quiet leaves all that out\n"
      "Or the rectangle from a place, on the library's grid:\n"

@@ -53,6 +53,10 @@ class IDialogView {
   virtual void ShowText(std::string_view text) = 0;
   // The help text, in a modal box with an OK button.
   virtual void ShowHelp(std::string_view text) = 0;
+  // A question (UTF-8) in a modal box with Yes and No buttons, the question
+  // icon and the executable's name as caption. True for Yes; closing the
+  // box is No.
+  virtual bool AskYesNo(std::string_view question) = 0;
 
   // The wait cursor over the application, on and off. Every BeginWaitCursor
   // is matched by one EndWaitCursor.

@@ -186,7 +186,25 @@ std::string Percent(uint64_t part, uint64_t whole) {
   return share;
 }
 
+// "337 張圖紙", "1.3 GB", "620 張影像".
+std::string SizeText(OutputSize::Unit unit, uint64_t figure) {
+  switch (unit) {
+    case OutputSize::Unit::kSheets:
+      return std::to_string(figure) + " 張圖紙";
+    case OutputSize::Unit::kImages:
+      return std::to_string(figure) + " 張影像";
+    case OutputSize::Unit::kBytes:
+      break;
+  }
+  return Gibibytes(figure) + " GB";
+}
+
 }  // namespace
+
+std::string TooLargeQuestion(const OutputSize& size) {
+  return "這張地圖會有 " + SizeText(size.unit, size.figure) + ", 超過平常的上限 " +
+         SizeText(size.unit, size.limit) + ". 仍要存檔嗎?";
+}
 
 std::string NoMapText(const LibraryBounds& library) {
   return std::string(MessageText(IDS_NO_MAP)) + "\n圖檔資料庫的地形圖都在 X " +

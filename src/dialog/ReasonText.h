@@ -32,6 +32,10 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
 // catalogue's tiles lie.
 std::string NoMapText(const LibraryBounds& library);
 
+// The question before a map beyond its kind's size limit is written: how
+// large it would be, and whether to write it all the same.
+std::string TooLargeQuestion(const OutputSize& size);
+
 // The box after a written map: IDS_SAVED's text, the full path written, then
 // the tiles skipped and the share of the map under none, when there are any.
 std::string SavedText(const MapReport& report, std::string_view path);

@@ -192,6 +192,12 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
     options.print.trackName = m_trackName;
   }
   *report = WriteMap(*m_pCatalogue, rect, path.c_str(), options);
+  // A runaway size is asked about first; No saves nothing and says no more.
+  if (report->reason == Reason::kOutputTooLarge) {
+    if (!m_view.AskYesNo(TooLargeQuestion(report->size))) return false;
+    options.force = true;
+    *report = WriteMap(*m_pCatalogue, rect, path.c_str(), options);
+  }
   if (!report->Written()) {
     if (report->reason == Reason::kNoTile && report->library) {
       m_view.ShowText(NoMapText(*report->library));

@@ -46,6 +46,19 @@ const OutputKind* OutputKindOf(std::string_view path) {
   return nullptr;
 }
 
+std::string Gibibytes(uint64_t bytes) {
+  // Exact for any size a map can have (under 2^57 bytes).
+  const uint64_t hundredths = (bytes * 100 + (uint64_t{1} << 30) - 1) >> 30;
+  std::string text = std::to_string(hundredths / 100);
+  const uint64_t part = hundredths % 100;
+  if (part != 0) {
+    text += '.';
+    text += static_cast<char>('0' + part / 10);
+    if (part % 10 != 0) text += static_cast<char>('0' + part % 10);
+  }
+  return text;
+}
+
 std::string OutputKindList() {
   std::string list;
   for (const OutputKind& kind : kKinds) {

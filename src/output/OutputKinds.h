@@ -49,5 +49,10 @@ std::span<const OutputKind> OutputKinds();
 // whose name has no extension is a bitmap.
 const OutputKind* OutputKindOf(std::string_view path);
 
+// Bytes in GiB as both front ends say a size: "1.04", "1" (two decimals
+// at most, rounded up, so that a size over a limit never reads as the
+// limit).
+std::string Gibibytes(uint64_t bytes);
+
 // ".bmp (bitmap), .pdf (PDF)": for the refusal of any other extension.
 std::string OutputKindList();

@@ -188,6 +188,11 @@ void CTessaryDlg::ShowHelp(std::string_view text) {
   MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+bool CTessaryDlg::AskYesNo(std::string_view question) {
+  return MessageBoxW(m_hWnd, win32::Widen(question).c_str(), m_strAppName.c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void CTessaryDlg::BeginWaitCursor() {
   const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   if (m_nWaitDepth++ == 0) m_hPrevCursor = previous;

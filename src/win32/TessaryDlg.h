@@ -30,6 +30,7 @@ class CTessaryDlg final : public IDialogView {
   void ShowMessage(int nId) override;
   void ShowText(std::string_view text) override;
   void ShowHelp(std::string_view text) override;
+  bool AskYesNo(std::string_view question) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override;

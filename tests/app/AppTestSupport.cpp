@@ -15,6 +15,11 @@ void FakePrompts::ShowHelp(QWidget*, const QString& caption, const QString& text
   helps.push_back({caption, text});
 }
 
+bool FakePrompts::AskYesNo(QWidget*, const QString& caption, const QString& question) {
+  questions.push_back({caption, question});
+  return false;
+}
+
 bool FakePrompts::ChooseFile(QWidget*, const FileChooserRequest& request, QString* path) {
   requests.push_back(request);
   if (answers.empty()) return false;

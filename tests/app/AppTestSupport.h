@@ -32,8 +32,11 @@ class FakePrompts final : public CDialogPrompts {
   void ShowWarning(QWidget* owner, const QString& caption, const QString& text) override;
   void ShowHelp(QWidget* owner, const QString& caption, const QString& text) override;
   bool ChooseFile(QWidget* owner, const FileChooserRequest& request, QString* path) override;
+  // Records the question and answers No.
+  bool AskYesNo(QWidget* owner, const QString& caption, const QString& question) override;
 
   std::vector<Box> warnings;
+  std::vector<Box> questions;
   std::vector<Box> helps;
   std::vector<FileChooserRequest> requests;
   std::deque<std::optional<QString>> answers;

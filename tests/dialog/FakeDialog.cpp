@@ -41,11 +41,19 @@ void FakeView::EndWaitCursor() {
   log.push_back("wait off");
 }
 
+bool FakeView::AskYesNo(std::string_view question) {
+  log.push_back("ask " + std::string(question));
+  if (yesNo.empty()) return false;
+  const bool yes = yesNo.front();
+  yesNo.pop_front();
+  return yes;
+}
+
 std::vector<std::string> FakeView::Shown() const {
   std::vector<std::string> shown;
   for (const std::string& event : log) {
     if (event.rfind("message ", 0) == 0 || event.rfind("text ", 0) == 0 ||
-        event.rfind("end ", 0) == 0 || event == "map window") {
+        event.rfind("ask ", 0) == 0 || event.rfind("end ", 0) == 0 || event == "map window") {
       shown.push_back(event);
     }
   }

@@ -23,6 +23,8 @@ class FakeView final : public IDialogView {
   void ShowMessage(int nId) override { log.push_back("message " + std::to_string(nId)); }
   void ShowText(std::string_view text) override { log.push_back("text " + std::string(text)); }
   void ShowHelp(std::string_view text) override { helps.emplace_back(text); }
+  // Logs "ask TEXT" and answers from yesNo, front first; No when it is empty.
+  bool AskYesNo(std::string_view question) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   void EndDialog(int nResult) override { log.push_back("end " + std::to_string(nResult)); }
@@ -35,8 +37,9 @@ class FakeView final : public IDialogView {
   std::vector<FileChooserRequest> requests;
   std::deque<std::optional<std::string>> answers;  // nullopt (or none left): cancel
   std::vector<std::string> helps;
+  std::deque<bool> yesNo;
   // "wait on", "wait off", "count N" (the count field while the cursor is up),
-  // "message ID", "text TEXT", "end RESULT", "map window".
+  // "message ID", "text TEXT", "ask TEXT", "end RESULT", "map window".
   std::vector<std::string> log;
   int waitDepth = 0;
 };

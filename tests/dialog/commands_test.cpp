@@ -619,6 +619,26 @@ TEST_F(CommandsTest, FailedMapLeavesTheSettingsUntouchedAndSaysWhy) {
   }
 }
 
+// A map beyond its kind's size limit is asked about first: No writes
+// nothing and says no more, Yes writes it and says so.
+TEST_F(CommandsTest, ARunawaySizeIsAskedAboutFirst) {
+  settings.numbers["Print/Scale"] = 5000;  // 11 km at 1:5000: 130 sheets of A4
+  const std::string question =
+      "ask 這張地圖會有 130 張圖紙, 超過平常的上限 100 張圖紙. 仍要存檔嗎?";
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    OpenReady("big.pdf");
+    view.fields[IDC_WIDTH] = view.fields[IDC_HEIGHT] = "11";
+    view.yesNo = {yes};
+    ASSERT_TRUE(commands->OnCommand(IDC_SAVE));
+    EXPECT_EQ(std::filesystem::exists(out + "big.pdf"), yes);
+    const Strings saidAfter = yes ? Strings{question, view.Shown().back()} : Strings{question};
+    EXPECT_EQ(view.Shown(), saidAfter);
+    EXPECT_EQ(settings.writes.empty(), !yes);
+  }
+  EXPECT_EQ(view.Shown().back().rfind("text " + std::string(MessageText(IDS_SAVED)), 0), 0u);
+}
+
 // Where the map cannot go, or is too large for a bitmap, the box names the
 // reason, and the path where it matters. Which output gives which reason,
 // and what stays there, is compose_test's table.
