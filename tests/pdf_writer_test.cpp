@@ -122,9 +122,10 @@ TEST(PdfSyntax, NumbersInFixedPointRoundedToThreeDecimals) {
 }
 
 // Rows of a map as a print hands them over: south first in bands, each
-// band's share deflated as pieces, the southern of two with the row above
-// it at hand. Joined north first between the header and the trailer, they
-// are one zlib stream that inflates and unfilters to the rows, top first.
+// band's share deflated as a piece, with the row above it at hand or not,
+// and a row kept from the band before after its own. Joined north first
+// between the header and the trailer, they are one zlib stream that
+// inflates and unfilters to the rows, top first.
 TEST(ImageDeflater, PiecesJoinIntoOneStreamOfTheRowsTopRowFirst) {
   for (const size_t bytes : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{23}, size_t{700}}) {
     SCOPED_TRACE(bytes);
@@ -150,27 +151,28 @@ TEST(ImageDeflater, PiecesJoinIntoOneStreamOfTheRowsTopRowFirst) {
     for (int32_t r = kRows - 1; r >= 0; --r) {
       expected.append(reinterpret_cast<const char*>(&map[static_cast<size_t>(r) * stride]), bytes);
     }
-    // Bands of 1 to 13 rows from the south; a band of more than one row
-    // goes as two pieces, the southern deflated with the row above at hand.
+    // Bands of 1 to 13 rows from the south, each a piece. A band's
+    // northmost row waits and goes after the next band's rows, below the
+    // row above it, unless the band is the last or a single row.
     pdf::ImageDeflater deflater;
     std::vector<std::vector<uint8_t>> pieces;  // south first
     uint32_t adler = 1;
     uint64_t length = 0;
-    auto add = [&](int32_t south, int32_t count, const uint8_t* above) {
-      const uint8_t* top = &map[static_cast<size_t>(south + count - 1) * stride];
+    const uint8_t* waiting = nullptr;
+    auto row = [&](int32_t r) { return &map[static_cast<size_t>(r) * stride]; };
+    for (int32_t south = 0, band = 1; south < kRows; south += band, band = band % 13 + 4) {
+      band = std::min(band, kRows - south);
+      const bool keep = south + band < kRows && band >= 2;
+      const int32_t count = band - (keep ? 1 : 0);
       pdf::ImageDeflater::Piece piece;
-      ASSERT_TRUE(deflater.Deflate(top, count, -static_cast<ptrdiff_t>(stride), bytes, above,
+      ASSERT_TRUE(deflater.Deflate({row(south + count - 1), count, -static_cast<ptrdiff_t>(stride),
+                                    bytes, keep ? row(south + count) : nullptr, waiting},
                                    &piece));
-      EXPECT_EQ(piece.inflated, static_cast<uint64_t>(count) * (bytes + 1));
+      EXPECT_EQ(piece.inflated, static_cast<uint64_t>(count + (waiting ? 1 : 0)) * (bytes + 1));
       adler = pdf::ImageDeflater::Prepend(piece.adler, adler, length);
       length += piece.inflated;
       pieces.push_back(std::move(piece.data));
-    };
-    for (int32_t south = 0, band = 1; south < kRows; south += band, band = band % 13 + 4) {
-      band = std::min(band, kRows - south);
-      const int32_t half = band / 2;
-      if (half > 0) add(south, half, &map[static_cast<size_t>(south + half) * stride]);
-      add(south + half, band - half, nullptr);
+      waiting = keep ? row(south + count) : nullptr;
     }
     std::vector<uint8_t> stream = pdf::ImageDeflater::Header();
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
@@ -184,7 +186,7 @@ TEST(ImageDeflater, PiecesJoinIntoOneStreamOfTheRowsTopRowFirst) {
     ASSERT_TRUE(testsupport::Unpredict(inflated, bytes, &rows));
     EXPECT_EQ(rows, expected);
     // Both filters are in use: Up for rows like the one above, None for
-    // the noise (beyond the first row of each piece).
+    // the noise.
     int up = 0, none = 0;
     for (size_t at = 0; at < inflated.size(); at += bytes + 1) (inflated[at] == 2 ? up : none)++;
     EXPECT_GT(up, kRows / 2);

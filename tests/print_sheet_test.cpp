@@ -217,7 +217,7 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnImageTopRowFirst) {
       }
       std::vector<print::SheetImages::PieceRows> pieces;
       for (int sheet = 0; sheet < 3; ++sheet) {
-        pieces.push_back({sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet]});
+        pieces.push_back({sheet, data.data() + kAt[sheet], rows, kStride, kBytes[sheet], band == 5});
         for (int32_t r = 0; r < rows; ++r) {
           expected[sheet].insert(
               0, reinterpret_cast<const char*>(data.data()) + r * kStride + kAt[sheet],

@@ -77,7 +77,7 @@ int32_t Symbols(const uint8_t* v, size_t n, uint8_t before) {
 
 // The row after its filter byte into f: Up (the difference from the row
 // above, byte by byte) when there is a row above and the row as it is
-// (None) would not make fewer symbols.
+// (None) would not make clearly fewer symbols.
 void FilterRow(const uint8_t* here, const uint8_t* above, size_t bytes, uint8_t* f) {
   if (above) {
     f[0] = kFilterUp;
@@ -88,7 +88,9 @@ void FilterRow(const uint8_t* here, const uint8_t* above, size_t bytes, uint8_t*
       Store(((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh), f + 1 + i);
     }
     for (; i < bytes; ++i) f[1 + i] = static_cast<uint8_t>(here[i] - above[i]);
-    if (Symbols(f + 1, bytes, kFilterUp) <= Symbols(here, bytes, kFilterNone)) return;
+    // Up's symbols are mostly zeros, which cost fewer bits than a row's
+    // colours: it keeps the row unless None makes a tenth fewer.
+    if (Symbols(f + 1, bytes, kFilterUp) * 9 <= Symbols(here, bytes, kFilterNone) * 10) return;
   }
   f[0] = kFilterNone;
   std::memcpy(f + 1, here, bytes);
@@ -102,8 +104,7 @@ ImageDeflater::~ImageDeflater() {
   delete zs_;
 }
 
-bool ImageDeflater::Deflate(const uint8_t* top, int32_t count, ptrdiff_t step, size_t bytes,
-                            const uint8_t* above, Piece* out) {
+bool ImageDeflater::Deflate(const Rows& rows, Piece* out) {
   if (!zs_) {
     zs_ = new (std::nothrow) z_stream{};
     // Raw deflate (no header of its own) with a 32 KiB window: a map's rows
@@ -121,27 +122,30 @@ bool ImageDeflater::Deflate(const uint8_t* top, int32_t count, ptrdiff_t step, s
   }
   // The rows go through in groups of about kChunk bytes, filtered, summed
   // and deflated while they are in the cache; the output grows as needed.
-  const size_t row = bytes + 1;
+  const size_t bytes = rows.bytes, row = bytes + 1;
+  const int32_t count = rows.count + (rows.tail ? 1 : 0);
   const int32_t group = static_cast<int32_t>(std::max<size_t>(1, kChunk / row));
   filtered_.resize(row * static_cast<size_t>(std::min(group, count)));
   if (deflated_.size() < kChunk) deflated_.resize(kChunk);
   Piece piece;
   size_t produced = 0;
+  const uint8_t* above = rows.above;
   for (int32_t first = 0; first < count; first += group) {
-    const int32_t rows = std::min(group, count - first);
-    for (int32_t r = 0; r < rows; ++r) {
-      const uint8_t* here = top + (first + r) * step;
+    const int32_t n = std::min(group, count - first);
+    for (int32_t r = 0; r < n; ++r) {
+      const int32_t i = first + r;
+      const uint8_t* here = i < rows.count ? rows.top + i * rows.step : rows.tail;
       FilterRow(here, above, bytes, filtered_.data() + static_cast<size_t>(r) * row);
       above = here;
     }
-    const size_t n = static_cast<size_t>(rows) * row;
+    const size_t length = static_cast<size_t>(n) * row;
     piece.adler =
-        static_cast<uint32_t>(adler32(piece.adler, filtered_.data(), static_cast<uInt>(n)));
-    piece.inflated += n;
+        static_cast<uint32_t>(adler32(piece.adler, filtered_.data(), static_cast<uInt>(length)));
+    piece.inflated += length;
     zs_->next_in = filtered_.data();
-    zs_->avail_in = static_cast<uInt>(n);
+    zs_->avail_in = static_cast<uInt>(length);
     // The last group is flushed to a byte: the piece ends there.
-    const int flush = first + rows >= count ? Z_SYNC_FLUSH : Z_NO_FLUSH;
+    const int flush = first + n >= count ? Z_SYNC_FLUSH : Z_NO_FLUSH;
     for (;;) {
       zs_->next_out = deflated_.data() + produced;
       zs_->avail_out = static_cast<uInt>(deflated_.size() - produced);

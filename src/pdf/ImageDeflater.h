@@ -34,14 +34,22 @@ class ImageDeflater {
     uint64_t inflated = 0;
   };
 
-  // Deflates count rows, bytes long each, into *out (its data replaced).
-  // top points at the piece's northmost row and the next row south lies
-  // `step` bytes from each (negative for rows stored south first, as a
-  // bitmap's are); above at the row north of the piece, or is null when
-  // that row is not at hand. False, *out untouched, when zlib cannot start
-  // (kOutOfMemory).
-  bool Deflate(const uint8_t* top, int32_t count, ptrdiff_t step, size_t bytes,
-               const uint8_t* above, Piece* out);
+  // A piece's rows, each `bytes` long: count rows from top, its northmost,
+  // the next row south `step` bytes from each (negative for rows stored
+  // south first, as a bitmap's are), and then tail, when it is not null: a
+  // row kept from elsewhere that lies south of them. above is the row north
+  // of the piece, or null when that row is not at hand.
+  struct Rows {
+    const uint8_t* top;
+    int32_t count;
+    ptrdiff_t step;
+    size_t bytes;
+    const uint8_t* above;
+    const uint8_t* tail;
+  };
+  // Deflates the rows into *out (its data replaced). False, *out
+  // untouched, when zlib cannot start (kOutOfMemory).
+  bool Deflate(const Rows& rows, Piece* out);
 
   Reason LastReason() const { return reason_; }
 

@@ -321,7 +321,7 @@ class PdfPrint : public MapSink {
         // Every sheet starts on a byte (an even step); its rows end on one,
         // as PDF's do, where the last byte's second pixel is padding.
         pieces_.push_back({sheet, piece + r.x / 2, b - a, stride,
-                           (static_cast<size_t>(r.width) + 1) / 2});
+                           (static_cast<size_t>(r.width) + 1) / 2, a == r.y});
         for (const ::PixelRect& d : band_) {
           const ::PixelRect c = {std::max<int64_t>(d.x0, r.x), std::max<int64_t>(d.y0, a),
                                  std::min<int64_t>(d.x1, int64_t{r.x} + r.width),

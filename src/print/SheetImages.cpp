@@ -31,12 +31,8 @@ void SheetImages::TakePieces(pdf::ImageDeflater* deflater, std::unique_lock<std:
   while (next_ < pieces.size()) {
     const size_t i = (*order_)[next_++];
     lock->unlock();
-    const PieceRows& piece = pieces[i].rows;
     Deflated& out = results[i];
-    // The piece's northmost row first, each next one a stride south.
-    const uint8_t* top = piece.rows + static_cast<size_t>(piece.count - 1) * piece.stride;
-    out.made = deflater->Deflate(top, piece.count, -static_cast<ptrdiff_t>(piece.stride),
-                                 piece.bytes, pieces[i].above, &out.piece);
+    out.made = deflater->Deflate(pieces[i].rows, &out.piece);
     out.reason = deflater->LastReason();
     lock->lock();
   }
@@ -57,18 +53,32 @@ void SheetImages::Help(size_t deflater) {
 }
 
 bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
-  // Each piece of more than a row goes as two, its northern rows after its
-  // southern: a band meets a few sheets side by side, and five pieces on
-  // two threads would leave one idle for a fifth of the band. The southern
-  // half's first row is filtered against the northern half's last.
+  // A row is filtered best against the row above it, which for a piece's
+  // northmost row comes with the next band: that row waits, and goes after
+  // the next piece's rows, unless this piece ends the image or is a single
+  // row. Each piece of more than a row goes as two, its northern rows after
+  // its southern: a band meets a few sheets side by side, and with hardly
+  // more pieces than threads most threads would wait for the last one. The
+  // southern half's first row is filtered against the northern half's
+  // last, and the row that waited goes after the southern half.
   std::vector<Half> pieces;
   for (const PieceRows& piece : given) {
-    PieceRows south = piece, north = piece;
-    south.count = piece.count / 2;
-    north.rows += static_cast<size_t>(south.count) * south.stride;
-    north.count -= south.count;
-    if (south.count > 0) pieces.push_back({south, north.rows});
-    pieces.push_back({north, nullptr});
+    Image& image = images_[static_cast<size_t>(piece.sheet)];
+    const auto row = [&piece](int32_t r) {
+      return piece.rows + static_cast<size_t>(r) * piece.stride;
+    };
+    const ptrdiff_t step = -static_cast<ptrdiff_t>(piece.stride);
+    const bool keep = !piece.top && piece.count >= 2;
+    const int32_t count = piece.count - (keep ? 1 : 0), south = count / 2;
+    const uint8_t* waiting = image.waiting.empty() ? nullptr : image.waiting.data();
+    if (keep) image.kept.assign(row(piece.count - 1), row(piece.count - 1) + piece.bytes);
+    if (south > 0) {
+      pieces.push_back(
+          {piece.sheet, {row(south - 1), south, step, piece.bytes, row(south), waiting}});
+    }
+    pieces.push_back({piece.sheet,
+                      {row(count - 1), count - south, step, piece.bytes,
+                       keep ? row(piece.count - 1) : nullptr, south > 0 ? nullptr : waiting}});
   }
   // The largest first, so that the last to be taken are small.
   std::vector<size_t> order(pieces.size());
@@ -107,7 +117,7 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   }
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (!deflated[i].made) return Fail(deflated[i].reason);
-    Image& image = images_[static_cast<size_t>(pieces[i].rows.sheet)];
+    Image& image = images_[static_cast<size_t>(pieces[i].sheet)];
     const uint64_t at = scratch_.Length();
     const pdf::ImageDeflater::Piece& made = deflated[i].piece;
     if (!scratch_.Append(made.data.data(), made.data.size())) return Fail(scratch_.LastReason());
@@ -115,6 +125,12 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
     // Each piece lies north of those before, so it goes before them.
     image.adler = pdf::ImageDeflater::Prepend(made.adler, image.adler, image.inflated);
     image.inflated += made.inflated;
+  }
+  // What this band kept back waits for the next.
+  for (const PieceRows& piece : given) {
+    Image& image = images_[static_cast<size_t>(piece.sheet)];
+    image.waiting.swap(image.kept);
+    image.kept.clear();
   }
   return true;
 }

@@ -45,12 +45,14 @@ class SheetImages {
   bool Begin(const char* nearPath, int32_t sheets);
   // The next piece of a sheet's image, north of those before: count rows,
   // bytes of each, stored south first stride bytes apart from rows, the
-  // southernmost.
+  // southernmost; top when they reach the sheet's northmost row, the last
+  // piece of its image.
   struct PieceRows {
     int32_t sheet;
     const uint8_t* rows;
     int32_t count;
     size_t stride, bytes;
+    bool top;
   };
   // Deflates the pieces, each of another sheet, in halves on this thread
   // and helpers that the first call with more than one half starts (one
@@ -73,12 +75,15 @@ class SheetImages {
     std::vector<Piece> pieces;  // south first, the reverse of the stream's order
     uint32_t adler = 1;         // of the inflated stream of the pieces so far
     uint64_t inflated = 0;      // its length
+    // The northmost row of the latest piece, which waits for the next band
+    // to follow the row above it there (empty when none waits); and the
+    // one this band keeps back, while the threads may read the other.
+    std::vector<uint8_t> waiting, kept;
   };
-  // A piece as a thread deflates it, and the row north of it when that is
-  // in the same band.
+  // A piece as a thread deflates it.
   struct Half {
-    PieceRows rows;
-    const uint8_t* above;
+    int32_t sheet;
+    pdf::ImageDeflater::Rows rows;
   };
   // What a thread made of one piece, and whether it could.
   struct Deflated {
