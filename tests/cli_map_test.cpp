@@ -340,10 +340,11 @@ TEST_F(CliTest, OverlappingFoldersAreSaidByTheScanAndTheMap) {
   // Another name: a file of a known name in another folder counts as moved.
   const std::string copy = testsupport::WriteTile(dir_.path() / "b", "N001001.stb", shifted);
   const std::string db = dir_ / "STBDB.bin";
-  Outcome run = Cli({"--db", db, "scan", dir_ / "a/"});
+  // Each folder as the system writes it, so that its names come back so.
+  Outcome run = Cli({"--db", db, "scan", dir_.folder() + "a" + platform::kNativeSeparator});
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  run = Cli({"--db", db, "scan", dir_ / "b/"});
+  run = Cli({"--db", db, "scan", dir_.folder() + "b" + platform::kNativeSeparator});
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.err,
             "tessary-cli: 1 new tile lies over tiles of another folder; a map there combines both:\n"
