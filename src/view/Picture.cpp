@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -62,7 +64,9 @@ class CLibraryPicture::Impl {
     float fileLeft = 0, fileTop = 0;  // the corner the file's head held
     FileStampValue stamp;
     bool fromCache = false;
-    std::vector<uint8_t> small;  // levels 4 to 6, as in a cache block from kSmallOffset
+    // Levels 4 to 6, as in a cache block from kSmallOffset: kept once built,
+    // or read from the cache file when first drawn.
+    std::vector<uint8_t> small;
     // Where its whole block lies: in the cache file or the scratch file, at
     // blockAt; or, when neither could take it, in `whole`. Under store_.
     bool inCacheFile = false;
@@ -85,7 +89,10 @@ class CLibraryPicture::Impl {
       t.bottom = records[i].fBottom;
     }
   }
-  ~Impl() { CancelOverviews(); }
+  ~Impl() {
+    StopReader();
+    CancelOverviews();
+  }
 
   std::vector<Tile> tiles_;
   std::vector<STBRecord> records_;
@@ -200,7 +207,6 @@ class CLibraryPicture::Impl {
       std::lock_guard<std::mutex> lock(store_);
       cacheFile_ = std::move(file);
     }
-    std::vector<uint8_t> small(kCacheBlockBytes - kSmallOffset);
     for (Tile& t : tiles_) {
       if (cancel_) return;
       const auto it = std::lower_bound(
@@ -219,11 +225,6 @@ class CLibraryPicture::Impl {
           t.inCacheFile = true;
           t.blockAt = e.blockOffset;
         }
-        if (!ReadBlock(t, kSmallOffset, small.data(), small.size())) {
-          t.state.store(kPending);
-          continue;
-        }
-        t.small = small;
         t.fileLeft = e.left;
         t.fileTop = e.top;
       } else {
@@ -360,72 +361,178 @@ class CLibraryPicture::Impl {
 
   // ---- reading tiles for a frame ----
 
-  // Tile i's file as it is now, read whole and checked; null when it does
-  // not load (*reason says why).
-  const std::vector<uint8_t>* TileBytes(int32_t i, Reason* reason) {
-    const Tile& t = tiles_[i];
+  using Bytes = ImageCache::Bytes;
+  // A tile that did not load is kept as one byte: its reason.
+  static Bytes FailedBytes(Reason reason) {
+    return std::make_shared<const std::vector<uint8_t>>(1, static_cast<uint8_t>(reason));
+  }
+  static bool Failed(const Bytes& b) { return b->size() == 1; }
+
+  // Tile i's file (kFileLevel) or its image at a level below the cache's,
+  // as the file is now: kept from before, made now when `wait`, or else
+  // asked of the reader thread (null then, and Generation() moves once it
+  // is there). An image ends with the 8 bytes of its file's corner.
+  Bytes Low(int32_t i, int32_t level, bool wait) {
     FileStampValue now;
-    if (!platform::FileStamp(t.path.c_str(), &now.length, &now.modified)) {
-      *reason = Reason::kFileUnreadable;
+    if (!platform::FileStamp(tiles_[i].path.c_str(), &now.length, &now.modified))
+      return FailedBytes(Reason::kFileUnreadable);
+    ImageCache& cache = level == kFileLevel ? files_ : images_;
+    if (Bytes kept = cache.Find(Key(i, level), now)) return kept;
+    if (!wait) {
+      Request(Key(i, level));
       return nullptr;
     }
-    if (const std::vector<uint8_t>* kept = files_.Find(Key(i, kFileLevel), now)) return kept;
+    return Produce(i, level, now);
+  }
+
+  Bytes Produce(int32_t i, int32_t level, const FileStampValue& now) {
+    const Tile& t = tiles_[i];
+    if (level == kFileLevel) {
+      Bytes made = ReadTileFile(t.path);
+      files_.Keep(Key(i, level), now, made);
+      return made;
+    }
+    Bytes file = files_.Find(Key(i, kFileLevel), now);
+    if (!file) file = Produce(i, kFileLevel, now);
+    if (Failed(file)) {
+      images_.Keep(Key(i, level), now, file);
+      return file;
+    }
+    CSTBFile tile;
+    tile.LoadBytes(*file, static_cast<uint32_t>(file->size()), 0);
+    auto image = std::make_shared<std::vector<uint8_t>>();
+    BuildLevel(tile, level, image.get());
+    image->insert(image->end(), file->begin(), file->begin() + 8);  // the corner
+    images_.Keep(Key(i, level), now, image);
+    return image;
+  }
+
+  // The file read whole and checked, or its reason.
+  static Bytes ReadTileFile(const std::string& path) {
     platform::File file;
     uint32_t length = 0;
-    if (!platform::OpenForRead(t.path.c_str(), &file) || !platform::FileLength32(file, &length)) {
-      *reason = Reason::kFileUnreadable;
-      return nullptr;
-    }
-    std::vector<uint8_t> bytes(std::min<uint32_t>(length, kSTBFileLength + 1));
+    if (!platform::OpenForRead(path.c_str(), &file) || !platform::FileLength32(file, &length))
+      return FailedBytes(Reason::kFileUnreadable);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::min<uint32_t>(length, kSTBFileLength + 1));
     size_t got = 0;
-    if (!platform::ReadFully(file, bytes.data(), bytes.size(), &got) || got != bytes.size()) {
-      *reason = Reason::kFileUnreadable;
-      return nullptr;
-    }
+    if (!platform::ReadFully(file, bytes->data(), bytes->size(), &got) || got != bytes->size())
+      return FailedBytes(Reason::kFileUnreadable);
     CSTBFile check;
-    if (!check.LoadBytes(bytes, length, 0, reason)) return nullptr;
-    return files_.Keep(Key(i, kFileLevel), now, std::move(bytes));
+    Reason reason = Reason::kNone;
+    if (!check.LoadBytes(*bytes, length, 0, &reason)) return FailedBytes(reason);
+    return bytes;
   }
 
-  // Tile i loaded from its bytes as they are now into *tile.
-  bool LoadTile(int32_t i, CSTBFile* tile, Reason* reason) {
-    const std::vector<uint8_t>* bytes = TileBytes(i, reason);
-    return bytes && tile->LoadBytes(*bytes, static_cast<uint32_t>(bytes->size()), 0, reason);
-  }
+  // The reader: makes what frames asked for, newest first, off the
+  // rendering thread.
+  std::thread reader_;
+  std::mutex requestsMutex_;
+  std::condition_variable requestsReady_;
+  std::vector<uint64_t> requests_;
+  bool readerStarted_ = false, readerStop_ = false;
+  static constexpr size_t kMaxRequests = 512;
 
-  // Tile i's image at `level`, and the ground its file puts it on; null when
-  // it is not to be had now (with wait false: not built yet).
-  const uint8_t* Image(int32_t i, int32_t level, bool wait, GroundBox* box, bool* unreadable) {
-    Tile& t = tiles_[i];
-    *unreadable = false;
-    if (level < kCacheFirstLevel) {
-      Reason reason;
-      CSTBFile tile;
-      if (!LoadTile(i, &tile, &reason)) {
-        *unreadable = true;
-        return nullptr;
+  void Request(uint64_t key) {
+    std::lock_guard<std::mutex> lock(requestsMutex_);
+    if (readerStop_) return;
+    if (!readerStarted_) {
+      try {
+        reader_ = std::thread(&Impl::ReadRequests, this);
+      } catch (...) {
+        return;  // drawn from the overviews until a later frame starts it
       }
-      *box = {tile.Left(), t.bottom, t.right, tile.Top()};
-      FileStampValue stamp;
-      platform::FileStamp(t.path.c_str(), &stamp.length, &stamp.modified);
-      if (const std::vector<uint8_t>* kept = images_.Find(Key(i, level), stamp)) return kept->data();
-      std::vector<uint8_t> image;
-      BuildLevel(tile, level, &image);
-      return images_.Keep(Key(i, level), stamp, std::move(image))->data();
+      readerStarted_ = true;
+    }
+    if (std::find(requests_.begin(), requests_.end(), key) != requests_.end()) return;
+    requests_.push_back(key);
+    if (requests_.size() > kMaxRequests) requests_.erase(requests_.begin());
+    requestsReady_.notify_one();
+  }
+
+  void ReadRequests() {
+    std::unique_lock<std::mutex> lock(requestsMutex_);
+    for (;;) {
+      requestsReady_.wait(lock, [&] { return readerStop_ || !requests_.empty(); });
+      if (readerStop_) return;
+      const uint64_t key = requests_.back();
+      requests_.pop_back();
+      lock.unlock();
+      const int32_t i = static_cast<int32_t>(key >> 8), level = static_cast<int32_t>(key & 0xFF);
+      Low(i, level, true);
+      generation_.fetch_add(1);
+      lock.lock();
+    }
+  }
+
+  void StopReader() {
+    {
+      std::lock_guard<std::mutex> lock(requestsMutex_);
+      readerStop_ = true;
+    }
+    requestsReady_.notify_all();
+    if (reader_.joinable()) reader_.join();
+  }
+
+  // What a frame draws of one tile: an image of side × side pixels on
+  // `box`, held by `hold` where it came from a cache.
+  struct Drawn {
+    const uint8_t* rgb = nullptr;
+    int32_t side = 0;
+    GroundBox box;
+    Bytes hold;
+    bool unreadable = false;
+    bool exact = true;  // the level asked for, not a coarser one meanwhile
+  };
+
+  Drawn Image(int32_t i, int32_t level, bool wait) {
+    Tile& t = tiles_[i];
+    Drawn d;
+    if (level < kCacheFirstLevel) {
+      if (Bytes b = Low(i, level, wait)) {
+        if (Failed(b)) {
+          d.unreadable = true;
+          return d;
+        }
+        const uint8_t* corner = b->data() + b->size() - 8;
+        d.box = {platform::LoadLEFloat(corner), t.bottom, t.right, platform::LoadLEFloat(corner + 4)};
+        d.side = kMosaicSize >> level;
+        d.rgb = b->data();
+        d.hold = std::move(b);
+        return d;
+      }
+      // Meanwhile the finest overview there is.
+      d = Image(i, kCacheFirstLevel, false);
+      d.exact = false;
+      return d;
     }
     uint8_t s = t.state.load(std::memory_order_acquire);
     if (s < kReady && wait) {
       while (!Build(i)) std::this_thread::yield();
       s = t.state.load(std::memory_order_acquire);
     }
-    if (s == kUnreadable) *unreadable = true;
-    if (s != kReady) return nullptr;
-    *box = {t.fileLeft, t.bottom, t.right, t.fileTop};
-    if (level > kCacheFirstLevel) return t.small.data() + (LevelOffset(level) - kSmallOffset);
-    if (const std::vector<uint8_t>* kept = images_.Find(Key(i, level), t.stamp)) return kept->data();
-    std::vector<uint8_t> image(LevelBytes(level));
-    if (!ReadBlock(t, LevelOffset(level), image.data(), image.size())) return nullptr;
-    return images_.Keep(Key(i, level), t.stamp, std::move(image))->data();
+    d.unreadable = s == kUnreadable;
+    if (s != kReady) return d;
+    d.box = {t.fileLeft, t.bottom, t.right, t.fileTop};
+    d.side = static_cast<int32_t>(LevelSide(level));
+    if (level > kCacheFirstLevel) {
+      if (t.small.empty()) {
+        std::vector<uint8_t> small(kCacheBlockBytes - kSmallOffset);
+        if (!ReadBlock(t, kSmallOffset, small.data(), small.size())) return d;
+        t.small = std::move(small);
+      }
+      d.rgb = t.small.data() + (LevelOffset(level) - kSmallOffset);
+      return d;
+    }
+    Bytes kept = images_.Find(Key(i, level), t.stamp);
+    if (!kept) {
+      auto image = std::make_shared<std::vector<uint8_t>>(LevelBytes(level));
+      if (!ReadBlock(t, LevelOffset(level), image->data(), image->size())) return d;
+      images_.Keep(Key(i, level), t.stamp, image);
+      kept = std::move(image);
+    }
+    d.rgb = kept->data();
+    d.hold = std::move(kept);
+    return d;
   }
 
   // ---- rendering ----
@@ -444,9 +551,22 @@ class CLibraryPicture::Impl {
   // fewest that give that canvas) as compose makes it, as an index per
   // pixel: 0-15 a colour of *palette, kNoTile or kHatch.
   static constexpr uint8_t kNoTile = 0xFF, kHatch = 0xFE;
-  void ComposeIndices(int32_t x, int32_t y, int32_t cw, int32_t ch, std::vector<uint8_t>* out,
+  // The files of the tiles the map marks, in catalogue order; false, with
+  // what is missing asked of the reader, when not all of them are at hand.
+  bool MarkedFiles(const MapRect& rect, bool wait, std::vector<std::pair<int32_t, Bytes>>* files) {
+    bool all = true;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      if (!RecordMeetsRect(records_[i], rect)) continue;
+      Bytes b = Low(static_cast<int32_t>(i), kFileLevel, wait);
+      if (!b) all = false;
+      else files->push_back({static_cast<int32_t>(i), std::move(b)});
+    }
+    return all;
+  }
+
+  void ComposeIndices(const MapRect& rect, int32_t cw, int32_t ch,
+                      const std::vector<std::pair<int32_t, Bytes>>& files, std::vector<uint8_t>* out,
                       Palette* palette) {
-    const MapRect rect{x, y, MetresFor(cw), MetresFor(ch)};
     const size_t stride = static_cast<size_t>(RowStride(cw));
     std::vector<uint8_t> canvas(stride * ch, 0);
     std::vector<uint8_t> cover(size_t(cw) * ch, 0);  // 0 none, 1 a tile, 2 an unreadable one only
@@ -469,11 +589,9 @@ class CLibraryPicture::Impl {
       }
     };
     CSTBFile tile;
-    for (size_t i = 0; i < records_.size(); ++i) {
+    for (const auto& [i, bytes] : files) {
       const STBRecord& r = records_[i];
-      if (!RecordMeetsRect(r, rect)) continue;
-      Reason reason;
-      if (!LoadTile(static_cast<int32_t>(i), &tile, &reason)) {
+      if (Failed(bytes) || !tile.LoadBytes(*bytes, static_cast<uint32_t>(bytes->size()), 0)) {
         mark(r.fLeft, r.fTop, r, 2);
         continue;
       }
@@ -504,25 +622,32 @@ class CLibraryPicture::Impl {
     return i < 16 ? pal.colour[i] : i == kHatch ? HatchAt(x, y) : kNoTileColour;
   }
 
-  void RenderNative(const Viewport& v, PixelBuffer* out) {
+  // The native scale and closer: the map's own pixels. False, nothing
+  // drawn, while tiles it needs are still being read.
+  bool RenderNative(const Viewport& v, bool wait, PixelBuffer* out) {
     std::vector<uint8_t> idx;
     Palette pal;
+    std::vector<std::pair<int32_t, Bytes>> files;
     if (v.metresPerPixel == kNativeMetresPerPixel) {
       // Whole metres at the corner, so that the pixels are a map's.
-      const int32_t x = static_cast<int32_t>(std::floor(v.West() + 0.5));
-      const int32_t y = static_cast<int32_t>(std::floor(v.North() + 0.5));
-      ComposeIndices(x, y, v.width, v.height, &idx, &pal);
+      const MapRect rect{static_cast<int32_t>(std::floor(v.West() + 0.5)),
+                         static_cast<int32_t>(std::floor(v.North() + 0.5)), MetresFor(v.width),
+                         MetresFor(v.height)};
+      if (!MarkedFiles(rect, wait, &files)) return false;
+      ComposeIndices(rect, v.width, v.height, files, &idx, &pal);
       for (int32_t j = 0; j < v.height; ++j)
         for (int32_t i = 0; i < v.width; ++i) out->At(i, j) = ColourOf(idx[size_t(j) * v.width + i], pal, i, j);
-      return;
+      return true;
     }
     // Closer: the map of the ground in view, each of its pixels a block.
     const GroundBox g = v.Ground();
     const double west = std::floor(g.west), north = std::ceil(g.north);
     const int32_t cw = static_cast<int32_t>(std::ceil((g.east - west) / kNativeMetresPerPixel)) + 1;
     const int32_t ch = static_cast<int32_t>(std::ceil((north - g.south) / kNativeMetresPerPixel)) + 1;
-    ComposeIndices(static_cast<int32_t>(west), static_cast<int32_t>(north), cw, ch, &idx, &pal);
-    const double sx = double(MetresFor(cw)) / cw, sy = double(MetresFor(ch)) / ch;
+    const MapRect rect{static_cast<int32_t>(west), static_cast<int32_t>(north), MetresFor(cw), MetresFor(ch)};
+    if (!MarkedFiles(rect, wait, &files)) return false;
+    ComposeIndices(rect, cw, ch, files, &idx, &pal);
+    const double sx = double(rect.w) / cw, sy = double(rect.h) / ch;
     std::vector<int32_t> column(v.width);
     for (int32_t i = 0; i < v.width; ++i) {
       const double gx = v.West() + (i + 0.5) * v.metresPerPixel;
@@ -534,25 +659,25 @@ class CLibraryPicture::Impl {
       const uint8_t* src = idx.data() + size_t(row) * cw;
       for (int32_t i = 0; i < v.width; ++i) out->At(i, j) = ColourOf(src[column[i]], pal, i, j);
     }
+    return true;
   }
 
-  void RenderFar(const Viewport& v, const RenderOptions& options, PixelBuffer* out,
-                 RenderReport* report) {
-    const int32_t level = OverviewLevel(v.metresPerPixel);
+  // Farther than native, from the level's overviews (or, while a level
+  // below the cache's is being read, the cache's finest).
+  void RenderFar(const Viewport& v, int32_t level, bool wait, PixelBuffer* out, RenderReport* report) {
     report->level = level;
     splat_.Reset(v);
     const std::vector<int32_t> inView = TilesIn(v.Ground());
     report->tilesInView = static_cast<int32_t>(inView.size());
     std::vector<std::pair<int32_t, bool>> blank;  // (tile, unreadable), drawn after
     for (int32_t i : inView) {
-      GroundBox box;
-      bool unreadable = false;
-      const uint8_t* image = Image(i, level, options.wait, &box, &unreadable);
-      if (image) {
-        splat_.Add(image, static_cast<int32_t>(LevelSide(level)), box);
+      const Drawn d = Image(i, level, wait);
+      if (!d.exact) report->complete = false;
+      if (d.rgb) {
+        splat_.Add(d.rgb, d.side, d.box);
       } else {
-        if (!unreadable) report->complete = false;
-        blank.push_back({i, unreadable});
+        if (!d.unreadable) report->complete = false;
+        blank.push_back({i, d.unreadable});
       }
     }
     splat_.Resolve(kNoTileColour, out);
@@ -651,11 +776,15 @@ int CLibraryPicture::Render(const Viewport& v, const RenderOptions& options, Pix
     return 0;
   }
   RenderReport done;
-  if (v.metresPerPixel <= kNativeMetresPerPixel) {
-    impl_->RenderNative(v, &buffer);
+  if (v.metresPerPixel > kNativeMetresPerPixel) {
+    impl_->RenderFar(v, OverviewLevel(v.metresPerPixel), options.wait, &buffer, &done);
+  } else if (impl_->RenderNative(v, options.wait, &buffer)) {
     done.tilesInView = static_cast<int32_t>(impl_->TilesIn(v.Ground()).size());
   } else {
-    impl_->RenderFar(v, options, &buffer, &done);
+    // Its tiles are on their way: the finest overviews meanwhile.
+    impl_->RenderFar(v, kCacheFirstLevel, false, &buffer, &done);
+    done.level = 0;
+    done.complete = false;
   }
   if (options.outlines && v.metresPerPixel <= kOutlineMetresPerPixel) impl_->DrawOutlines(v, &buffer, &done);
   if (options.scaleBar) impl_->DrawScaleBar(v, &buffer, &done);

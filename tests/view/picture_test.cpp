@@ -3,8 +3,10 @@
 // without a readable tile is marked.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "platform/Bytes.h"
 #include "support/CatalogueSupport.h"
@@ -101,8 +103,15 @@ TEST(LibraryPicture, ZoomedOutPixelsAreMeansOfTheMap) {
     PixelBuffer got;
     view::RenderOptions options;
     options.outlines = options.scaleBar = false;
-    ASSERT_EQ(picture.Render(v, options, &got, &report), 1);
-    EXPECT_TRUE(report.complete);
+    // Levels below the cache's are read off this thread: the picture is
+    // drawn from the overviews meanwhile, and whole once the reader is done.
+    for (int round = 0;; ++round) {
+      const uint64_t seen = picture.Generation();
+      ASSERT_EQ(picture.Render(v, options, &got, &report), 1);
+      if (report.complete) break;
+      ASSERT_LT(round, 200) << "never complete";
+      while (picture.Generation() == seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     int worst = 0;
     for (int32_t j = 0; j < side; ++j) {
       for (int32_t i = 0; i < side; ++i) {

@@ -76,5 +76,36 @@ refused-size 304000 2786000 2147484 2
 beyond-bitmap 304000 2786000 2000000000 2000000000 --metres
 REQUESTS
 
+# The map window's picture: the same PNG from both, each building its
+# overviews into a cache folder of its own.
+mkdir "$work/linux/cache" "$work/windows/cache"
+while read -r what args; do
+  n=$((n + 1))
+  set +e
+  # shellcheck disable=SC2086
+  XDG_CACHE_HOME="$work/linux/cache" "$linux" --db "$work/linux/STBDB.bin" view $args \
+    "$work/linux/$n.png" >/dev/null 2>&1
+  l=$?
+  # shellcheck disable=SC2086
+  LOCALAPPDATA="$(winpath "$work/windows/cache")" "$wine_run" "$windows" \
+    --db "$(winpath "$work/windows/STBDB.bin")" view $args "$(winpath "$work/windows/$n.png")" >/dev/null 2>&1
+  w=$?
+  set -e
+  check "view $what" $l $w
+  if [ -f "$work/linux/$n.png" ] || [ -f "$work/windows/$n.png" ]; then
+    cmp "$work/linux/$n.png" "$work/windows/$n.png" || {
+      echo "FAIL view $what: the pictures differ" >&2
+      failures=$((failures + 1))
+    }
+  fi
+  echo "view $what: exit $l, $( [ -f "$work/linux/$n.png" ] && echo "pictures compared" || echo "no picture")"
+done <<'VIEWS'
+native 300001 2789999 native 640x400
+closer 301234 2788765 0.8 333x222
+zoomed-out 291000 2799000 7.3 500x300
+whole-library 290000 2800000 40 700x700
+one-pixel 304000 2786000 100 1x1
+VIEWS
+
 [ "$failures" -eq 0 ] || { echo "$failures differences" >&2; exit 1; }
 echo "Linux and Windows outputs are identical"
