@@ -75,10 +75,6 @@ int RunView(const Invocation& given) {
 
   view::CLibraryPicture picture(catalogue->Records(), cache);
   const view::Viewport v = view::Viewport::FromCorner(x, y, mpp, width, height);
-  if (view::OverviewLevel(mpp) >= view::kCacheFirstLevel) {
-    picture.StartOverviews(v.ToGround({width / 2.0, height / 2.0}));
-    picture.WaitForOverviews();
-  }
   view::RenderOptions options;
   options.outlines = false;
   options.scaleBar = false;
@@ -87,6 +83,8 @@ int RunView(const Invocation& given) {
   if (!picture.Render(v, options, &buffer)) return Failure("view: " + std::string(ReasonText(Reason::kOutOfMemory)));
   const std::string& out = inv.args[4];
   Reason why = Reason::kNone;
+  // The overviews it had to build, for the next view (and the window).
+  picture.SaveOverviews();
   if (!view::WriteRgbPng(out.c_str(), buffer, &why))
     return Failure("cannot write " + out + ": " + std::string(ReasonText(why)));
   if (!quiet) Print(out + ": " + std::to_string(width) + " \xC3\x97 " + std::to_string(height) + " px\n");

@@ -33,8 +33,8 @@ constexpr uint8_t kPending = 0, kBuilding = 1, kReady = 2, kUnreadable = 3;
 constexpr uint32_t kSmallOffset = LevelOffset(4);
 // What the rendering thread keeps of recent tiles: their files, and their
 // images at levels 0 to 3.
-constexpr size_t kFileBudget = size_t{48} << 20;
-constexpr size_t kImageBudget = size_t{96} << 20;
+constexpr size_t kFileBudget = size_t{32} << 20;
+constexpr size_t kImageBudget = size_t{64} << 20;
 constexpr int32_t kFileLevel = 0xFF;
 constexpr uint64_t Key(int32_t tile, int32_t level) { return (uint64_t(uint32_t(tile)) << 8) | uint32_t(level); }
 
@@ -72,6 +72,7 @@ class CLibraryPicture::Impl {
     bool inCacheFile = false;
     uint64_t blockAt = 0;
     std::vector<uint8_t> whole;
+    const CacheEntry* cached = nullptr;  // its entry in the cache file's index, if any
   };
 
   Impl(std::span<const STBRecord> records, std::string cachePath)
@@ -151,9 +152,12 @@ class CLibraryPicture::Impl {
   // Builds tile i's overviews now, unless another thread has it. True when
   // it ends ready or unreadable.
   bool Build(int32_t i) {
+    ReadIndex();
     Tile& t = tiles_[i];
     uint8_t expected = kPending;
     if (!t.state.compare_exchange_strong(expected, kBuilding)) return expected >= kReady;
+    if (Adopt(t)) return true;
+    built_.fetch_add(1);
     FileStampValue stamp;
     CSTBFile file;
     Reason reason = Reason::kFileUnreadable;
@@ -181,60 +185,64 @@ class CLibraryPicture::Impl {
     generation_.fetch_add(1);
   }
 
-  // Opens the cache file and takes from it every entry whose tile is as it
-  // was; anything wrong with the file leaves the tiles to be built.
-  void ReadCache() {
-    if (cachePath_.empty()) return;
-    platform::File file;
-    uint32_t length = 0;
-    if (!platform::OpenForRead(cachePath_.c_str(), &file) || !platform::FileLength32(file, &length))
-      return;
-    std::vector<uint8_t> head(kCacheHeaderBytes);
-    size_t got = 0;
-    if (!platform::ReadFully(file, head.data(), head.size(), &got) || got != head.size()) return;
-    const uint64_t indexBytes = uint64_t{platform::LoadLE32(head.data() + 24)} |
-                                (uint64_t{platform::LoadLE32(head.data() + 28)} << 32);
-    if (indexBytes < kCacheHeaderBytes || indexBytes > length) return;
-    head.resize(static_cast<size_t>(indexBytes));
-    if (!platform::ReadFullyAt(file, 0, head.data(), head.size(), &got) || got != head.size()) return;
-    std::vector<CacheEntry> entries;
-    if (!ParseCacheIndex(head, length, &entries)) return;
-    std::vector<const CacheEntry*> byPath(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) byPath[i] = &entries[i];
-    std::stable_sort(byPath.begin(), byPath.end(),
-                     [](const CacheEntry* a, const CacheEntry* b) { return a->path < b->path; });
-    {
+  // Reads the cache file's index once, before any tile is built: each
+  // tile it lists is then taken from it by Build while the tile's file is
+  // as it was. Anything wrong with the file leaves the tiles to be built.
+  void ReadIndex() {
+    std::call_once(indexOnce_, [&] {
+      if (cachePath_.empty()) return;
+      platform::File file;
+      uint32_t length = 0;
+      if (!platform::OpenForRead(cachePath_.c_str(), &file) || !platform::FileLength32(file, &length))
+        return;
+      std::vector<uint8_t> head(kCacheHeaderBytes);
+      size_t got = 0;
+      if (!platform::ReadFully(file, head.data(), head.size(), &got) || got != head.size()) return;
+      const uint64_t indexBytes = uint64_t{platform::LoadLE32(head.data() + 24)} |
+                                  (uint64_t{platform::LoadLE32(head.data() + 28)} << 32);
+      if (indexBytes < kCacheHeaderBytes || indexBytes > length) return;
+      head.resize(static_cast<size_t>(indexBytes));
+      if (!platform::ReadFullyAt(file, 0, head.data(), head.size(), &got) || got != head.size()) return;
+      if (!ParseCacheIndex(head, length, &entries_)) return;
+      std::vector<const CacheEntry*> byPath(entries_.size());
+      for (size_t i = 0; i < entries_.size(); ++i) byPath[i] = &entries_[i];
+      std::stable_sort(byPath.begin(), byPath.end(),
+                       [](const CacheEntry* a, const CacheEntry* b) { return a->path < b->path; });
       std::lock_guard<std::mutex> lock(store_);
       cacheFile_ = std::move(file);
-    }
-    for (Tile& t : tiles_) {
-      if (cancel_) return;
-      const auto it = std::lower_bound(
-          byPath.begin(), byPath.end(), t.path,
-          [](const CacheEntry* e, const std::string& p) { return e->path < p; });
-      if (it == byPath.end() || (*it)->path != t.path) continue;
-      const CacheEntry& e = **it;
-      FileStampValue now;
-      if (!platform::FileStamp(t.path.c_str(), &now.length, &now.modified) || !(now == e.stamp))
-        continue;
-      uint8_t expected = kPending;
-      if (!t.state.compare_exchange_strong(expected, kBuilding)) continue;
-      if (e.ready) {
-        {
-          std::lock_guard<std::mutex> lock(store_);
-          t.inCacheFile = true;
-          t.blockAt = e.blockOffset;
-        }
-        t.fileLeft = e.left;
-        t.fileTop = e.top;
-      } else {
-        t.reason = e.reason;
+      for (Tile& t : tiles_) {
+        const auto it = std::lower_bound(
+            byPath.begin(), byPath.end(), t.path,
+            [](const CacheEntry* e, const std::string& p) { return e->path < p; });
+        if (it == byPath.end() || (*it)->path != t.path) continue;
+        t.cached = *it;
+        t.inCacheFile = true;
+        t.blockAt = t.cached->blockOffset;
       }
-      t.stamp = e.stamp;
-      t.fromCache = true;
-      fromCache_.fetch_add(1);
-      Finish(t, e.ready ? kReady : kUnreadable);
+    });
+  }
+  std::once_flag indexOnce_;
+  std::vector<CacheEntry> entries_;
+  std::atomic<int32_t> built_{0};  // tiles built from their files, not taken from the cache
+
+  // Takes tile t from the cache when its file is as the cache saw it.
+  bool Adopt(Tile& t) {
+    if (!t.cached) return false;
+    const CacheEntry& e = *t.cached;
+    FileStampValue now;
+    if (!platform::FileStamp(t.path.c_str(), &now.length, &now.modified) || !(now == e.stamp))
+      return false;
+    if (e.ready) {
+      t.fileLeft = e.left;
+      t.fileTop = e.top;
+    } else {
+      t.reason = e.reason;
     }
+    t.stamp = e.stamp;
+    t.fromCache = true;
+    fromCache_.fetch_add(1);
+    Finish(t, e.ready ? kReady : kUnreadable);
+    return true;
   }
 
   // Writes every tile that is done into a new cache file, their blocks
@@ -245,15 +253,20 @@ class CLibraryPicture::Impl {
     std::vector<Tile*> kept;
     for (Tile& t : tiles_) {
       const uint8_t s = t.state.load(std::memory_order_acquire);
-      if (s != kReady && s != kUnreadable) continue;
       if (t.path.empty() || t.path.size() > platform::kMaxPathBytes) continue;
       CacheEntry e;
-      e.path = t.path;
-      e.stamp = t.stamp;
-      e.left = t.fileLeft;
-      e.top = t.fileTop;
-      e.ready = s == kReady;
-      e.reason = t.reason;
+      if (s == kReady || s == kUnreadable) {
+        e.path = t.path;
+        e.stamp = t.stamp;
+        e.left = t.fileLeft;
+        e.top = t.fileTop;
+        e.ready = s == kReady;
+        e.reason = t.reason;
+      } else if (s == kPending && t.cached) {
+        e = *t.cached;  // not looked at this time: kept as the file had it
+      } else {
+        continue;
+      }
       entries.push_back(std::move(e));
       kept.push_back(&t);
     }
@@ -280,7 +293,9 @@ class CLibraryPicture::Impl {
     if (!committed || !platform::OpenForRead(cachePath_.c_str(), &reopened)) {
       // Blocks that were in the old file are to be had no more.
       for (Tile& t : tiles_) {
-        if (t.inCacheFile) t.state.store(kPending);
+        if (!t.inCacheFile) continue;
+        t.cached = nullptr;
+        t.state.store(kPending);
       }
       return;
     }
@@ -292,6 +307,13 @@ class CLibraryPicture::Impl {
     }
   }
 
+  // The cache file rewritten when tiles were built since it was read.
+  void Save() {
+    if (running_ || built_.load() == 0) return;
+    WriteCache();
+    built_ = 0;
+  }
+
   void Work() {
     while (!cancel_) {
       const int32_t k = next_.fetch_add(1);
@@ -301,8 +323,7 @@ class CLibraryPicture::Impl {
   }
 
   void Lead(int32_t threads) {
-    ReadCache();
-    const int32_t before = fromCache_.load();
+    ReadIndex();
     std::vector<std::thread> helpers;
     for (int32_t i = 1; i < threads; ++i) {
       try {
@@ -317,8 +338,7 @@ class CLibraryPicture::Impl {
       cancelled_ = true;
       return;
     }
-    // Built anew or read fresh: rewrite unless the file gave everything.
-    if (before != static_cast<int32_t>(tiles_.size())) WriteCache();
+    if (built_.load() > 0) WriteCache();
     finished_ = true;
     generation_.fetch_add(1);
   }
@@ -751,6 +771,7 @@ bool CLibraryPicture::StartOverviews(GroundPoint near, int32_t threads) {
 }
 void CLibraryPicture::CancelOverviews() { impl_->CancelOverviews(); }
 void CLibraryPicture::WaitForOverviews() { impl_->Wait(); }
+void CLibraryPicture::SaveOverviews() { impl_->Save(); }
 
 OverviewProgress CLibraryPicture::Progress() const {
   OverviewProgress p;

@@ -117,9 +117,10 @@ class CLibraryPicture {
   GroundBox Extent() const;
   int32_t TileCount() const;
 
-  // Reads the cache file, then builds every tile's overviews that it did
-  // not hold on `threads` worker threads (at least 1), the tiles nearest
-  // `near` first, and writes the cache file anew when anything was built.
+  // Builds every tile's overviews on `threads` worker threads (at least
+  // 1), the tiles nearest `near` first, taking from the cache file those
+  // whose tile files are as it saw them, and writes the cache file anew
+  // when anything was built.
   // A cache that is missing, of another version, truncated or damaged is
   // rebuilt silently; an entry whose tile file changed (length or time) is
   // built again. Returns false when the workers could not start (memory);
@@ -130,6 +131,10 @@ class CLibraryPicture {
   void CancelOverviews();
   // Waits for the workers to finish (tests, tessary-cli).
   void WaitForOverviews();
+  // Rewrites the cache file when tiles were built outside the workers
+  // since it was read (a render that waited, as tessary-cli's does), the
+  // cache's other entries kept. Nothing while the workers run.
+  void SaveOverviews();
   OverviewProgress Progress() const;
   // Moves whenever a tile became ready or unreadable: the window's cue to
   // render again.

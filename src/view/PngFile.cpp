@@ -1,4 +1,4 @@
-// Layout: docs/formats/view-png.md.
+// Layout: docs/formats/png.md, "The map window's picture".
 #include "view/PngFile.h"
 
 #include <zlib.h>

@@ -161,4 +161,25 @@ TEST_F(CachedPicture, ATileChangedSinceIsReadAgainAndShownAsItIsNow) {
   for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].pixels, after[i].pixels) << i;
 }
 
+// tessary-cli's way: no workers, the tiles in view built as they are
+// drawn, and the cache rewritten with them afterwards.
+TEST_F(CachedPicture, ARenderThatWaitedSavesWhatItBuilt) {
+  {
+    view::CLibraryPicture picture(records_, cache_);
+    // The western two of the four tiles, 1/8 of native.
+    const float west = records_[0].fLeft, north = records_[0].fTop;
+    const view::Viewport v = view::Viewport::FromCorner(west, north, 8 * view::kNativeMetresPerPixel, 100, 250);
+    view::RenderOptions options;
+    options.wait = true;
+    view::PixelBuffer out;
+    ASSERT_EQ(picture.Render(v, options, &out), 1);
+    picture.SaveOverviews();
+  }
+  view::OverviewProgress progress;
+  Pictures(&progress);
+  EXPECT_EQ(progress.fromCache, 2);
+  Pictures(&progress);
+  EXPECT_EQ(progress.fromCache, 4);
+}
+
 }  // namespace
