@@ -64,8 +64,8 @@ class CLibraryPicture::Impl {
     float fileLeft = 0, fileTop = 0;  // the corner the file's head held
     FileStampValue stamp;
     bool fromCache = false;
-    // Levels 4 to 6, as in a cache block from kSmallOffset: kept once built,
-    // or read from the cache file when first drawn.
+    // Levels 4 to 6, as in a cache block from kSmallOffset, once built here;
+    // a tile taken from the cache file has its levels read when drawn.
     std::vector<uint8_t> small;
     // Where its whole block lies: in the cache file or the scratch file, at
     // blockAt; or, when neither could take it, in `whole`. Under store_.
@@ -534,12 +534,7 @@ class CLibraryPicture::Impl {
     if (s != kReady) return d;
     d.box = {t.fileLeft, t.bottom, t.right, t.fileTop};
     d.side = static_cast<int32_t>(LevelSide(level));
-    if (level > kCacheFirstLevel) {
-      if (t.small.empty()) {
-        std::vector<uint8_t> small(kCacheBlockBytes - kSmallOffset);
-        if (!ReadBlock(t, kSmallOffset, small.data(), small.size())) return d;
-        t.small = std::move(small);
-      }
+    if (level > kCacheFirstLevel && !t.small.empty()) {
       d.rgb = t.small.data() + (LevelOffset(level) - kSmallOffset);
       return d;
     }

@@ -8,7 +8,6 @@
 
 #include "platform/Bytes.h"
 #include "platform/File.h"
-#include "pdf/Deflater.h"
 
 namespace view {
 namespace {
@@ -56,27 +55,32 @@ bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason) {
   if (!file.Write(kSignature, sizeof kSignature) || !WriteChunk(file, "IHDR", ihdr, sizeof ihdr))
     return fail(file.LastReason());
 
-  std::vector<uint8_t> pending;
-  pending.reserve(kChunkData);
+  // One zlib stream of the filtered rows, Z_RLE (runs alone, no search
+  // for matches: a map's rows are runs, and it is several times faster),
+  // written out in IDAT chunks as its buffer fills.
+  std::vector<uint8_t> pending(kChunkData);
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return fail(Reason::kOutOfMemory);
+  zs.next_out = pending.data();
+  zs.avail_out = static_cast<uInt>(pending.size());
   bool written = true;
-  pdf::Deflater deflater;
-  auto out = [&](const uint8_t* data, size_t n) {
-    while (n > 0) {
-      const size_t take = std::min(n, kChunkData - pending.size());
-      pending.insert(pending.end(), data, data + take);
-      data += take;
-      n -= take;
-      if (pending.size() == kChunkData) {
+  auto pump = [&](int flush) {
+    for (;;) {
+      const int status = deflate(&zs, flush);
+      if (status == Z_STREAM_ERROR) return false;
+      if (zs.avail_out == 0) {
         written = written && WriteChunk(file, "IDAT", pending.data(), pending.size());
-        pending.clear();
+        zs.next_out = pending.data();
+        zs.avail_out = static_cast<uInt>(pending.size());
+        continue;
       }
+      if (flush == Z_FINISH ? status == Z_STREAM_END : zs.avail_in == 0) return written;
     }
-    return written;
   };
-  if (!deflater.Begin(out)) return fail(deflater.LastReason());
   const size_t rowBytes = 3 * static_cast<size_t>(picture.width);
   std::vector<uint8_t> row(1 + rowBytes), above(rowBytes, 0), line(rowBytes);
-  for (int32_t y = 0; y < picture.height; ++y) {
+  bool ok = true;
+  for (int32_t y = 0; y < picture.height && ok; ++y) {
     const uint32_t* src = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
     for (int32_t x = 0; x < picture.width; ++x) {
       line[3 * x] = static_cast<uint8_t>(RedOf(src[x]));
@@ -85,10 +89,16 @@ bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason) {
     }
     row[0] = y == 0 ? 0 : 2;  // None, then Up: each byte less the one above it
     for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = static_cast<uint8_t>(line[i] - above[i]);
-    if (!deflater.Put(row.data(), row.size())) return fail(written ? deflater.LastReason() : file.LastReason());
+    zs.next_in = row.data();
+    zs.avail_in = static_cast<uInt>(row.size());
+    ok = pump(Z_NO_FLUSH);
     above.swap(line);
   }
-  if (!deflater.Finish() || !written) return fail(written ? deflater.LastReason() : file.LastReason());
+  ok = ok && pump(Z_FINISH);
+  const size_t tail = pending.size() - zs.avail_out;
+  deflateEnd(&zs);
+  if (!ok) return fail(written ? Reason::kOutOfMemory : file.LastReason());
+  pending.resize(tail);
   if (!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size()))
     return fail(file.LastReason());
   if (!WriteChunk(file, "IEND", nullptr, 0) || !file.Commit()) return fail(file.LastReason());

@@ -9,7 +9,7 @@ namespace view {
 
 // Replaces the file at path with the picture (platform::FileReplacement:
 // the earlier file stays whole on failure). Rows are filtered with "Up"
-// (the first with "None") and deflated by zlib at level 1, so
+// (the first with "None") and deflated by zlib (level 1, runs only: Z_RLE), so
 // that one picture gives the same bytes on every system. On false *reason
 // (may be null) says why.
 bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason = nullptr);

@@ -39,7 +39,8 @@ class Splatter {
   Viewport view_;
   int32_t width_ = 0, height_ = 0;
   std::vector<float> sums_;  // red, green, blue, weight for each pixel
-  std::vector<float> line_;  // one source row resampled across, four floats a pixel
+  std::vector<float> source_;  // one source row, four floats a pixel
+  std::vector<float> line_;    // that row resampled across, four floats a pixel
   Axis cols_, rows_;
 };
 
