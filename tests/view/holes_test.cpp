@@ -1,0 +1,89 @@
+// Ground without a tile and tiles that cannot be read: neutral ground and
+// hatching, near and far, and the reason a hover shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "support/DemoTiles.h"
+#include "support/TileBuilder.h"
+#include "view/Picture.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+bool Hatched(uint32_t p) { return p == view::kHatchColour || p == view::kUnreadableColour; }
+
+TEST(Holes, UnreadableTilesAreHatchedWithTheirReasonAndEmptyGroundIsNeutral) {
+  TempDir dir;
+  const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
+  // records: 0 north-west, 1 south-west, 2 north-east, 3 south-east.
+  std::filesystem::remove(testsupport::FromUtf8(records[1].szPath));
+  std::filesystem::resize_file(testsupport::FromUtf8(records[3].szPath), 1000);
+  view::CLibraryPicture picture(records, "");
+  ASSERT_TRUE(picture.StartOverviews({0, 0}));
+  picture.WaitForOverviews();
+
+  struct Case {
+    int tile;
+    view::TileState state;
+    Reason reason;
+  } cases[] = {
+      {0, view::TileState::kReady, Reason::kNone},
+      {1, view::TileState::kUnreadable, Reason::kFileUnreadable},
+      {3, view::TileState::kUnreadable, Reason::kTileTooShort},
+  };
+  for (const Case& c : cases) {
+    const STBRecord& r = records[c.tile];
+    view::TileInfo info;
+    ASSERT_TRUE(picture.TileAt({r.fLeft + 100.0, r.fTop - 100.0}, &info));
+    EXPECT_EQ(info.index, c.tile);
+    EXPECT_EQ(info.state, c.state) << c.tile;
+    EXPECT_EQ(info.reason, c.reason) << c.tile;
+  }
+  view::TileInfo none;
+  EXPECT_FALSE(picture.TileAt({records[0].fLeft - 10.0, records[0].fTop}, &none));
+
+  // Near (native) and far (1/8, from the overviews): sample the middle of
+  // each tile and the ground west of the library.
+  for (double factor : {1.0, 8.0}) {
+    const double mpp = factor * view::kNativeMetresPerPixel;
+    const double west = records[0].fLeft - 1000.0, north = records[0].fTop;
+    const view::Viewport v = view::Viewport::FromCorner(std::floor(west), north, mpp,
+                                                        static_cast<int32_t>(8000 / mpp),
+                                                        static_cast<int32_t>(6600 / mpp));
+    view::RenderOptions options;
+    options.wait = true;
+    options.outlines = options.scaleBar = false;
+    view::PixelBuffer out;
+    view::RenderReport report;
+    ASSERT_EQ(picture.Render(v, options, &out, &report), 1);
+    EXPECT_TRUE(report.complete);
+    auto at = [&](double gx, double gy) {
+      const view::ScreenPoint p = v.ToScreen({gx, gy});
+      return out.At(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    };
+    auto middle = [&](int tile) {
+      const STBRecord& r = records[tile];
+      return at(0.5 * (r.fLeft + r.fRight) + 3, 0.5 * (r.fTop + r.fBottom));
+    };
+    EXPECT_FALSE(Hatched(middle(0))) << factor;
+    EXPECT_NE(middle(0), view::kNoTileColour) << factor;
+    EXPECT_TRUE(Hatched(middle(1))) << factor;
+    EXPECT_TRUE(Hatched(middle(3))) << factor;
+    EXPECT_EQ(at(west + 200, north - 2000), view::kNoTileColour) << factor;
+    // The stripes run across the tile: both colours show in it.
+    int stripes = 0, between = 0;
+    const STBRecord& r = records[1];
+    for (double x = r.fLeft + 200; x < r.fRight - 200; x += mpp) {
+      const uint32_t p = at(x, 0.5 * (r.fTop + r.fBottom));
+      stripes += p == view::kHatchColour;
+      between += p == view::kUnreadableColour;
+    }
+    EXPECT_GT(stripes, 0) << factor;
+    EXPECT_GT(between, stripes) << factor;
+  }
+}
+
+}  // namespace
