@@ -185,7 +185,8 @@ int RunMap(const Invocation& given) {
   if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
   const bool pdf = !inv.args.empty() && print::IsPdfPath(inv.args.back());
   if (!pdf && sheetGiven) {
-    return UsageError("map: --scale, --paper, --orientation, --grid and --title are for OUT.pdf");
+    return UsageError(
+        "map: --scale, --paper, --orientation, --grid, --title and --magnetic-lines are for OUT.pdf");
   }
   if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
@@ -195,6 +196,10 @@ int RunMap(const Invocation& given) {
   if (pdf) {
     code = TakeSheetPlace(&inv, datum, &sheet);
     if (code != kExitOk) return code;
+    if (sheet.magneticLines && !datum.known) {
+      return UsageError("map --magnetic-lines: magnetic north on the grid needs the library's "
+                        "datum: pass --datum twd97 or --datum twd67 (or set TESSARY_DATUM)");
+    }
   } else if (datum.optionGiven && !MapUsesPlace(inv)) {
     return UsageError("map: --datum and --zone go with --corner, --centre, --gpx or OUT.pdf");
   }

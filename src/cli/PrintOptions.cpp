@@ -65,6 +65,10 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
     *given = true;
     o.sheet.title = value;
   }
+  if (TakeFlag(inv, "--magnetic-lines")) {
+    *given = true;
+    o.magneticLines = true;
+  }
   o.date = print::Today();
   *options = o;
   return true;

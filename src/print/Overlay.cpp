@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "print/Compass.h"
 #include "print/PdfText.h"
 #include "print/TrackDrawing.h"
 
@@ -219,7 +220,9 @@ void DrawOverlay(const SheetLayout& l, const Ground& g, const PrintOptions& o,
                  std::string* content) {
   if (o.grid == GridLines::kWithOther) *content += OtherGrid(l, g, o);
   DrawTrack(l, g, o.track, content);
-  if (o.datumKnown) *content += Ticks(l, g, o) + NorthArrow(l, g, o);
+  if (o.datumKnown) *content += Ticks(l, g, o);
+  // With magnetic north known the declination diagram shows north instead.
+  if (o.datumKnown && !CompassOfSheet(g, o, nullptr)) *content += NorthArrow(l, g, o);
 }
 
 std::vector<std::string> OverlayNotes(const Ground& g, const PrintOptions& o) {

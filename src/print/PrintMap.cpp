@@ -18,6 +18,7 @@
 #include "compose/MapSink.h"
 #include "pdf/ImageDeflater.h"
 #include "pdf/PdfWriter.h"
+#include "print/Compass.h"
 #include "print/NoTile.h"
 #include "print/Overlay.h"
 #include "print/PdfText.h"
@@ -79,11 +80,15 @@ class SheetDrawing {
          Num(l_.mapY) + " cm /Im1 Do Q\n";
     s += overImage;
     if (options_.grid != GridLines::kNone) s += Grid();
+    DrawMagneticLines(l_, g_, options_, &s);
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
          Num(l_.mapHeight) + " re S\n";
     DrawOverlay(l_, g_, options_, &s);
     s += ScaleBar();
-    s += Notes();
+    NotesExtent notes{};
+    s += Notes(&notes);
+    DrawCompass(l_, g_, options_, notes, &s);
+    DrawGridReferenceBox(l_, g_, options_, &s);
     return s;
   }
 
@@ -165,7 +170,8 @@ class SheetDrawing {
     return s;
   }
 
-  std::string Notes() const {
+  // The notes, and *extent where they end.
+  std::string Notes(NotesExtent* extent) const {
     std::string s;
     const double top = l_.pageHeight - Points(kMarginMm) - kTitleSize;
     if (!options_.sheet.title.empty()) {
@@ -175,8 +181,11 @@ class SheetDrawing {
     std::vector<std::string> lines = {Rectangle(g_)};
     for (std::string& line : OverlayNotes(g_, options_)) lines.push_back(std::move(line));
     lines.push_back(options_.date.empty() ? std::string() : "Printed " + options_.date);
+    *extent = {l_.mapX, y};
     for (const std::string& line : lines) {
-      if (!line.empty()) s += Text(l_.mapX, y, 7, line, Align::kLeft);
+      if (line.empty()) continue;
+      s += Text(l_.mapX, y, 7, line, Align::kLeft);
+      *extent = {std::max(extent->right, l_.mapX + TextWidth(line, 7)), y};
       y -= Points(3.5);
     }
     return s;

@@ -24,6 +24,8 @@ struct PrintOptions {
   geo::Datum datum = geo::Datum::kTwd97;
   int zone = geo::kZone121;
   GridLines grid = GridLines::kKilometres;
+  // Magnetic-north lines across the map every kilometre (print/Compass.h).
+  bool magneticLines = false;
   geo::Track track;       // drawn when not empty
   std::string trackName;  // as the notes name it, e.g. the file's name
 };
