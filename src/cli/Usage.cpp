@@ -52,6 +52,7 @@ constexpr Command kCommands[] = {
      "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
      "--orientation auto|portrait|landscape, --title TEXT (Chinese too),\n"
      "--grid none|km|km,other (km; other: the other datum's grid in blue);\n"
+     "--magnetic-lines: magnetic-north lines every km (needs the datum);\n"
      "with --datum (or TESSARY_DATUM) georeferenced, with minute ticks of\n"
      "latitude/longitude and a north arrow; --gpx FILE draws the track and\n"
      "waypoints (and gives the rectangle when none is given)",

@@ -66,6 +66,7 @@ PrintChoices ReadPrintChoices(const ISettingsStore& settings) {
                            &choices.sheet.orientation);
   GridByName(settings.GetProfileString(kPrintSection, "Grid", ""), &choices.grid);
   choices.sheet.title = settings.GetProfileString(kPrintSection, "Title", "");
+  choices.magneticLines = settings.GetProfileInt(kPrintSection, "MagneticLines", 0) == 1;
   return choices;
 }
 
@@ -77,6 +78,7 @@ bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices) {
        ok;
   ok = settings.WriteProfileString(kPrintSection, "Grid", GridName(choices.grid)) && ok;
   ok = settings.WriteProfileString(kPrintSection, "Title", choices.sheet.title) && ok;
+  ok = settings.WriteProfileInt(kPrintSection, "MagneticLines", choices.magneticLines ? 1 : 0) && ok;
   return ok;
 }
 
@@ -85,6 +87,7 @@ print::PrintOptions ReadPrintSettings(const ISettingsStore& settings, const Libr
   print::PrintOptions options;
   options.sheet = choices.sheet;
   options.grid = choices.grid;
+  options.magneticLines = choices.magneticLines;
   // The zone is the default one, where the library's tiles lie.
   options.datumKnown = library.known;
   options.datum = library.datum;

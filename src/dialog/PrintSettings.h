@@ -17,6 +17,7 @@ inline constexpr char kPrintSection[] = "Print";
 struct PrintChoices {
   print::SheetRequest sheet;  // scale, paper, orientation, title
   print::GridLines grid = print::GridLines::kKilometres;
+  bool magneticLines = false;  // magnetic-north lines every kilometre (with a datum)
 };
 
 // "none", "km" or "both" (any case), as the section stores the grid. On
@@ -27,12 +28,12 @@ const char* PaperName(print::Paper paper);
 const char* OrientationName(print::Orientation orientation);
 
 // The stored choices: "Scale" (N of 1:N), "Paper" (a4, a3, letter),
-// "Orientation" (auto, portrait, landscape), "Grid" (none, km, both) and
-// "Title", each where it is stored and valid. A value missing or not valid
+// "Orientation" (auto, portrait, landscape), "Grid" (none, km, both),
+// "Title" and "MagneticLines" (1 on, 0 off), each where it is stored and valid. A value missing or not valid
 // gives the default, as every setting of the dialog does, and nothing is
 // said.
 PrintChoices ReadPrintChoices(const ISettingsStore& settings);
-// Stores all five; false when a write failed.
+// Stores all six; false when a write failed.
 bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices);
 
 // The sheet options for a save, dated today: the stored choices, georeferenced

@@ -443,12 +443,15 @@ TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
     int32_t scale;  // 0: not stored
     const char* datum;
     Strings cliOptions;
+    int32_t magneticLines = 0;  // 0: not stored
   } cases[] = {
       {"map.pdf", nullptr, nullptr, 0, nullptr, {}},
       {"Map.PDF", "A3", "landscape", 50000, "TWD97",
        {"--paper", "a3", "--orientation", "landscape", "--scale", "50000", "--datum", "twd97"}},
       {"map.pdf", "A5", "sideways", 4999, "wgs84", {}},  // none valid: the defaults
       {"map.pdf", "letter", nullptr, 100001, "twd67", {"--paper", "letter", "--datum", "twd67"}},
+      {"map.pdf", nullptr, nullptr, 0, "twd97", {"--datum", "twd97", "--magnetic-lines"}, 1},
+      {"map.pdf", nullptr, nullptr, 0, "twd97", {"--datum", "twd97"}, 2},  // not 0 or 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.paper ? c.paper : "-"));
@@ -458,6 +461,7 @@ TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
     if (c.orientation) settings.texts["Print/Orientation"] = c.orientation;
     if (c.scale) settings.numbers["Print/Scale"] = c.scale;
     if (c.datum) settings.texts["Print/Datum"] = c.datum;
+    if (c.magneticLines) settings.numbers["Print/MagneticLines"] = c.magneticLines;
     OpenReady(c.name);
     const std::string path = out + c.name;
     std::filesystem::remove(path);

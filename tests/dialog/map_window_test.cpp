@@ -187,6 +187,7 @@ TEST_F(MapWindowTest, PrintChoicesRoundTripAndBadValuesGiveTheDefaults) {
   choices.sheet.orientation = print::Orientation::kLandscape;
   choices.sheet.title = "七星山 步道";
   choices.grid = print::GridLines::kWithOther;
+  choices.magneticLines = true;
   ASSERT_TRUE(WritePrintChoices(settings, choices));
   EXPECT_EQ(settings.texts["Print/Grid"], "both");
   EXPECT_EQ(settings.texts["Print/Paper"], "a3");
@@ -196,6 +197,7 @@ TEST_F(MapWindowTest, PrintChoicesRoundTripAndBadValuesGiveTheDefaults) {
   EXPECT_EQ(back.sheet.orientation, print::Orientation::kLandscape);
   EXPECT_EQ(back.sheet.title, "七星山 步道");
   EXPECT_EQ(back.grid, print::GridLines::kWithOther);
+  EXPECT_TRUE(back.magneticLines);
 
   settings.texts["Print/Grid"] = "lines";
   settings.numbers["Print/Scale"] = 100001;
