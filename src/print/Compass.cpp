@@ -208,17 +208,18 @@ GridReference GridReferenceOf(const Ground& g) {
   GridReference r;
   r.east100 = static_cast<int64_t>(FloorDiv(g.x + g.width / 2, 100));
   r.north100 = static_cast<int64_t>(FloorDiv(g.y - g.height / 2, 100));
-  auto km = [](int64_t hundreds) {
-    const int64_t whole = static_cast<int64_t>(FloorDiv(static_cast<double>(hundreds), 10));
-    return std::to_string(whole) + "." + std::to_string(hundreds - whole * 10);
+  // Kilometres and tenths, and the hundreds of metres modulo 1000.
+  auto whole = [](int64_t hundreds) {
+    return static_cast<long long>(FloorDiv(static_cast<double>(hundreds), 10));
   };
-  auto three = [](int64_t hundreds) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%03d", static_cast<int>(((hundreds % 1000) + 1000) % 1000));
-    return std::string(text);
-  };
-  r.point = "(" + km(r.east100) + ", " + km(r.north100) + ")";
-  r.figures = three(r.east100) + " " + three(r.north100);
+  auto tenths = [&](int64_t hundreds) { return static_cast<long long>(hundreds - whole(hundreds) * 10); };
+  auto three = [](int64_t hundreds) { return static_cast<int>(((hundreds % 1000) + 1000) % 1000); };
+  char text[96];
+  std::snprintf(text, sizeof text, "(%lld.%lld, %lld.%lld)", whole(r.east100), tenths(r.east100),
+                whole(r.north100), tenths(r.north100));
+  r.point = text;
+  std::snprintf(text, sizeof text, "%03d %03d", three(r.east100), three(r.north100));
+  r.figures = text;
   return r;
 }
 
