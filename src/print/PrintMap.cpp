@@ -183,9 +183,10 @@ class SheetDrawing {
     lines.push_back(options_.date.empty() ? std::string() : "Printed " + options_.date);
     *extent = {l_.mapX, y};
     for (const std::string& line : lines) {
-      if (line.empty()) continue;
-      s += Text(l_.mapX, y, 7, line, Align::kLeft);
-      *extent = {std::max(extent->right, l_.mapX + TextWidth(line, 7)), y};
+      if (!line.empty()) {
+        s += Text(l_.mapX, y, 7, line, Align::kLeft);
+        *extent = {std::max(extent->right, l_.mapX + TextWidth(line, 7)), y};
+      }
       y -= Points(3.5);
     }
     return s;
