@@ -44,6 +44,8 @@ int32_t MetresFor(int32_t pixels) {
 }
 
 constexpr uint32_t kOutlineColour = Rgb(0x60, 0x60, 0x60);
+// Screen pixels resampled at once: 16 MiB of sums, a whole 1280 × 800 frame.
+constexpr int32_t kStripPixels = 1 << 20;
 
 }  // namespace
 
@@ -679,13 +681,26 @@ class CLibraryPicture::Impl {
 
   // Farther than native, from the level's overviews (or, while a level
   // below the cache's is being read, the cache's finest).
+  // Farther than native, from the level's overviews (or, while a level
+  // below the cache's is being read, the cache's finest), a strip of rows
+  // at a time so that the sums stay small on an 8K screen.
   void RenderFar(const Viewport& v, int32_t level, bool wait, PixelBuffer* out, RenderReport* report) {
     report->level = level;
+    report->tilesInView = static_cast<int32_t>(TilesIn(v.Ground()).size());
+    const int32_t strip = std::max<int32_t>(1, kStripPixels / v.width);
+    for (int32_t top = 0; top < v.height; top += strip) {
+      const int32_t rows = std::min(strip, v.height - top);
+      const Viewport sv = Viewport::FromCorner(v.West(), v.North() - top * v.metresPerPixel,
+                                               v.metresPerPixel, v.width, rows);
+      RenderStrip(sv, level, wait, top, out, report);
+    }
+  }
+
+  void RenderStrip(const Viewport& v, int32_t level, bool wait, int32_t top, PixelBuffer* out,
+                   RenderReport* report) {
     splat_.Reset(v);
-    const std::vector<int32_t> inView = TilesIn(v.Ground());
-    report->tilesInView = static_cast<int32_t>(inView.size());
     std::vector<std::pair<int32_t, bool>> blank;  // (tile, unreadable), drawn after
-    for (int32_t i : inView) {
+    for (int32_t i : TilesIn(v.Ground())) {
       const Drawn d = Image(i, level, wait);
       if (!d.exact) report->complete = false;
       if (d.rgb) {
@@ -695,7 +710,7 @@ class CLibraryPicture::Impl {
         blank.push_back({i, d.unreadable});
       }
     }
-    splat_.Resolve(kNoTileColour, out);
+    splat_.Resolve(kNoTileColour, out->pixels.data() + size_t(top) * v.width);
     for (const auto& [i, unreadable] : blank) {
       const Tile& t = tiles_[i];
       const ScreenPoint nw = v.ToScreen({t.left, t.top}), se = v.ToScreen({t.right, t.bottom});
@@ -706,7 +721,7 @@ class CLibraryPicture::Impl {
       for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
           if (splat_.Weight(x, y) >= 0.5f) continue;
-          out->At(x, y) = unreadable ? HatchAt(x, y) : kPendingColour;
+          out->At(x, top + y) = unreadable ? HatchAt(x, top + y) : kPendingColour;
         }
     }
   }

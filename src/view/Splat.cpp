@@ -47,28 +47,20 @@ void Splatter::Add(const uint8_t* rgb, int32_t side, const GroundBox& box) {
   const int32_t c1 = cols_.first[u1 - u0 - 1] + cols_.count[u1 - u0 - 1];
   if (c0 >= c1) return;
   line_.resize(size_t(4) * (c1 - c0));
-  source_.resize(size_t(4) * (u1 - u0));
   for (int32_t r = r0; r < r1; ++r) {
     const int32_t ri = r - r0;
     if (rows_.count[ri] == 0) continue;
-    // The row's pixels as four floats each (red, green, blue, 1), so that
-    // every step below is the same four-wide multiply and add.
-    const uint8_t* s = rgb + 3u * (size_t(r) * side + u0);
-    for (int32_t ui = 0; ui < u1 - u0; ++ui, s += 3) {
-      float* f = source_.data() + 4 * ui;
-      f[0] = s[0];
-      f[1] = s[1];
-      f[2] = s[2];
-      f[3] = 1.0f;
-    }
     // Across first: the source row resampled onto the screen's columns.
     std::fill(line_.begin(), line_.end(), 0.0f);
-    for (int32_t ui = 0; ui < u1 - u0; ++ui) {
+    const uint8_t* s = rgb + 3u * (size_t(r) * side + u0);
+    for (int32_t ui = 0; ui < u1 - u0; ++ui, s += 3) {
       const float* w = cols_.weight.data() + cols_.at[ui];
-      const float* f = source_.data() + 4 * ui;
       float* l = line_.data() + 4 * (cols_.first[ui] - c0);
       for (int32_t k = 0; k < cols_.count[ui]; ++k, l += 4) {
-        for (int c = 0; c < 4; ++c) l[c] += w[k] * f[c];
+        l[0] += w[k] * s[0];
+        l[1] += w[k] * s[1];
+        l[2] += w[k] * s[2];
+        l[3] += w[k];
       }
     }
     // Then down: the row into each screen row it overlaps.
@@ -81,10 +73,9 @@ void Splatter::Add(const uint8_t* rgb, int32_t side, const GroundBox& box) {
   }
 }
 
-void Splatter::Resolve(uint32_t ground, PixelBuffer* out) const {
+void Splatter::Resolve(uint32_t ground, uint32_t* p) const {
   const float back[3] = {float(RedOf(ground)), float(GreenOf(ground)), float(BlueOf(ground))};
   const float* a = sums_.data();
-  uint32_t* p = out->pixels.data();
   for (size_t i = 0; i < size_t(width_) * height_; ++i, a += 4) {
     const float w = a[3];
     if (!(w > 0.0f)) {

@@ -23,9 +23,9 @@ class Splatter {
   // How much of pixel (x, y) is covered, 0 to 1 or a little more where
   // images overlap.
   float Weight(int32_t x, int32_t y) const { return sums_[4 * (size_t(y) * width_ + x) + 3]; }
-  // Writes every pixel: the mean colour, blended with `ground` by the share
-  // not covered.
-  void Resolve(uint32_t ground, PixelBuffer* out) const;
+  // Writes every pixel, rows top first from `pixels` on: the mean colour,
+  // blended with `ground` by the share not covered.
+  void Resolve(uint32_t ground, uint32_t* pixels) const;
 
  private:
   // For each source column (or row), the first screen pixel it overlaps,
@@ -39,8 +39,7 @@ class Splatter {
   Viewport view_;
   int32_t width_ = 0, height_ = 0;
   std::vector<float> sums_;  // red, green, blue, weight for each pixel
-  std::vector<float> source_;  // one source row, four floats a pixel
-  std::vector<float> line_;    // that row resampled across, four floats a pixel
+  std::vector<float> line_;  // one source row resampled across, four floats a pixel
   Axis cols_, rows_;
 };
 

@@ -134,4 +134,31 @@ TEST(LibraryPicture, ZoomedOutPixelsAreMeansOfTheMap) {
   }
 }
 
+// Views the picture refuses, and the smallest and largest it draws.
+TEST(LibraryPicture, OutputsFromOnePixelTo8KAndViewsItRefuses) {
+  TempDir dir;
+  const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
+  CLibraryPicture picture(records, "");
+  const view::GroundBox all = picture.Extent();
+  for (double factor : {0.25, 1.0, 3.0, 40.0}) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{7680, 4320}}) {
+      if (w > 1 && (factor == 0.25 || factor == 3.0)) continue;  // 8K: native and far suffice
+      const Viewport v = Viewport::FromCorner(all.west, all.north, factor * view::kNativeMetresPerPixel, w, h);
+      const PixelBuffer got = Render(picture, v);
+      EXPECT_EQ(got.width, w);
+      EXPECT_EQ(got.pixels.size(), size_t(w) * h);
+      EXPECT_NE(got.At(0, 0), view::kNoTileColour) << factor;  // the library's corner tile
+    }
+  }
+  PixelBuffer untouched;
+  untouched.width = 3;
+  const double nan = std::nan("");
+  for (const Viewport& bad : {Viewport::FromCorner(0, 0, 1, 0, 10), Viewport::FromCorner(0, 0, 1, 10, 20000),
+                              Viewport::FromCorner(nan, 0, 1, 10, 10), Viewport::FromCorner(0, 0, 0.01, 10, 10),
+                              Viewport::FromCorner(0, 0, 2e6, 10, 10)}) {
+    EXPECT_EQ(picture.Render(bad, {}, &untouched), 0);
+    EXPECT_EQ(untouched.width, 3);
+  }
+}
+
 }  // namespace
