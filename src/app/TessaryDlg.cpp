@@ -13,9 +13,12 @@
 #include <utility>
 
 #include "app/DialogLayout.h"
+#include "app/MapWindow.h"
 #include "app/Prompts.h"
 #include "dialog/Messages.h"
+#include "catalogue/Location.h"
 #include "dialog/resource.h"
+#include "view/OverviewCache.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ QString FromUtf8(std::string_view text) {
 CTessaryDlg::CTessaryDlg(ISettingsStore& settings, CDialogPrompts& prompts, QString appName,
                          std::string databasePath, QWidget* parent)
     : QDialog(parent),
+      m_settings(settings),
       m_prompts(prompts),
       m_strAppName(std::move(appName)),
       m_hIcon(QStringLiteral(":/rose.png")),
@@ -79,7 +83,10 @@ CTessaryDlg::CTessaryDlg(ISettingsStore& settings, CDialogPrompts& prompts, QStr
   CreateControls();
 }
 
-CTessaryDlg::~CTessaryDlg() = default;
+CTessaryDlg::~CTessaryDlg() {
+  // The map window goes first: it holds on to the commands.
+  delete m_pMapWindow.data();
+}
 
 void CTessaryDlg::CreateControls() {
   setObjectName(QStringLiteral("IDD_TESSARY_DIALOG"));
@@ -111,10 +118,11 @@ void CTessaryDlg::CreateControls() {
       connect(button, &QPushButton::clicked, this, [this, nId] { m_commands.OnCommand(nId); });
     }
   }
-  // What the user types into the rectangle's fields moves the map window's.
-  for (const int nId : {IDC_X1, IDC_Y1, IDC_WIDTH, IDC_HEIGHT}) {
-    connect(qobject_cast<QLineEdit*>(GetDlgItem(nId)), &QLineEdit::textEdited, this,
-            [this] { m_commands.OnRectangleTyped(); });
+  // The rectangle's fields and the output name, however they change, are
+  // what the map window shows.
+  for (const int nId : {IDC_X1, IDC_Y1, IDC_WIDTH, IDC_HEIGHT, IDC_TOPO_FILE}) {
+    connect(qobject_cast<QLineEdit*>(GetDlgItem(nId)), &QLineEdit::textChanged, this,
+            [this] { m_commands.OnFieldsChanged(); });
   }
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
           &CTessaryDlg::OnHelp);
@@ -133,8 +141,6 @@ bool CTessaryDlg::OnInitDialog() {
   m_bInitialised = true;
   setWindowIcon(m_hIcon);
   m_commands.OnInitDialog();
-  // Until the map window is built its button stays, disabled.
-  GetDlgItem(IDC_MAP_WINDOW)->setEnabled(false);
   GetDlgItem(IDOK)->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -228,7 +234,24 @@ void CTessaryDlg::EndWaitCursor() {
 }
 
 void CTessaryDlg::EndDialog(int nResult) {
+  if (m_pMapWindow) m_pMapWindow->close();
   done(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void CTessaryDlg::ShowMapWindow() {}
+CMapWindow* CTessaryDlg::MapWindow() const { return m_pMapWindow.data(); }
+
+void CTessaryDlg::ShowMapWindow() {
+  if (!m_pMapWindow) {
+    // The overview cache of this catalogue: beside it in a portable copy.
+    CatalogueLocation location;
+    const bool portable = FindCatalogue(&location) && location.portable &&
+                          location.path == m_commands.Catalogue().DatabasePath();
+    std::string cache;
+    view::OverviewCachePath(m_commands.Catalogue().DatabasePath(), portable, &cache);
+    m_pMapWindow =
+        new CMapWindow(m_commands, m_settings, m_prompts, m_strAppName, std::move(cache), this);
+  }
+  m_pMapWindow->show();
+  m_pMapWindow->raise();
+  m_pMapWindow->activateWindow();
+}

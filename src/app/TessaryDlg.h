@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "dialog/TessaryCommands.h"
 
 class CDialogPrompts;
+class CMapWindow;
 
 class CTessaryDlg : public QDialog, private IDialogView {
   Q_OBJECT
@@ -52,6 +54,8 @@ class CTessaryDlg : public QDialog, private IDialogView {
   void SetDlgItemInt(int nId, int32_t value) { m_commands.SetItemInt(nId, value); }
 
   const CTileCatalogue& Catalogue() const { return m_commands.Catalogue(); }
+  // The map window, once the 地圖... button opened it; else null.
+  CMapWindow* MapWindow() const;
   const QIcon& Icon() const { return m_hIcon; }
 
   // Where the icon is drawn in a client area of the given size when the
@@ -85,6 +89,7 @@ class CTessaryDlg : public QDialog, private IDialogView {
   void EndDialog(int nResult) override;
   void ShowMapWindow() override;
 
+  ISettingsStore& m_settings;
   CDialogPrompts& m_prompts;
   QString m_strAppName;
   QIcon m_hIcon;
@@ -92,4 +97,5 @@ class CTessaryDlg : public QDialog, private IDialogView {
   CTessaryCommands m_commands;
   bool m_bInitialised = false;
   int m_nWaitDepth = 0;  // a scan is running while the wait cursor is up
+  QPointer<CMapWindow> m_pMapWindow;  // once opened; a child window of the dialog
 };

@@ -78,8 +78,9 @@ class IDialogView {
 class IMapWindowLink {
  public:
   virtual ~IMapWindowLink() = default;
-  // The rectangle's fields were edited: the window draws the new rectangle.
-  virtual void RectangleTyped() = 0;
+  // The rectangle's fields or the output name changed: the window draws
+  // the new rectangle, and the sheets when the output is a PDF.
+  virtual void FieldsChanged() = 0;
   // A scan changed the catalogue: the window shows the library afresh.
   virtual void CatalogueChanged() = 0;
 };

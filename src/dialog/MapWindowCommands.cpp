@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "dialog/GeoText.h"
+#include "dialog/ReasonText.h"
 #include "geo/PointText.h"
 #include "platform/Path.h"
 
 namespace {
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
 
 // Whole metres within 32 bits, or false.
 bool WholeMetres(double metres, int32_t* out) {
@@ -26,6 +34,11 @@ std::string CMapWindowCommands::Title() const {
 }
 
 bool CMapWindowCommands::ChooseDatum(const LibraryDatum& datum, std::string* why) {
+  // The datum belongs to folders: with none catalogued there is nothing to keep it for.
+  if (m_dialog.Catalogue().Count() == 0) {
+    if (why) *why = "圖庫還沒有圖檔: 請先在對話框按「選擇目錄...」, 再選擇它的大地基準.";
+    return false;
+  }
   if (!m_dialog.SetDatum(datum)) {
     if (why) *why = "大地基準沒有存進設定.";
     return false;
@@ -70,7 +83,7 @@ bool CMapWindowCommands::PointOnGrid(std::string_view text, geo::GridPoint* out,
 
 bool CMapWindowCommands::CentreRectangleAt(std::string_view text, std::string* why) {
   geo::GridPoint centre;
-  FieldRectangle r;
+  MapRect r;
   if (!PointOnGrid(text, &centre, why)) return false;
   if (!m_dialog.GetFieldRectangle(&r)) {
     *why = "圖幅的寬或高太大.";
@@ -150,4 +163,69 @@ void CMapWindowCommands::StorePlace(const WindowPlace& place) {
   m_settings.WriteProfileInt(kMapWindowSection, "Top", place.top);
   m_settings.WriteProfileInt(kMapWindowSection, "Width", place.width);
   m_settings.WriteProfileInt(kMapWindowSection, "Height", place.height);
+}
+
+MapRect CMapWindowCommands::Rectangle() const {
+  MapRect r;
+  if (!m_dialog.GetFieldRectangle(&r)) return {};
+  return r;
+}
+
+MapRect CMapWindowCommands::DragRectangle(const MapRect& rect) {
+  return m_dialog.SetFieldRectangle(rect);
+}
+
+view::Overlays CMapWindowCommands::Overlays() const {
+  view::Overlays overlays;
+  overlays.rect = Rectangle();
+  overlays.hasRect = overlays.rect.HasArea();
+  const geo::Track& track = Track();
+  for (const auto& line : track.lines) {
+    std::vector<view::GroundPoint>& points = overlays.lines.emplace_back();
+    points.reserve(line.size());
+    for (const geo::GridPoint& p : line) points.push_back({p.x, p.y});
+  }
+  for (const geo::TrackWaypoint& w : track.waypoints) {
+    overlays.waypoints.push_back({{w.at.x, w.at.y}, w.name});
+  }
+  if (overlays.hasRect && m_dialog.OutputIsPdf()) {
+    // A rectangle the print refuses simply shows no sheets; the status says why.
+    view::SheetOutlines(overlays.rect, Print().sheet, &overlays.sheets);
+  }
+  return overlays;
+}
+
+std::string CMapWindowCommands::StatusText() const {
+  const MapRect rect = Rectangle();
+  const bool pdf = m_dialog.OutputIsPdf();
+  const PrintChoices print = Print();
+  const view::RectFigures f =
+      view::FiguresOf(m_dialog.Catalogue().Records(), rect, pdf ? &print.sheet : nullptr);
+  std::string text = "矩形 " + Fixed(f.widthKm, 1) + " × " + Fixed(f.heightKm, 1) + " 公里";
+  if (f.sizeReason != Reason::kNone) return text + ": " + FileReasonText(f.sizeReason);
+  text += ", " + std::to_string(f.widthPixels) + " × " + std::to_string(f.heightPixels) +
+          " 像素, BMP " + Fixed(f.bitmapBytes / 1048576.0, 1) + " MB";
+  if (f.uncoveredShare > 0) text += ", 無圖檔 " + Fixed(f.uncoveredShare * 100.0, 0) + "%";
+  if (pdf) {
+    text += ", PDF 1:" + std::to_string(print.sheet.scale) + " ";
+    if (f.sheetsReason != Reason::kNone) return text + FileReasonText(f.sheetsReason);
+    text += std::to_string(f.sheets) + " 張";
+  }
+  return text;
+}
+
+std::string CMapWindowCommands::CursorText(view::GroundPoint at) const {
+  const LibraryDatum library = Datum();
+  const view::CursorReadout r = view::ReadCursor(at, library.known ? &library.datum : nullptr);
+  std::string text = "X " + Fixed(std::round(r.grid.x), 0) + "  Y " + Fixed(std::round(r.grid.y), 0);
+  if (!library.known) return text + "  (大地基準未知)";
+  if (!r.hasLatLon) return text + "  (" + GeoReasonText(r.geoReason) + ")";
+  text += "  WGS84 " + Fixed(r.wgs84.latitude, 6) + ", " + Fixed(r.wgs84.longitude, 6) + "  " +
+          view::FormatDms(r.wgs84.latitude, true) + " " +
+          view::FormatDms(r.wgs84.longitude, false);
+  if (r.hasOther) {
+    text += std::string("  ") + (r.otherDatum == geo::Datum::kTwd67 ? "TWD67" : "TWD97") + " X " +
+            Fixed(std::round(r.other.x), 0) + " Y " + Fixed(std::round(r.other.y), 0);
+  }
+  return text;
 }

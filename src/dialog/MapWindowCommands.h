@@ -14,6 +14,9 @@
 #include "dialog/SettingsStore.h"
 #include "dialog/TessaryCommands.h"
 #include "geo/Taiwan.h"
+#include "view/Overlays.h"
+#include "view/RectEdit.h"
+#include "view/Status.h"
 
 // Where the window stands on the screen, pixels; kept in the section
 // "MapWindow" ("Left", "Top", "Width", "Height").
@@ -38,7 +41,8 @@ class CMapWindowCommands {
   LibraryDatum Datum() const { return m_dialog.Datum(); }
   // The user's choice for every catalogued folder. A track held is read
   // again onto the new datum's grid; where that fails it is let go, and
-  // *why (may be null) says so. False when the choice could not be stored.
+  // *why (may be null) says so. False, with *why, when nothing is catalogued
+  // or the choice could not be stored.
   bool ChooseDatum(const LibraryDatum& datum, std::string* why);
 
   // A point as `tessary-cli convert` reads it onto the library's grid: a
@@ -59,6 +63,24 @@ class CMapWindowCommands {
   // whole metres (the fields then round the size to whole kilometres, at
   // least the track's). False, fields untouched, without a track.
   bool FitRectangleToTrack(std::string* why);
+
+  // The dialog's rectangle on the ground; empty when its fields give none.
+  MapRect Rectangle() const;
+  // A drag in the window: into the dialog's fields, which round the size
+  // to whole kilometres; returns the rectangle they now give.
+  MapRect DragRectangle(const MapRect& rect);
+
+  // What the window draws over the library: the rectangle, the track with
+  // its waypoints, and for a PDF output the sheets a print takes.
+  view::Overlays Overlays() const;
+  // The status line: the rectangle's size in km and pixels, the bitmap's
+  // MB, the share without tiles, and for a PDF the sheets at the chosen
+  // scale and paper.
+  std::string StatusText() const;
+  // The read-out under the cursor: the grid X Y always; with the datum the
+  // WGS84 latitude and longitude, decimal and in degrees, minutes and
+  // seconds, and the other datum's grid.
+  std::string CursorText(view::GroundPoint at) const;
 
   PrintChoices Print() const { return ReadPrintChoices(m_settings); }
   bool SetPrint(const PrintChoices& choices) { return WritePrintChoices(m_settings, choices); }

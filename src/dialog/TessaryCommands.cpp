@@ -249,19 +249,16 @@ void CTessaryCommands::OnCancel() { m_view.EndDialog(IDCANCEL); }
 
 void CTessaryCommands::OnMapWindow() { m_view.ShowMapWindow(); }
 
-void CTessaryCommands::OnRectangleTyped() {
-  if (m_pMapWindow) m_pMapWindow->RectangleTyped();
+void CTessaryCommands::OnFieldsChanged() {
+  if (m_pMapWindow) m_pMapWindow->FieldsChanged();
 }
 
-bool CTessaryCommands::GetFieldRectangle(FieldRectangle* out) const {
+bool CTessaryCommands::GetFieldRectangle(MapRect* out) const {
   const Rectangle r = ReadRectangle();
-  FieldRectangle metres{r.x, r.y, 0, 0};
-  if (!KilometresToMetres(r.w, &metres.w) || !KilometresToMetres(r.h, &metres.h)) return false;
-  *out = metres;
-  return true;
+  return MapRectFromKilometres(r.x, r.y, r.w, r.h, out);
 }
 
-FieldRectangle CTessaryCommands::SetFieldRectangle(const FieldRectangle& metres) {
+MapRect CTessaryCommands::SetFieldRectangle(const MapRect& metres) {
   // Whole kilometres, as the fields and the settings have always held the
   // size; a rectangle never shrinks to nothing.
   auto kilometres = [](int32_t m) {
@@ -274,6 +271,10 @@ FieldRectangle CTessaryCommands::SetFieldRectangle(const FieldRectangle& metres)
   SetItemInt(IDC_HEIGHT, kilometres(metres.h));
   const Rectangle r = ReadRectangle();
   return {r.x, r.y, r.w * 1000, r.h * 1000};
+}
+
+bool CTessaryCommands::OutputIsPdf() const {
+  return print::IsPdfPath(m_view.GetItemText(IDC_TOPO_FILE));
 }
 
 LibraryDatum CTessaryCommands::Datum() const {

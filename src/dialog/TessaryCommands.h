@@ -12,17 +12,11 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/Host.h"
 #include "compose/Compose.h"
+#include "compose/MapRect.h"
 #include "dialog/DialogView.h"
 #include "dialog/LibraryDatum.h"
 #include "dialog/SettingsStore.h"
 #include "geo/Track.h"
-
-// A rectangle in metres: west edge x, north edge y, width w eastward and
-// height h southward.
-struct FieldRectangle {
-  int32_t x = 0, y = 0, w = 0, h = 0;
-  friend bool operator==(const FieldRectangle&, const FieldRectangle&) = default;
-};
 
 // The section that holds every setting, and the value names.
 inline constexpr char kSettingsSection[] = "Dialog";
@@ -61,19 +55,24 @@ class CTessaryCommands final : private TessaryHost {
   void OnHelp();          // F1
   void OnMapWindow();     // open the map window
 
-  // The map window, while one is open: told when the rectangle is typed and
-  // when a scan changed the catalogue. Borrowed; null detaches it.
+  // The map window, while one is open: told when the rectangle or the
+  // output name changed and when a scan changed the catalogue. Borrowed;
+  // null detaches it.
   void AttachMapWindow(IMapWindowLink* link) { m_pMapWindow = link; }
-  // The front end calls this when the user edited X, Y, W or H.
-  void OnRectangleTyped();
+  // The front end calls this when the text of X, Y, W, H or the output
+  // name changed.
+  void OnFieldsChanged();
 
   // The rectangle of the fields in metres. False when a field's kilometres
   // do not fit 32-bit metres; *out is written only on success.
-  bool GetFieldRectangle(FieldRectangle* out) const;
+  bool GetFieldRectangle(MapRect* out) const;
   // The map window's rectangle into the fields: X and Y as given, W and H
   // as whole kilometres (nearest, at least 1), the unit the fields hold.
   // Returns the rectangle the fields now give.
-  FieldRectangle SetFieldRectangle(const FieldRectangle& metres);
+  MapRect SetFieldRectangle(const MapRect& metres);
+
+  // Whether the output field names a PDF: a save then prints sheets.
+  bool OutputIsPdf() const;
 
   // The library's datum, as stored for the catalogued folders
   // (dialog/LibraryDatum.h), and the user's choice of it for all of them.

@@ -27,7 +27,7 @@ using Strings = std::vector<std::string>;
 
 // The link a map window attaches, logging what the dialog told it.
 struct FakeLink final : IMapWindowLink {
-  void RectangleTyped() override { told.push_back("rectangle"); }
+  void FieldsChanged() override { told.push_back("fields"); }
   void CatalogueChanged() override { told.push_back("catalogue"); }
   Strings told;
 };
@@ -96,8 +96,8 @@ class MapWindowTest : public ::testing::Test {
   }
 
   std::string Field(int nId) const { return view.GetItemText(nId); }
-  FieldRectangle Rect() const {
-    FieldRectangle r;
+  MapRect Rect() const {
+    MapRect r;
     EXPECT_TRUE(commands->GetFieldRectangle(&r));
     return r;
   }
@@ -148,7 +148,12 @@ TEST_F(MapWindowTest, TheDatumIsKnownOnlyWhenEveryFolderSaysTheSame) {
 }
 
 TEST_F(MapWindowTest, ChoosingTheDatumStoresItPerFolderAndAFolderAddedLaterIsNotKnown) {
-  Open({tiles});
+  Open({});
+  std::string empty;
+  EXPECT_FALSE(window->ChooseDatum(kTwd97, &empty));  // no folder to keep it for
+  EXPECT_NE(empty.find("選擇目錄"), std::string::npos) << empty;
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
   EXPECT_EQ(window->Title(), "地圖 - 座標系統未知");
   ASSERT_TRUE(window->ChooseDatum(kTwd67, nullptr));
   EXPECT_EQ(settings.texts["Datum/Folder1"], tiles);
@@ -216,7 +221,7 @@ TEST_F(MapWindowTest, PrintChoicesRoundTripAndBadValuesGiveTheDefaults) {
 TEST_F(MapWindowTest, TheWindowsRectangleReachesTheFieldsInWholeKilometres) {
   Open({tiles});
   const struct {
-    FieldRectangle metres;
+    MapRect metres;
     const char* x;
     const char* y;
     const char* w;
@@ -228,7 +233,7 @@ TEST_F(MapWindowTest, TheWindowsRectangleReachesTheFieldsInWholeKilometres) {
       {{0, 0, INT32_MAX, INT32_MAX}, "0", "0", "2147483", "2147483"},  // still fits metres
   };
   for (const auto& c : cases) {
-    const FieldRectangle now = commands->SetFieldRectangle(c.metres);
+    const MapRect now = commands->SetFieldRectangle(c.metres);
     EXPECT_EQ(Field(IDC_X1), c.x);
     EXPECT_EQ(Field(IDC_Y1), c.y);
     EXPECT_EQ(Field(IDC_WIDTH), c.w);
@@ -240,21 +245,21 @@ TEST_F(MapWindowTest, TheWindowsRectangleReachesTheFieldsInWholeKilometres) {
   EXPECT_TRUE(view.Shown().empty());
 }
 
-TEST_F(MapWindowTest, TypingAndScanningTellTheAttachedWindow) {
+TEST_F(MapWindowTest, EditsAndScansTellTheAttachedWindow) {
   Open({tiles});
   FakeLink link;
-  commands->OnRectangleTyped();  // none attached: nothing to tell
+  commands->OnFieldsChanged();  // none attached: nothing to tell
   commands->AttachMapWindow(&link);
   view.fields[IDC_X1] = "305000";
-  commands->OnRectangleTyped();
+  commands->OnFieldsChanged();
   view.answers = {more + "any.stb"};
   commands->OnChooseFolder();
   view.answers = {dir.folder() + "nothing.stb"};  // a folder without tiles changes nothing
   commands->OnChooseFolder();
   commands->AttachMapWindow(nullptr);
-  commands->OnRectangleTyped();
-  EXPECT_EQ(link.told, (Strings{"rectangle", "catalogue"}));
-  EXPECT_EQ(Rect(), (FieldRectangle{305000, 2786000, 2000, 2000}));
+  commands->OnFieldsChanged();
+  EXPECT_EQ(link.told, (Strings{"fields", "catalogue"}));
+  EXPECT_EQ(Rect(), (MapRect{305000, 2786000, 2000, 2000}));
   // The button asks the front end for its window.
   ASSERT_TRUE(commands->OnCommand(IDC_MAP_WINDOW));
   EXPECT_EQ(view.log.back(), "map window");
@@ -302,10 +307,10 @@ TEST_F(MapWindowTest, CentringTheRectangleKeepsItsSizeAndARefusalKeepsTheFields)
   view.fields[IDC_WIDTH] = "3";
   std::string why;
   ASSERT_TRUE(window->CentreRectangleAt("305500 2785500", &why)) << why;
-  EXPECT_EQ(Rect(), (FieldRectangle{304000, 2786500, 3000, 2000}));
+  EXPECT_EQ(Rect(), (MapRect{304000, 2786500, 3000, 2000}));
   EXPECT_FALSE(window->CentreRectangleAt("25.1 121.5", &why));  // no datum
   EXPECT_EQ(why, kChooseDatumText);
-  EXPECT_EQ(Rect(), (FieldRectangle{304000, 2786500, 3000, 2000}));
+  EXPECT_EQ(Rect(), (MapRect{304000, 2786500, 3000, 2000}));
 }
 
 // ---- the track ----
@@ -350,7 +355,7 @@ TEST_F(MapWindowTest, TheRectangleFitsTheTrackWithItsMarginInWholeKilometres) {
   ASSERT_TRUE(window->FitRectangleToTrack(&why)) << why;
   // West 304600 − 500, north 2785500 + 500; east 306400 + 500 (2.8 km on)
   // and south 2784100 − 500 (2.4 km down) reached by whole kilometres.
-  EXPECT_EQ(Rect(), (FieldRectangle{304100, 2786000, 3000, 3000}));
+  EXPECT_EQ(Rect(), (MapRect{304100, 2786000, 3000, 3000}));
 }
 
 TEST_F(MapWindowTest, ChangingTheDatumReadsTheTrackAgainOrLetsItGo) {
@@ -364,6 +369,45 @@ TEST_F(MapWindowTest, ChangingTheDatumReadsTheTrackAgainOrLetsItGo) {
   ASSERT_TRUE(window->ChooseDatum(kUnknown, &why));
   EXPECT_TRUE(commands->Track().empty());
   EXPECT_EQ(why, kChooseDatumText);
+}
+
+// ---- the status line and the cursor ----
+
+TEST_F(MapWindowTest, TheStatusLineGivesTheSizesAndForAPdfTheSheets) {
+  Open({tiles});
+  view.fields[IDC_TOPO_FILE] = "map.bmp";
+  // 2 km × 2 km on one tile of 3251 m: covered whole.
+  EXPECT_EQ(window->StatusText(), "矩形 2.0 × 2.0 公里, 629 × 629 像素, BMP 0.2 MB");
+  view.fields[IDC_WIDTH] = "5";  // beyond the tile's east edge at 307251 m
+  EXPECT_EQ(window->StatusText(), "矩形 5.0 × 2.0 公里, 1574 × 629 像素, BMP 0.5 MB, 無圖檔 35%");
+  view.fields[IDC_TOPO_FILE] = "map.PDF";
+  PrintChoices choices;
+  choices.sheet.scale = 10000;
+  ASSERT_TRUE(window->SetPrint(choices));
+  EXPECT_EQ(window->StatusText(),
+            "矩形 5.0 × 2.0 公里, 1574 × 629 像素, BMP 0.5 MB, 無圖檔 35%, PDF 1:10000 3 張");
+  EXPECT_EQ(window->Overlays().sheets.size(), 3u);
+  view.fields[IDC_WIDTH] = "0";
+  EXPECT_EQ(window->StatusText().rfind("矩形 0.0 × 2.0 公里: ", 0), 0u) << window->StatusText();
+  EXPECT_FALSE(window->Overlays().hasRect);
+}
+
+TEST_F(MapWindowTest, TheCursorReadOutAddsLatitudeLongitudeAndTheOtherGridWithTheDatum) {
+  Open({tiles});
+  EXPECT_EQ(window->CursorText({305500.4, 2785500.6}), "X 305500  Y 2785501  (大地基準未知)");
+  ASSERT_TRUE(window->ChooseDatum(kTwd97, nullptr));
+  const std::string text = window->CursorText({305500, 2785500});
+  geo::LatLon ll{};
+  ASSERT_TRUE(geo::ToLatLon({305500, 2785500}, geo::Datum::kTwd97, geo::kZone121, &ll).ok());
+  char decimal[64];
+  std::snprintf(decimal, sizeof decimal, "WGS84 %.6f, %.6f", ll.latitude, ll.longitude);
+  EXPECT_EQ(text.rfind("X 305500  Y 2785500  ", 0), 0u) << text;
+  EXPECT_NE(text.find(decimal), std::string::npos) << text;
+  EXPECT_NE(text.find("\"N 121°"), std::string::npos) << text;
+  const geo::GridPoint g67 = geo::Twd97ToTwd67({305500, 2785500});
+  EXPECT_NE(text.find("TWD67 X " + std::to_string(std::lround(g67.x))), std::string::npos) << text;
+  // Off the zone, the grid alone and why.
+  EXPECT_NE(window->CursorText({-2000000, 2785500}).find("3°"), std::string::npos);
 }
 
 // ---- what the dialog saves ----
@@ -413,7 +457,7 @@ TEST_F(MapWindowTest, TheOtherDatumsGridWithoutADatumIsRefusedWithHowToChooseIt)
 // ---- the window's place ----
 
 TEST_F(MapWindowTest, TheWindowsPlaceIsKeptWhenItIsSound) {
-  Open({});
+  Open({tiles});
   WindowPlace place;
   EXPECT_FALSE(window->StoredPlace(&place));
   window->StorePlace({-40, 30, 1280, 800});
