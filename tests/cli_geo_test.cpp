@@ -215,6 +215,28 @@ TEST_F(PlaceMap, GpxGivesTheTrackPlusTheMarginRoundedOutward) {
   }
 }
 
+// One stray fix 141 km off the walk: named, and the print it would make is
+// refused for its size before anything is written.
+TEST_F(PlaceMap, AStrayPointIsNamedAndItsRunawayPrintRefused) {
+  const std::string track = dir_ / "stray.gpx";
+  {
+    std::ofstream out(track, std::ios::binary);
+    out << "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+           " <trk><trkseg><trkpt lat=\"25.1826\" lon=\"121.5412\"/>"
+           "<trkpt lat=\"25.1790\" lon=\"121.5450\"/><trkpt lat=\"24.0\" lon=\"121.0\"/>"
+           "<trkpt lat=\"25.1801\" lon=\"121.5399\"/></trkseg></trk>\n"
+           "</gpx>\n";
+  }
+  const std::string pdf = dir_ / "stray.pdf";
+  const Outcome run = Map({"--gpx", track, "--datum", "twd97", pdf});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(Has(run.err, "warning: point 3 (24.000000 121.000000) lies 141 km from the rest of "
+                           "the track, and widens the rectangle to hold it\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "sheets a map is written without asking; add --force")) << run.err;
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
 TEST_F(PlaceMap, RefusesWithoutWritingAnything) {
   const std::string bad = dir_ / "bad.gpx";
   const std::string empty = dir_ / "empty.gpx";

@@ -12,6 +12,9 @@
 #include "geo/Taiwan.h"
 
 class CTileCatalogue;
+namespace geo {
+struct Track;
+}
 namespace print {
 struct PrintOptions;
 }
@@ -118,14 +121,15 @@ int TakeLibraryDatum(Invocation* inv, LibraryDatum* out);
 bool MapUsesPlace(const Invocation& inv);
 // Takes those options and the operands before OUT.bmp from *inv (leaving
 // OUT.bmp the only operand) and writes the rectangle in the library's grid,
-// in metres, and a phrase naming it for the summary. Returns kExitOk, or
+// in metres, and a phrase naming it for the summary. With --gpx the file is
+// read once, its track also into *track unless that is null. Returns kExitOk, or
 // the exit code after printing why not.
 int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& datum, bool metres, bool quiet,
-                          MapRect* rectangle, std::string* summary);
+                          geo::Track* track, MapRect* rectangle, std::string* summary);
 // A sheet's georeference and track: the datum into *sheet, and the track of
 // --gpx read to be drawn. When the operands or --corner/--centre give the
-// rectangle, --gpx is taken from *inv; otherwise it stays there to give the
-// rectangle too. Returns kExitOk, or the exit code after printing why not.
+// rectangle, --gpx is taken from *inv; otherwise it stays there for
+// MapRectangleFromPlace, which reads it for the rectangle and the track. Returns kExitOk, or the exit code after printing why not.
 int TakeSheetPlace(Invocation* inv, const LibraryDatum& datum, print::PrintOptions* sheet);
 
 }  // namespace cli

@@ -11,7 +11,7 @@
 #include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/MapRect.h"
-#include "geo/Gpx.h"
+#include "geo/MapPlace.h"
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
@@ -181,13 +181,6 @@ bool ParseSystem(const std::string& text, System* system) {
   return true;
 }
 
-// Metres to a whole metre within 32 bits; false beyond.
-bool WholeMetres(double value, int32_t* out) {
-  if (!(std::fabs(value) < 2.0e9)) return false;
-  *out = static_cast<int32_t>(value);
-  return true;
-}
-
 }  // namespace
 
 bool TakesValue(std::string_view command, std::string_view option) {
@@ -333,14 +326,20 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
   if (sheet->grid == print::GridLines::kWithOther && library.zone != geo::kZone121) {
     return UsageError("map --grid km,other: the other datum's grid exists in zone 121 only");
   }
-  std::string gpx;
-  if (!TakeValue(inv, "--gpx", &gpx)) return kExitOk;
+  const auto given = std::find_if(inv->values.rbegin(), inv->values.rend(),
+                                  [](const auto& v) { return v.first == "--gpx"; });
+  if (given == inv->values.rend()) return kExitOk;
+  std::string gpx = given->second;
   const bool rectangleGiven = inv->args.size() == 5 || std::any_of(
       inv->values.begin(), inv->values.end(),
       [](const auto& v) { return v.first == "--corner" || v.first == "--centre"; });
-  // Without a rectangle of its own the sheet is the track's, as a bitmap's is.
-  if (!rectangleGiven) inv->values.emplace_back("--gpx", gpx);
   if (!library.known) return UsageError(std::string("map --gpx: ") + kChooseDatum);
+  const size_t slash = gpx.find_last_of("/\\");
+  sheet->trackName = slash == std::string::npos ? gpx : gpx.substr(slash + 1);
+  // Without a rectangle of its own the sheet is the track's, as a bitmap's
+  // is: MapRectangleFromPlace reads the file once for both.
+  if (!rectangleGiven) return kExitOk;
+  TakeValue(inv, "--gpx", &gpx);
   const GeoStatus status = geo::ReadTrack(gpx.c_str(), library.datum, library.zone, &sheet->track);
   if (!status.ok()) {
     std::string where;
@@ -349,13 +348,11 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
     }
     return Failure("map: " + gpx + where + ": " + GeoText(status));
   }
-  const size_t slash = gpx.find_last_of("/\\");
-  sheet->trackName = slash == std::string::npos ? gpx : gpx.substr(slash + 1);
   return kExitOk;
 }
 
 int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool metres, bool quiet,
-                          MapRect* rectangle, std::string* summary) {
+                          geo::Track* track, MapRect* rectangle, std::string* summary) {
   std::string corner, centre, gpx, marginText;
   const bool hasCorner = TakeValue(inv, "--corner", &corner);
   const bool hasCentre = TakeValue(inv, "--centre", &centre);
@@ -381,7 +378,6 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
     return status;
   };
 
-  double west = 0, north = 0, east = 0, south = 0;
   if (hasGpx) {
     if (!datumKnown) return UsageError(std::string("map --gpx: ") + kChooseDatum);
     double margin = 0.5;
@@ -393,23 +389,8 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
                           "'");
       }
     }
-    geo::GpxReader reader(gpx.c_str());
-    geo::GpxPoint point;
-    bool first = true;
-    while (reader.Next(&point)) {
-      geo::GridPoint g;
-      const GeoStatus status = toGrid({point.latitude, point.longitude}, &g);
-      if (!status.ok()) {
-        return Failure("map: " + gpx + " line " + std::to_string(point.line) + " column " +
-                       std::to_string(point.column) + ": " + GeoText(status));
-      }
-      west = first ? g.x : std::fmin(west, g.x);
-      east = first ? g.x : std::fmax(east, g.x);
-      south = first ? g.y : std::fmin(south, g.y);
-      north = first ? g.y : std::fmax(north, g.y);
-      first = false;
-    }
-    const GeoStatus& status = reader.status();
+    geo::TrackExtent extent;
+    const GeoStatus status = geo::ReadTrack(gpx.c_str(), datum, zone, track, &extent);
     if (!status.ok()) {
       std::string where;
       if (status.line) {
@@ -417,14 +398,25 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
       }
       return Failure("map: " + gpx + where + ": " + GeoText(status));
     }
-    const double m = margin * 1000.0;
-    // Outward to whole metres: the rectangle holds every point and margin.
-    int32_t x = 0, y = 0, e = 0, s = 0;
-    if (!WholeMetres(std::floor(west - m), &x) || !WholeMetres(std::ceil(north + m), &y) ||
-        !WholeMetres(std::ceil(east + m), &e) || !WholeMetres(std::floor(south - m), &s)) {
+    fromLatLon = true;
+    if (!quiet && extent.beyondTwd67 > 0) {
+      WarnBeyondTwd67(extent.firstBeyondTwd67);
+      if (extent.beyondTwd67 > 1) {
+        PrintError("tessary-cli: warning: and " + std::to_string(extent.beyondTwd67 - 1) +
+                   " more points of " + gpx + "\n");
+      }
+    }
+    // One stray fix far off the rest makes a map hundreds of kilometres
+    // wide: said, whichever edge it pulls out.
+    for (const geo::StrayPoint& stray : quiet ? std::vector<geo::StrayPoint>{} : extent.Strays()) {
+      PrintError("tessary-cli: warning: point " + std::to_string(stray.number) + " (" +
+                 Fixed(stray.written.latitude, 6) + " " + Fixed(stray.written.longitude, 6) +
+                 ") lies " + std::to_string(static_cast<int64_t>(stray.metres / 1000)) +
+                 " km from the rest of the track, and widens the rectangle to hold it\n");
+    }
+    if (!geo::TrackRectangle(extent, margin * 1000.0, rectangle)) {
       return Failure("map: the track's rectangle does not fit 32-bit metres");
     }
-    *rectangle = MapRect{x, y, e - x, y - s};
   } else {
     const std::string& text = hasCorner ? corner : centre;
     geo::WrittenPoint written;
@@ -451,12 +443,9 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
         return UsageError("map: " + std::string(ReasonText(why)) + " (or use --metres)");
       }
     }
-    const double x = hasCorner ? g.x : g.x - size[0] / 2.0;
-    const double y = hasCorner ? g.y : g.y + size[1] / 2.0;
-    if (!WholeMetres(std::round(x), &rectangle->x) || !WholeMetres(std::round(y), &rectangle->y)) {
+    if (!geo::PointRectangle(g, size[0], size[1], !hasCorner, rectangle)) {
       return Failure("map: the rectangle does not fit 32-bit metres");
     }
-    rectangle->w = size[0], rectangle->h = size[1];
     inv->args.erase(inv->args.begin(), inv->args.begin() + 2);
   }
   *summary = "; rectangle X " + std::to_string(rectangle->x) + " Y " +

@@ -206,7 +206,8 @@ int RunMap(const Invocation& given) {
   MapRect rect;
   std::string placed;  // names the rectangle that a point or a track gave
   if (MapUsesPlace(inv)) {
-    code = MapRectangleFromPlace(&inv, datum, metres, quiet, &rect, &placed);
+    code = MapRectangleFromPlace(&inv, datum, metres, quiet, pdf ? &sheet.track : nullptr, &rect,
+                                 &placed);
     if (code != kExitOk) return code;
   } else {
     if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");

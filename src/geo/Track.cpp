@@ -7,7 +7,12 @@
 namespace geo {
 
 GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out) {
+  return ReadTrack(path, datum, zone, out, nullptr);
+}
+
+GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out, TrackExtent* extent) {
   Track track;
+  TrackExtent box;
   GpxReader reader(path);
   GpxPoint point;
   uint32_t segment = 0;
@@ -19,6 +24,14 @@ GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out) {
       status.column = point.column;
       return status;
     }
+    if (extent) {
+      const LatLon written{point.latitude, point.longitude};
+      box.Add(at, written);
+      if (datum == Datum::kTwd67 && !WithinTwd67Extent(written) && box.beyondTwd67++ == 0) {
+        box.firstBeyondTwd67 = written;
+      }
+    }
+    if (!out) continue;
     if (point.kind == GpxPoint::Kind::kWaypoint) {
       track.waypoints.push_back({at, std::move(point.name)});
       continue;
@@ -34,7 +47,8 @@ GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out) {
     line.push_back(at);
   }
   if (!reader.status().ok()) return reader.status();
-  *out = std::move(track);
+  if (out) *out = std::move(track);
+  if (extent) *extent = std::move(box);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geo/GeoStatus.h"
+#include "geo/MapPlace.h"
 #include "geo/Taiwan.h"
 
 namespace geo {
@@ -34,5 +35,9 @@ inline constexpr double kTrackStep = 1.0;  // metres, a third of a map pixel
 // rule and where (a point off the grid: that point's line and column);
 // *out is written only on success.
 GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out);
+// The same, in the one reading of the file: the track into *out unless it
+// is null, and every point of the file (the ones the lines leave out too)
+// into *extent unless it is null. Both are written only on success.
+GeoStatus ReadTrack(const char* path, Datum datum, int zone, Track* out, TrackExtent* extent);
 
 }  // namespace geo
