@@ -46,16 +46,7 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
   }
   if (TakeValue(inv, "--grid", &value)) {
     *given = true;
-    static constexpr struct {
-      const char* name;
-      print::GridLines lines;
-    } kGrids[] = {{"none", print::GridLines::kNone},
-                  {"km", print::GridLines::kKilometres},
-                  {"km,other", print::GridLines::kWithOther}};
-    bool known = false;
-    for (const auto& g : kGrids) {
-      if (value == g.name) o.grid = g.lines, known = true;
-    }
+    const bool known = print::GridByName(value, &o.grid);
     if (!known) {
       *error = "--grid must be none, km or km,other, not '" + value + "'";
       return false;

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "compose/MapRect.h"
 #include "output/OutputKinds.h"
+#include "print/Sheet.h"
+#include "tiles/TileLayout.h"
 #include "platform/Path.h"
 
 std::string_view ReasonText(Reason reason) {
@@ -31,10 +34,14 @@ std::string_view ReasonText(Reason reason) {
       return "read-only; left as it is";
     case Reason::kDiskFull:
       return "the disk is full";
-    case Reason::kTileTooShort:
-      return "short (under 524400 bytes)";
-    case Reason::kTileTooLong:
-      return "long (over 524400 bytes)";
+    case Reason::kTileTooShort: {
+      static const std::string text = "short (under " + std::to_string(kSTBFileLength) + " bytes)";
+      return text;
+    }
+    case Reason::kTileTooLong: {
+      static const std::string text = "long (over " + std::to_string(kSTBFileLength) + " bytes)";
+      return text;
+    }
     case Reason::kTileInfoSize:
       return "not a tile (info header size is not 40)";
     case Reason::kTileWidth:
@@ -72,8 +79,12 @@ std::string_view ReasonText(Reason reason) {
     }
     case Reason::kCatalogueBusy:
       return "another Tessary is still writing it; gave up waiting";
-    case Reason::kKilometresTooLarge:
-      return "W and H in kilometres must lie between -2147483 and 2147483";
+    case Reason::kKilometresTooLarge: {
+      static const std::string text = "W and H in kilometres must lie between -" +
+                                      std::to_string(kMaxKilometres) + " and " +
+                                      std::to_string(kMaxKilometres);
+      return text;
+    }
     case Reason::kMapTooLarge:
       return "beyond the size limits of a bitmap";
     case Reason::kMapNoPixel:
@@ -95,8 +106,12 @@ std::string_view ReasonText(Reason reason) {
     }
     case Reason::kOutputTooLarge:
       return "larger than a map is written without --force";
-    case Reason::kScaleOutOfRange:
-      return "the scale must lie between 1:5000 and 1:100000";
+    case Reason::kScaleOutOfRange: {
+      static const std::string text = "the scale must lie between 1:" +
+                                      std::to_string(print::kMinScale) + " and 1:" +
+                                      std::to_string(print::kMaxScale);
+      return text;
+    }
     case Reason::kTitleUnprintable:
       return "the title must be one line of UTF-8 text without control characters (and no "
              "character beyond U+FFFF)";

@@ -7,36 +7,6 @@
 #include "platform/Text.h"
 #include "print/PrintFile.h"
 
-namespace {
-
-constexpr struct {
-  print::GridLines grid;
-  const char* name;
-} kGrids[] = {
-    {print::GridLines::kNone, "none"},
-    {print::GridLines::kKilometres, "km"},
-    {print::GridLines::kWithOther, "both"},
-};
-
-}  // namespace
-
-bool GridByName(std::string_view name, print::GridLines* grid) {
-  for (const auto& entry : kGrids) {
-    if (platform::EqualsNoCase(name, entry.name)) {
-      *grid = entry.grid;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* GridName(print::GridLines grid) {
-  for (const auto& entry : kGrids) {
-    if (entry.grid == grid) return entry.name;
-  }
-  return "km";
-}
-
 const char* PaperName(print::Paper paper) {
   switch (paper) {
     case print::Paper::kA3: return "a3";
@@ -64,7 +34,7 @@ PrintChoices ReadPrintChoices(const ISettingsStore& settings) {
   print::PaperByName(settings.GetProfileString(kPrintSection, "Paper", ""), &choices.sheet.paper);
   print::OrientationByName(settings.GetProfileString(kPrintSection, "Orientation", ""),
                            &choices.sheet.orientation);
-  GridByName(settings.GetProfileString(kPrintSection, "Grid", ""), &choices.grid);
+  print::GridByName(settings.GetProfileString(kPrintSection, "Grid", ""), &choices.grid);
   choices.sheet.title = settings.GetProfileString(kPrintSection, "Title", "");
   choices.magneticLines = settings.GetProfileInt(kPrintSection, "MagneticLines", 0) == 1;
   return choices;
@@ -76,7 +46,7 @@ bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices) {
   ok = settings.WriteProfileString(kPrintSection, "Orientation",
                                    OrientationName(choices.sheet.orientation)) &&
        ok;
-  ok = settings.WriteProfileString(kPrintSection, "Grid", GridName(choices.grid)) && ok;
+  ok = settings.WriteProfileString(kPrintSection, "Grid", print::GridName(choices.grid)) && ok;
   ok = settings.WriteProfileString(kPrintSection, "Title", choices.sheet.title) && ok;
   ok = settings.WriteProfileInt(kPrintSection, "MagneticLines", choices.magneticLines ? 1 : 0) && ok;
   return ok;

@@ -20,10 +20,7 @@ struct PrintChoices {
   bool magneticLines = false;  // magnetic-north lines every kilometre (with a datum)
 };
 
-// "none", "km" or "both" (any case), as the section stores the grid. On
-// failure *grid is untouched.
-bool GridByName(std::string_view name, print::GridLines* grid);
-const char* GridName(print::GridLines grid);
+// The grid's names are print's (print/PrintFile.h: GridByName, GridName).
 const char* PaperName(print::Paper paper);
 const char* OrientationName(print::Orientation orientation);
 

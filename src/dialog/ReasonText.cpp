@@ -5,6 +5,8 @@
 #include "compose/MapRect.h"
 #include "dialog/Messages.h"
 #include "output/OutputKinds.h"
+#include "print/Sheet.h"
+#include "tiles/TileLayout.h"
 #include "platform/Path.h"
 
 namespace {
@@ -68,9 +70,9 @@ std::string FileReasonText(Reason reason) {
     case Reason::kDiskFull:
       return "磁碟已滿.";
     case Reason::kTileTooShort:
-      return "不是 STB 地形圖檔 (短於 524400 位元組).";
+      return "不是 STB 地形圖檔 (短於 " + std::to_string(kSTBFileLength) + " 位元組).";
     case Reason::kTileTooLong:
-      return "不是 STB 地形圖檔 (長於 524400 位元組).";
+      return "不是 STB 地形圖檔 (長於 " + std::to_string(kSTBFileLength) + " 位元組).";
     case Reason::kTileInfoSize:
     case Reason::kTileWidth:
     case Reason::kTileHeight:
@@ -119,7 +121,8 @@ std::string FileReasonText(Reason reason) {
     case Reason::kOutputTooLarge:
       return "地圖太大.";
     case Reason::kScaleOutOfRange:
-      return "比例尺須在 1:5000 與 1:100000 之間.";
+      return "比例尺須在 1:" + std::to_string(print::kMinScale) + " 與 1:" +
+             std::to_string(print::kMaxScale) + " 之間.";
     case Reason::kTitleUnprintable:
       return "標題不能有控制字元.";
     case Reason::kTitleTooLong:

@@ -12,6 +12,37 @@ bool IsPdfPath(std::string_view path) {
   return platform::EqualsNoCase(path.substr(path.size() - 4), ".pdf");
 }
 
+namespace {
+
+constexpr struct {
+  GridLines grid;
+  const char* name;
+} kGrids[] = {
+    {GridLines::kNone, "none"},
+    {GridLines::kKilometres, "km"},
+    {GridLines::kWithOther, "both"},
+    {GridLines::kWithOther, "km,other"},
+};
+
+}  // namespace
+
+bool GridByName(std::string_view name, GridLines* grid) {
+  for (const auto& entry : kGrids) {
+    if (platform::EqualsNoCase(name, entry.name)) {
+      *grid = entry.grid;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* GridName(GridLines grid) {
+  for (const auto& entry : kGrids) {
+    if (entry.grid == grid) return entry.name;
+  }
+  return "km";
+}
+
 std::string Today() {
   const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const std::chrono::year_month_day date(days);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "print/PrintOptions.h"
 #include "print/Sheet.h"
 
 namespace print {
@@ -18,6 +19,14 @@ bool IsPdfPath(std::string_view path);
 // True for a scale a sheet may be printed at: N of 1:N within [kMinScale,
 // kMaxScale].
 inline bool IsPrintScale(int32_t scale) { return scale >= kMinScale && scale <= kMaxScale; }
+
+// The grids by name, in any case, as tessary-cli's --grid and the
+// settings' "Grid" take them: "none", "km", and for the kilometre grid with
+// the other datum's "km,other" or "both". False, *grid untouched, for any
+// other name.
+bool GridByName(std::string_view name, GridLines* grid);
+// The name the settings store: "none", "km" or "both".
+const char* GridName(GridLines grid);
 
 // Today's date (UTC) as a sheet prints it, "2026-12-16". The front ends read
 // the clock and hand the text down, so the writer itself stays repeatable.

@@ -13,6 +13,7 @@
 #include "dialog/LibraryDatum.h"
 #include "dialog/MapWindowCommands.h"
 #include "dialog/PrintSettings.h"
+#include "print/PrintFile.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
 #include "platform/Text.h"
@@ -211,9 +212,12 @@ TEST_F(MapWindowTest, PrintChoicesRoundTripAndBadValuesGiveTheDefaults) {
   EXPECT_EQ(defaults.sheet.scale, print::kDefaultScale);
   for (const char* name : {"NONE", "Km", "both"}) {
     print::GridLines grid{};
-    ASSERT_TRUE(GridByName(name, &grid)) << name;
-    EXPECT_TRUE(platform::EqualsNoCase(GridName(grid), name)) << name;
+    ASSERT_TRUE(print::GridByName(name, &grid)) << name;
+    EXPECT_TRUE(platform::EqualsNoCase(print::GridName(grid), name)) << name;
   }
+  // tessary-cli's name for the other datum's grid reads the same.
+  settings.texts["Print/Grid"] = "KM,other";
+  EXPECT_EQ(ReadPrintChoices(settings).grid, print::GridLines::kWithOther);
 }
 
 // ---- the rectangle in step ----
