@@ -46,6 +46,8 @@ int32_t MetresFor(int32_t pixels) {
 constexpr uint32_t kOutlineColour = Rgb(0x60, 0x60, 0x60);
 // Screen pixels resampled at once: 16 MiB of sums, a whole 1280 × 800 frame.
 constexpr int32_t kStripPixels = 1 << 20;
+// A view this high or higher is resampled in two halves at once.
+constexpr int32_t kSplitRows = 64;
 
 }  // namespace
 
@@ -116,7 +118,7 @@ class CLibraryPicture::Impl {
   // The rendering thread's own.
   ImageCache files_{kFileBudget};
   ImageCache images_{kImageBudget};
-  Splatter splat_;
+  Splatter splat_, splatLower_;
 
   // ---- overviews ----
 
@@ -687,17 +689,36 @@ class CLibraryPicture::Impl {
   void RenderFar(const Viewport& v, int32_t level, bool wait, PixelBuffer* out, RenderReport* report) {
     report->level = level;
     report->tilesInView = static_cast<int32_t>(TilesIn(v.Ground()).size());
+    // The upper and the lower half on two threads, each resampling its own
+    // rows; on one when a second cannot be had.
+    const int32_t half = v.height >= kSplitRows ? v.height / 2 : v.height;
+    RenderReport lower = *report;
+    std::thread helper;
+    if (half < v.height) {
+      try {
+        helper = std::thread([&] { RenderRows(v, level, wait, half, v.height, splatLower_, out, &lower); });
+      } catch (...) {
+      }
+    }
+    RenderRows(v, level, wait, 0, half, splat_, out, report);
+    if (helper.joinable()) helper.join();
+    else if (half < v.height) RenderRows(v, level, wait, half, v.height, splat_, out, &lower);
+    report->complete = report->complete && lower.complete;
+  }
+
+  void RenderRows(const Viewport& v, int32_t level, bool wait, int32_t from, int32_t to,
+                  Splatter& splat, PixelBuffer* out, RenderReport* report) {
     const int32_t strip = std::max<int32_t>(1, kStripPixels / v.width);
-    for (int32_t top = 0; top < v.height; top += strip) {
-      const int32_t rows = std::min(strip, v.height - top);
+    for (int32_t top = from; top < to; top += strip) {
+      const int32_t rows = std::min(strip, to - top);
       const Viewport sv = Viewport::FromCorner(v.West(), v.North() - top * v.metresPerPixel,
                                                v.metresPerPixel, v.width, rows);
-      RenderStrip(sv, level, wait, top, out, report);
+      RenderStrip(sv, level, wait, top, splat, out, report);
     }
   }
 
-  void RenderStrip(const Viewport& v, int32_t level, bool wait, int32_t top, PixelBuffer* out,
-                   RenderReport* report) {
+  void RenderStrip(const Viewport& v, int32_t level, bool wait, int32_t top, Splatter& splat_,
+                   PixelBuffer* out, RenderReport* report) {
     splat_.Reset(v);
     std::vector<std::pair<int32_t, bool>> blank;  // (tile, unreadable), drawn after
     for (int32_t i : TilesIn(v.Ground())) {
