@@ -134,6 +134,36 @@ TEST(LibraryPicture, ZoomedOutPixelsAreMeansOfTheMap) {
   }
 }
 
+// The window's way at the native scale: tiles not read yet are drawn from
+// the overviews while the reader fetches them, then the map's pixels.
+TEST(LibraryPicture, NativeViewsNeverWaitForTheirTiles) {
+  TempDir dir;
+  const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
+  CLibraryPicture picture(records, "");
+  ASSERT_TRUE(picture.StartOverviews({0, 0}));
+  picture.WaitForOverviews();
+  const Viewport v = Viewport::FromCorner(303001, 2787001, view::kNativeMetresPerPixel, 400, 300);
+  const PixelBuffer exact = Render(picture, v);
+  CLibraryPicture fresh(records, "");
+  ASSERT_TRUE(fresh.StartOverviews({0, 0}));
+  fresh.WaitForOverviews();
+  view::RenderOptions options;
+  options.outlines = options.scaleBar = false;
+  PixelBuffer got;
+  view::RenderReport report;
+  int incomplete = 0;
+  for (int round = 0;; ++round) {
+    const uint64_t seen = fresh.Generation();
+    ASSERT_EQ(fresh.Render(v, options, &got, &report), 1);
+    if (report.complete) break;
+    ++incomplete;
+    ASSERT_LT(round, 200) << "never complete";
+    while (fresh.Generation() == seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(incomplete, 1);
+  EXPECT_EQ(got.pixels, exact.pixels);
+}
+
 // Views the picture refuses, and the smallest and largest it draws.
 TEST(LibraryPicture, OutputsFromOnePixelTo8KAndViewsItRefuses) {
   TempDir dir;
