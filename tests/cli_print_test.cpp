@@ -624,24 +624,42 @@ TEST_F(CliPrintTest, GroundWithoutTilesIsHatchedAndSheetsWithoutAnyAreLeftOut) {
   EXPECT_GE(hatch, 10) << "the hatch east of the tile";
 }
 
-TEST_F(CliPrintTest, AChineseTitleIsSetInANamedCjkFont) {
+// Chinese in the title and a waypoint's name: set in a subset of the
+// system's Ming font, embedded, so that every reader shows it, and mapped
+// back to Unicode, so that it can be searched and copied.
+TEST_F(CliPrintTest, ChineseTextIsSetInAnEmbeddedSubsetOfTheSystemsFont) {
   ScanDemo();
+  const Outcome at = Cli({"convert", "--from", "twd97", "--to", "wgs84", "305000", "2785000"});
+  ASSERT_EQ(at.exit, 0) << at.err;
+  const size_t space = at.out.find(' ');
+  const std::string peak = "\xe6\x93\x8e\xe5\xa4\xa9\xe5\xb4\x97";  // 擎天崗
+  const std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\"" + at.out.substr(0, space) +
+      "\" lon=\"" + at.out.substr(space + 1, at.out.size() - space - 2) + "\"><name>" + peak +
+      "</name></wpt>\n</gpx>\n";
+  testsupport::WriteBytes(At("peak.gpx"), std::vector<uint8_t>(gpx.begin(), gpx.end()));
   const std::string title = "\xe4\xb8\x83\xe6\x98\x9f\xe5\xb1\xb1 Qixing";  // 七星山
-  const Outcome made = Cli({"map", "304000", "2786000", "2", "2", "t.pdf", "--title", title});
+  const Outcome made = Cli({"map", "304000", "2786000", "2", "2", "t.pdf", "--title", title,
+                            "--gpx", "peak.gpx", "--datum", "twd97"});
   ASSERT_EQ(made.exit, 0) << made.err;
   EXPECT_EQ(Run("/usr/bin/qpdf", {"--check", "t.pdf"}).exit, 0);
+  // Every font embedded, but Helvetica, one of the standard fonts.
   const Outcome fonts = Run("/usr/bin/pdffonts", {"t.pdf"});
-  EXPECT_NE(fonts.out.find("MSung-Light                          CID Type 0        UniCNS-UCS2-H    no"),
-            std::string::npos)
-      << fonts.out;
-  EXPECT_NE(Run("/usr/bin/pdftotext", {"t.pdf", "-"}).out.find(title), std::string::npos);
+  const size_t line = fonts.out.find("CID TrueType      Identity-H       yes yes yes");
+  EXPECT_NE(line, std::string::npos) << fonts.out;
+  EXPECT_EQ(fonts.out.find("CID TrueType", line + 1), std::string::npos) << fonts.out;
+  EXPECT_EQ(fonts.out.find("MSung"), std::string::npos) << fonts.out;
+  const std::string text = Run("/usr/bin/pdftotext", {"t.pdf", "-"}).out;
+  EXPECT_NE(text.find(title), std::string::npos) << text;
+  EXPECT_NE(text.find(peak), std::string::npos) << text;
   const std::string info = Run("/usr/bin/pdfinfo", {"t.pdf"}).out;
   EXPECT_NE(info.find(title + "\n"), std::string::npos) << info;
-  // A substitute font draws it: dark samples in the title's band left of
+  // The embedded glyphs draw it: dark samples in the title's band left of
   // the page's middle, where the Chinese run lies (about 240 at 150 dpi).
   const Outcome render = Run("/usr/bin/pdftoppm", {"-r", "150", "-gray", "t.pdf", "t"});
   ASSERT_EQ(render.exit, 0);
-  EXPECT_EQ(render.err.find("Couldn't"), std::string::npos) << render.err;
+  EXPECT_EQ(render.err, "");
   const Picture page = ReadNetpbm(At("t-1.pgm"));
   int dark = 0;
   for (int y = 50; y < 100; ++y) {

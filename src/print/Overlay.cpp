@@ -292,20 +292,4 @@ std::string GeoreferenceEntries(const SheetLayout& l, const Ground& g, const Pri
          std::to_string(published.epsg) + "\n/WKT " + Literal(published.wkt) + "\n>>\n>>\n>>]\n";
 }
 
-bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n) {
-  const uint32_t cid = pdf.Reserve(), descriptor = pdf.Reserve();
-  // Adobe's Traditional Chinese character collection, Unicode in: readers
-  // substitute a Ming (serif) font they have.
-  return pdf.Object(n, "<< /Type /Font /Subtype /Type0 /BaseFont /MSung-Light /Encoding "
-                       "/UniCNS-UCS2-H /DescendantFonts [" +
-                           std::to_string(cid) + " 0 R] >>") &&
-         pdf.Object(cid, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MSung-Light "
-                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (CNS1) /Supplement 0 >> "
-                         "/FontDescriptor " +
-                             std::to_string(descriptor) + " 0 R /DW 1000 >>") &&
-         pdf.Object(descriptor, "<< /Type /FontDescriptor /FontName /MSung-Light /Flags 6 "
-                                "/FontBBox [-160 -249 1015 1071] /ItalicAngle 0 /Ascent 880 "
-                                "/Descent -120 /CapHeight 880 /StemV 93 >>");
-}
-
 }  // namespace print

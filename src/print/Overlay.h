@@ -53,8 +53,4 @@ std::vector<std::string> OverlayNotes(const Ground& ground, const PrintOptions& 
 std::string GeoreferenceEntries(const SheetLayout& layout, const Ground& ground,
                                 const PrintOptions& options);
 
-// Writes the Type0 font /F2 as object n, with its CID font and descriptor
-// as two objects it reserves.
-bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n);
-
 }  // namespace print

@@ -1,5 +1,6 @@
 #include "print/PdfText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -125,5 +126,23 @@ std::string Text(double x, double y, double size, std::string_view utf8, Align a
 }
 
 bool UsesCjkFont(std::string_view content) { return content.find("/F2 ") != std::string_view::npos; }
+
+void CollectCjkCodes(std::string_view content, std::vector<char16_t>* codes) {
+  // Text writes /F2's runs, and only those, as hex strings: "<4E03661F> Tj".
+  auto hex = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  for (size_t at = content.find('<'); at != std::string_view::npos; at = content.find('<', at)) {
+    const size_t end = content.find('>', at);
+    if (end == std::string_view::npos) break;
+    if (content.substr(end, 5) == "> Tj " && content[at + 1] != '<') {
+      for (size_t i = at + 1; i + 4 <= end; i += 4) {
+        const auto code = static_cast<char16_t>(hex(content[i]) << 12 | hex(content[i + 1]) << 8 |
+                                                hex(content[i + 2]) << 4 | hex(content[i + 3]));
+        const auto place = std::lower_bound(codes->begin(), codes->end(), code);
+        if (place == codes->end() || *place != code) codes->insert(place, code);
+      }
+    }
+    at = end;
+  }
+}
 
 }  // namespace print

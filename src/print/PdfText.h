@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/PdfSyntax.h"
 
@@ -35,5 +36,9 @@ std::string Text(double x, double y, double size, std::string_view utf8, Align a
 
 // Whether content uses /F2, so that the page must name it.
 bool UsesCjkFont(std::string_view content);
+
+// Adds to *codes, kept sorted and each once, the UCS-2 codes that content's
+// text sets in /F2: what the font must hold (print/CjkFont.h).
+void CollectCjkCodes(std::string_view content, std::vector<char16_t>* codes);
 
 }  // namespace print

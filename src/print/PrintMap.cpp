@@ -18,6 +18,7 @@
 #include "compose/MapSink.h"
 #include "pdf/ImageDeflater.h"
 #include "pdf/PdfWriter.h"
+#include "print/CjkFont.h"
 #include "print/Compass.h"
 #include "print/NoTile.h"
 #include "print/Overlay.h"
@@ -373,7 +374,7 @@ class PdfPrint : public MapSink {
     return pdf_.Object(kCatalog, "<< /Type /Catalog /Pages " + Ref(kPages) + " >>") &&
            pdf_.Object(kPages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                                    std::to_string(count) + " >>") &&
-           (!cjkFont_ || WriteCjkFont(pdf_, cjkFont_)) &&
+           (!cjkFont_ || WriteCjkFont(pdf_, cjkFont_, cjkCodes_)) &&
            pdf_.Object(kFont,
                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
                        "/WinAnsiEncoding >>") &&
@@ -436,6 +437,7 @@ class PdfPrint : public MapSink {
                  uint32_t image, const std::string& entries) {
     const bool usesCjk = UsesCjkFont(drawing);
     if (usesCjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
+    if (usesCjk) CollectCjkCodes(drawing, &cjkCodes_);
     const std::string cjk = usesCjk ? "/F2 " + Ref(cjkFont_) + " " : "";
     const uint32_t contents = pdf_.Reserve();
     *page = pdf_.Reserve();
@@ -457,6 +459,7 @@ class PdfPrint : public MapSink {
   int32_t done_ = 0;  // rows handed over so far
   std::vector<uint32_t> pages_;  // page objects in reading order, the index first
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
+  std::vector<char16_t> cjkCodes_;  // what its pages set in it, sorted
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
   std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
   std::vector<::PixelRect> band_;  // what tiles covered of the band coming next
