@@ -79,7 +79,8 @@ bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n, std::span<const char16_t> cod
     const size_t count = std::min<size_t>(100, codes.size() - i);
     cmap += std::to_string(count) + " beginbfchar\n";
     for (size_t k = i; k < i + count; ++k) {
-      cmap += "<" + Hex4(codes[k]) + "> <" + Hex4(codes[k]) + ">\n";
+      const std::string code = Hex4(codes[k]);
+      cmap.append("<").append(code).append("> <").append(code).append(">\n");
     }
     cmap += "endbfchar\n";
   }
