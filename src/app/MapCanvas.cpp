@@ -49,7 +49,7 @@ void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
     update();
     return;
   }
-  if (m_bFitted) ShowWholeLibrary();
+  if (m_bWhole) ShowWholeLibrary();
   m_picture->StartOverviews({m_viewport.centreX, m_viewport.centreY});
   m_poll.start(kPollMs);
   update();
@@ -58,12 +58,17 @@ void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
 void CMapCanvas::SetViewport(const view::Viewport& v) {
   if (!v.Valid()) return;
   m_viewport = v;
+  m_bWhole = false;
   update();
 }
 
 void CMapCanvas::ShowWholeLibrary() {
   if (!m_picture) return;
-  SetViewport(view::FitBox(m_picture->Extent(), m_viewport.width, m_viewport.height));
+  const view::Viewport whole = view::FitBox(m_picture->Extent(), m_viewport.width, m_viewport.height);
+  if (!whole.Valid()) return;
+  m_viewport = whole;
+  m_bWhole = true;
+  update();
 }
 
 void CMapCanvas::CentreOn(view::GroundPoint g) {
@@ -99,7 +104,10 @@ void CMapCanvas::paintEvent(QPaintEvent*) {
   // its pixels.
   const double scale = devicePixelRatioF();
   const int32_t w = int32_t(std::lround(width() * scale)), h = int32_t(std::lround(height() * scale));
-  if (w != m_viewport.width || h != m_viewport.height) m_viewport = view::Resized(m_viewport, w, h);
+  if (w != m_viewport.width || h != m_viewport.height) {
+    m_viewport = view::Resized(m_viewport, w, h);
+    if (m_bWhole) ShowWholeLibrary();
+  }
   QPainter painter(this);
   view::RenderReport report;
   if (!m_picture || !m_picture->Render(m_viewport, {}, &m_buffer, &report)) {
@@ -135,10 +143,7 @@ void CMapCanvas::resizeEvent(QResizeEvent*) {
   const double scale = devicePixelRatioF();
   m_viewport = view::Resized(m_viewport, int32_t(std::lround(width() * scale)),
                              int32_t(std::lround(height() * scale)));
-  if (!m_bFitted && m_picture) {
-    m_bFitted = true;
-    ShowWholeLibrary();
-  }
+  if (m_bWhole) ShowWholeLibrary();
 }
 
 void CMapCanvas::mousePressEvent(QMouseEvent* event) {

@@ -29,7 +29,8 @@ class CMapCanvas : public QWidget {
 
   const view::Viewport& Viewport() const { return m_viewport; }
   void SetViewport(const view::Viewport& v);
-  // The whole library in the window.
+  // The whole library in the window, kept so through resizing until the
+  // view is moved.
   void ShowWholeLibrary();
   // The view moved so that its centre is g, the scale kept.
   void CentreOn(view::GroundPoint g);
@@ -67,7 +68,9 @@ class CMapCanvas : public QWidget {
 
   std::unique_ptr<view::CLibraryPicture> m_picture;
   view::Viewport m_viewport;
-  bool m_bFitted = false;  // the first size shows the whole library
+  // The view shows the whole library, and keeps doing so as the window is
+  // resized, until the user moves it.
+  bool m_bWhole = true;
   view::Overlays m_overlays;
   view::PixelBuffer m_buffer;
   QTimer m_poll;  // asks the workers how far they are

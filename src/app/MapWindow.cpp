@@ -1,6 +1,7 @@
 #include "app/MapWindow.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -109,6 +110,9 @@ void CMapWindow::BuildWidgets() {
                      static_cast<QWidget*>(m_grid)}) {
     print->addWidget(w);
   }
+  m_magnetic = new QCheckBox(QStringLiteral("磁北線"), this);
+  m_magnetic->setObjectName(QStringLiteral("MagneticLines"));
+  print->addWidget(m_magnetic);
   print->addWidget(new QLabel(QStringLiteral("標題:"), this));
   m_title = new QLineEdit(this);
   m_title->setObjectName(QStringLiteral("Title"));
@@ -145,6 +149,7 @@ void CMapWindow::BuildWidgets() {
     connect(box, &QComboBox::currentIndexChanged, this, &CMapWindow::OnPrintEdited);
   }
   connect(m_title, &QLineEdit::textEdited, this, &CMapWindow::OnPrintEdited);
+  connect(m_magnetic, &QCheckBox::toggled, this, &CMapWindow::OnPrintEdited);
   connect(m_canvas, &CMapCanvas::rectangleDragged, this,
           [this](const MapRect& rect, bool) {
             m_window.DragRectangle(rect);
@@ -168,6 +173,7 @@ void CMapWindow::ShowPrintChoices() {
   m_orientation->setCurrentIndex(static_cast<int>(choices.sheet.orientation));
   m_grid->setCurrentIndex(static_cast<int>(choices.grid));
   m_title->setText(Q(choices.sheet.title));
+  m_magnetic->setChecked(choices.magneticLines);
   m_bShowingChoices = false;
 }
 
@@ -266,6 +272,7 @@ void CMapWindow::OnPrintEdited() {
   choices.sheet.orientation = static_cast<print::Orientation>(m_orientation->currentIndex());
   choices.grid = static_cast<print::GridLines>(m_grid->currentIndex());
   choices.sheet.title = m_title->text().toUtf8().toStdString();
+  choices.magneticLines = m_magnetic->isChecked();
   m_window.SetPrint(choices);
   Refresh();
 }

@@ -14,6 +14,7 @@
 
 class CDialogPrompts;
 class CMapCanvas;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,7 @@ class CMapWindow : public QWidget, private IMapWindowLink {
   QComboBox* m_paper = nullptr;
   QComboBox* m_orientation = nullptr;
   QComboBox* m_grid = nullptr;
+  QCheckBox* m_magnetic = nullptr;
   QLineEdit* m_title = nullptr;
   QLabel* m_status = nullptr;
   QLabel* m_cursor = nullptr;

@@ -3,6 +3,7 @@
 // in the dialog, the datum chosen, a GPX that does not load and one that
 // does, and a PDF saved from the dialog with its datum and its track. The
 // rules themselves have their tables in tests/view and tests/dialog.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,7 @@ class MapWindowTest : public QObject {
     // drawn, and the dialog's save prints with the datum and the track.
     auto* grid = window->findChild<QComboBox*>("Grid");
     grid->setCurrentIndex(2);
+    window->findChild<QCheckBox*>("MagneticLines")->setChecked(true);
     const std::string pdf = m_bench->m_dir / "walk.pdf";
     dlg.SetDlgItemText(IDC_TOPO_FILE, Q(pdf));
     QCOMPARE(canvas->Overlays().sheets.size(), size_t{1});
@@ -183,7 +185,7 @@ class MapWindowTest : public QObject {
     const auto run = testsupport::RunProgram(
         TESSARY_CLI,
         {"--db", m_bench->databasePath(), "map", "304100", "2786000", "3", "3", reference,
-         "--datum", "twd97", "--gpx", walk, "--grid", "km,other"},
+         "--datum", "twd97", "--gpx", walk, "--grid", "km,other", "--magnetic-lines"},
         m_bench->m_dir.path());
     QCOMPARE(run.exit, 0);
     QCOMPARE(apptest::FileBytes(pdf), apptest::FileBytes(reference));
