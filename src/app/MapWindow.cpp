@@ -257,11 +257,9 @@ void CMapWindow::OnOpenGpx() {
 
 void CMapWindow::OnFitTrack() {
   std::string why;
-  if (!m_window.FitRectangleToTrack(&why)) {
-    Warn(why);
-    return;
-  }
-  Refresh();
+  const bool fitted = m_window.FitRectangleToTrack(&why);
+  if (fitted) Refresh();
+  if (!why.empty()) Warn(why);
 }
 
 void CMapWindow::OnPrintEdited() {

@@ -6,6 +6,7 @@
 
 #include "dialog/GeoText.h"
 #include "dialog/ReasonText.h"
+#include "geo/MapPlace.h"
 #include "geo/PointText.h"
 #include "platform/Path.h"
 
@@ -15,13 +16,6 @@ std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
-}
-
-// Whole metres within 32 bits, or false.
-bool WholeMetres(double metres, int32_t* out) {
-  if (!(metres >= INT32_MIN && metres <= INT32_MAX)) return false;
-  *out = static_cast<int32_t>(metres);
-  return true;
 }
 
 }  // namespace
@@ -83,19 +77,17 @@ bool CMapWindowCommands::PointOnGrid(std::string_view text, geo::GridPoint* out,
 
 bool CMapWindowCommands::CentreRectangleAt(std::string_view text, std::string* why) {
   geo::GridPoint centre;
-  MapRect r;
+  MapRect now, moved;
   if (!PointOnGrid(text, &centre, why)) return false;
-  if (!m_dialog.GetFieldRectangle(&r)) {
+  if (!m_dialog.GetFieldRectangle(&now)) {
     *why = "圖幅的寬或高太大.";
     return false;
   }
-  int32_t x = 0, y = 0;
-  if (!WholeMetres(std::round(centre.x - r.w / 2.0), &x) ||
-      !WholeMetres(std::round(centre.y + r.h / 2.0), &y)) {
+  if (!geo::PointRectangle(centre, now.w, now.h, true, &moved)) {
     *why = "矩形超出 32 位元的公尺範圍.";
     return false;
   }
-  m_dialog.SetFieldRectangle({x, y, r.w, r.h});
+  m_dialog.SetFieldRectangle(moved);
   return true;
 }
 
@@ -106,43 +98,42 @@ bool CMapWindowCommands::OpenTrack(const std::string& path, std::string* why) {
     return false;
   }
   geo::Track track;
-  const geo::GeoStatus status = geo::ReadTrack(path.c_str(), library.datum, geo::kZone121, &track);
+  geo::TrackExtent extent;
+  const geo::GeoStatus status =
+      geo::ReadTrack(path.c_str(), library.datum, geo::kZone121, &track, &extent);
   if (!status.ok()) {
     *why = TrackFaultText(path, status);
     return false;
   }
   m_dialog.SetTrack(std::move(track), std::string(platform::FileNameOf(path)));
+  m_extent = std::move(extent);
   m_trackPath = path;
   return true;
 }
 
 bool CMapWindowCommands::FitRectangleToTrack(std::string* why) {
-  const geo::Track& track = Track();
-  if (track.empty()) {
+  MapRect rect;
+  if (Track().empty()) {
     *why = "請先開啟 GPX 檔.";
     return false;
   }
-  double west = INFINITY, east = -INFINITY, south = INFINITY, north = -INFINITY;
-  auto take = [&](const geo::GridPoint& p) {
-    west = std::min(west, p.x), east = std::max(east, p.x);
-    south = std::min(south, p.y), north = std::max(north, p.y);
-  };
-  for (const auto& line : track.lines) std::for_each(line.begin(), line.end(), take);
-  for (const auto& waypoint : track.waypoints) take(waypoint.at);
-  int32_t x = 0, y = 0, e = 0, s = 0;
-  if (!WholeMetres(std::floor(west - kTrackMargin), &x) ||
-      !WholeMetres(std::ceil(north + kTrackMargin), &y) ||
-      !WholeMetres(std::ceil(east + kTrackMargin), &e) ||
-      !WholeMetres(std::floor(south - kTrackMargin), &s) || int64_t{e} - x > INT32_MAX ||
-      int64_t{y} - s > INT32_MAX) {
+  if (!geo::TrackRectangle(m_extent, kTrackMargin, &rect)) {
     *why = "航跡的範圍超出 32 位元的公尺範圍.";
     return false;
   }
   // Whole kilometres, rounded up, so that the fields' size still holds it.
-  auto upToKm = [](int64_t m) {
-    return static_cast<int32_t>(std::min<int64_t>((m + 999) / 1000, INT32_MAX / 1000) * 1000);
+  auto upToKm = [](int32_t m) {
+    return static_cast<int32_t>(std::min<int64_t>((int64_t{m} + 999) / 1000, INT32_MAX / 1000) *
+                                1000);
   };
-  m_dialog.SetFieldRectangle({x, y, upToKm(int64_t{e} - x), upToKm(int64_t{y} - s)});
+  m_dialog.SetFieldRectangle({rect.x, rect.y, upToKm(rect.w), upToKm(rect.h)});
+  // One stray fix can make the map far larger than the walk: say which.
+  why->clear();
+  for (const geo::StrayPoint& stray : m_extent.Strays()) {
+    *why += "第 " + std::to_string(stray.number) + " 個點 (" + Fixed(stray.written.latitude, 6) +
+            ", " + Fixed(stray.written.longitude, 6) + ") 離其他點 " +
+            Fixed(stray.metres / 1000.0, 1) + " 公里, 矩形因它而變大.\n";
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "dialog/PrintSettings.h"
 #include "dialog/SettingsStore.h"
 #include "dialog/TessaryCommands.h"
+#include "geo/MapPlace.h"
 #include "geo/Taiwan.h"
 #include "view/Overlays.h"
 #include "view/RectEdit.h"
@@ -59,9 +60,10 @@ class CMapWindowCommands {
   // the track held before stays.
   bool OpenTrack(const std::string& path, std::string* why);
   const geo::Track& Track() const { return m_dialog.Track(); }
-  // The dialog's rectangle round the track with kTrackMargin, outward to
-  // whole metres (the fields then round the size to whole kilometres, at
-  // least the track's). False, fields untouched, without a track.
+  // The dialog's rectangle round every point of the track's file with
+  // kTrackMargin, outward to whole metres, its size up to whole kilometres
+  // for the fields. False, fields untouched, without a track. On true,
+  // *why names the stray points that widened it (empty when none).
   bool FitRectangleToTrack(std::string* why);
 
   // The dialog's rectangle on the ground; empty when its fields give none.
@@ -93,4 +95,5 @@ class CMapWindowCommands {
   CTessaryCommands& m_dialog;
   ISettingsStore& m_settings;
   std::string m_trackPath;  // the file of the track held, to read it again
+  geo::TrackExtent m_extent;  // every point of that file
 };

@@ -360,6 +360,22 @@ TEST_F(MapWindowTest, TheRectangleFitsTheTrackWithItsMarginInWholeKilometres) {
   // West 304600 − 500, north 2785500 + 500; east 306400 + 500 (2.8 km on)
   // and south 2784100 − 500 (2.4 km down) reached by whole kilometres.
   EXPECT_EQ(Rect(), (MapRect{304100, 2786000, 3000, 3000}));
+  EXPECT_EQ(why, "");
+
+  // One fix 20 km off the walk widens the rectangle, and is named.
+  const std::string walk = LatLonText(305000, 2785000, geo::Datum::kTwd97);
+  const std::string stray = LatLonText(325000, 2785000, geo::Datum::kTwd97);
+  auto pt = [](const std::string& ll) {
+    const size_t space = ll.find(' ');
+    return "<trkpt lat=\"" + ll.substr(0, space) + "\" lon=\"" + ll.substr(space + 1) + "\"/>";
+  };
+  const std::string path =
+      WriteGpx("stray.gpx", "<trk><trkseg>" + pt(walk) + pt(walk) + pt(stray) + "</trkseg></trk>");
+  ASSERT_TRUE(window->OpenTrack(path, &why)) << why;
+  ASSERT_TRUE(window->FitRectangleToTrack(&why));
+  EXPECT_NEAR(Rect().w, 21500, 500);  // 20 km and the margins, up to whole km
+  EXPECT_EQ(why.rfind("第 3 個點", 0), 0u) << why;
+  EXPECT_NE(why.find("20.0 公里"), std::string::npos) << why;
 }
 
 TEST_F(MapWindowTest, ChangingTheDatumReadsTheTrackAgainOrLetsItGo) {
