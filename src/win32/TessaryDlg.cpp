@@ -1,16 +1,16 @@
 #include "win32/TessaryDlg.h"
 
-// After Win32.h (through TessaryDlg.h), which sets the wide names.
-#include <commdlg.h>
-
 #include <utility>
 #include <vector>
 
+#include "catalogue/Location.h"
 #include "dialog/DialogTemplate.h"
 #include "dialog/Messages.h"
 #include "dialog/resource.h"
-#include "platform/Path.h"
 #include "win32/DialogFromTemplate.h"
+#include "view/OverviewCache.h"
+#include "win32/FileChooser.h"
+#include "win32/MapWindow.h"
 #include "win32/WideText.h"
 
 namespace {
@@ -30,7 +30,10 @@ CTessaryDlg::CTessaryDlg(HINSTANCE hInstance, std::string appName, ISettingsStor
       m_strAppName(win32::Widen(appName)),
       m_hIcon(LoadRose(hInstance, SM_CXICON, SM_CYICON)),
       m_hSmallIcon(LoadRose(hInstance, SM_CXSMICON, SM_CYSMICON)),
+      m_settings(settings),
       m_commands(*this, settings, std::move(databasePath)) {}
+
+CTessaryDlg::~CTessaryDlg() = default;
 
 INT_PTR CTessaryDlg::DoModal() {
   // Made from kTessaryDialog in the face this system has for it; the
@@ -60,6 +63,21 @@ INT_PTR CTessaryDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Buttons, Enter (IDOK) and Escape or the close box (IDCANCEL) all
       // arrive as clicks; edits' notifications are left alone.
       if (HIWORD(wParam) == BN_CLICKED) return m_commands.OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+      // The rectangle's fields and the output name, however they change,
+      // are what the map window shows.
+      if (HIWORD(wParam) == EN_CHANGE) {
+        switch (LOWORD(wParam)) {
+          case IDC_X1:
+          case IDC_Y1:
+          case IDC_WIDTH:
+          case IDC_HEIGHT:
+          case IDC_TOPO_FILE:
+            m_commands.OnFieldsChanged();
+            return TRUE;
+          default:
+            break;
+        }
+      }
       return FALSE;
     case WM_HELP:
       m_commands.OnHelp();
@@ -79,9 +97,6 @@ BOOL CTessaryDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   m_commands.OnInitDialog();
-  // The map window comes to this front end later: until then its button
-  // stays, disabled, where the shared template puts it.
-  EnableWindow(GetDlgItem(m_hWnd, IDC_MAP_WINDOW), FALSE);
   CentreInWorkArea();
   return TRUE;  // the focus goes to the first tab stop, IDOK
 }
@@ -139,43 +154,7 @@ void CTessaryDlg::SetItemText(int nId, std::string_view text) {
 }
 
 bool CTessaryDlg::ChooseFile(const FileChooserRequest& request, std::string* path) {
-  // "Label\0Pattern\0...\0": the filter is a list of pairs ended by an
-  // empty one. With a default extension, the system adds the selected
-  // type's extension to a name typed without one.
-  std::wstring filter;
-  for (const FileFilter& f : request.filters) {
-    filter += win32::Widen(f.label);
-    filter += L'\0';
-    filter += win32::Widen(f.pattern);
-    filter += L'\0';
-  }
-  const std::wstring defaultExtension = win32::Widen(request.defaultExtension);
-  // The output field names a file, not a folder: the chooser starts in that
-  // file's folder, as it would have to guess otherwise.
-  std::wstring startFolder = win32::Widen(request.startFolder);
-  const DWORD attributes = GetFileAttributesW(startFolder.c_str());
-  if (!startFolder.empty() &&
-      (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-    startFolder = win32::Widen(platform::FolderText(request.startFolder));
-  }
-  // Room for any path the wide calls take, not only MAX_PATH.
-  std::vector<wchar_t> file(32768, L'\0');
-
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter.c_str();  // c_str() adds the final terminator
-  ofn.nFilterIndex = static_cast<DWORD>(request.selectedFilter) + 1;  // counted from 1
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
-  ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-  const BOOL chosen = request.mode == FileChooserRequest::Mode::kOpen ? GetOpenFileNameW(&ofn)
-                                                                      : GetSaveFileNameW(&ofn);
-  if (!chosen) return false;
-  *path = win32::Narrow(file.data());
-  return true;
+  return win32::ChooseFile(m_hWnd, request, path);
 }
 
 void CTessaryDlg::ShowMessage(int nId) { ShowText(MessageText(nId)); }
@@ -202,6 +181,25 @@ void CTessaryDlg::EndWaitCursor() {
   if (m_nWaitDepth > 0 && --m_nWaitDepth == 0) SetCursor(m_hPrevCursor);
 }
 
-void CTessaryDlg::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+void CTessaryDlg::EndDialog(int nResult) {
+  if (m_pMapWindow) {
+    m_pMapWindow->StorePlace();
+    m_pMapWindow.reset();
+  }
+  ::EndDialog(m_hWnd, nResult);
+}
 
-void CTessaryDlg::ShowMapWindow() {}
+void CTessaryDlg::ShowMapWindow() {
+  if (!m_pMapWindow) {
+    // The overview cache of this catalogue: beside it in a portable copy,
+    // else in the user's local application data.
+    CatalogueLocation location;
+    const bool portable = FindCatalogue(&location) && location.portable &&
+                          location.path == m_commands.Catalogue().DatabasePath();
+    std::string cache;
+    view::OverviewCachePath(m_commands.Catalogue().DatabasePath(), portable, &cache);
+    m_pMapWindow = std::make_unique<CMapWindow>(m_hInstance, m_hWnd, m_commands, m_settings,
+                                                win32::Narrow(m_strAppName), std::move(cache));
+  }
+  m_pMapWindow->Show();
+}

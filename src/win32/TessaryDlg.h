@@ -4,6 +4,7 @@
 // IDialogView methods below. What is left here is drawing the window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dialog/DialogView.h"
@@ -11,12 +12,15 @@
 #include "dialog/TessaryCommands.h"
 #include "win32/Win32.h"
 
+class CMapWindow;
+
 class CTessaryDlg final : public IDialogView {
  public:
   // appName is the message boxes' caption (UTF-8); settings is borrowed and
   // must outlive the dialog; databasePath is the catalogue beside the exe.
   CTessaryDlg(HINSTANCE hInstance, std::string appName, ISettingsStore& settings,
               std::string databasePath);
+  ~CTessaryDlg() override;
   CTessaryDlg(const CTessaryDlg&) = delete;
   CTessaryDlg& operator=(const CTessaryDlg&) = delete;
 
@@ -50,5 +54,8 @@ class CTessaryDlg final : public IDialogView {
   HICON m_hSmallIcon;  // the rose at the small icon size: caption and taskbar
   HCURSOR m_hPrevCursor = nullptr;
   int m_nWaitDepth = 0;
+  ISettingsStore& m_settings;
   CTessaryCommands m_commands;
+  // Once the 地圖... button opened it; goes before the commands it holds on to.
+  std::unique_ptr<CMapWindow> m_pMapWindow;
 };

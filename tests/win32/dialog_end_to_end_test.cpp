@@ -17,7 +17,9 @@
 #include "catalogue/Location.h"
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
+#include "geo/Taiwan.h"
 #include "support/TileBuilder.h"
+#include "win32/MapWindow.h"
 #include "win32/WideText.h"
 #include "win32/Win32.h"
 
@@ -283,15 +285,20 @@ class DialogEndToEndTest : public ::testing::Test {
               ERROR_SUCCESS);
   }
 
-  RegValue Setting(const wchar_t* name) const {
+  RegValue Setting(const wchar_t* name) const { return SettingIn(sectionKey_, name); }
+  // A value of another section of the copy's profile.
+  RegValue Setting(const wchar_t* section, const wchar_t* name) const {
+    return SettingIn(L"Software\\Ostrel\\Vantry\\" + exeName_ + L".INI\\" + section, name);
+  }
+  static RegValue SettingIn(const std::wstring& key, const wchar_t* name) {
     RegValue value;
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, sectionKey_.c_str(), name, RRF_RT_ANY, &value.type, nullptr,
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, &value.type, nullptr,
                      &size) != ERROR_SUCCESS) {
       return RegValue{};
     }
     value.bytes.resize(size);
-    RegGetValueW(HKEY_CURRENT_USER, sectionKey_.c_str(), name, RRF_RT_ANY, &value.type,
+    RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, &value.type,
                  value.bytes.data(), &size);
     value.bytes.resize(size);
     return value;
@@ -538,6 +545,172 @@ TEST_F(DialogEndToEndTest, RectangleMeetingNoTileShowsMessage1AndEscapeEndsWitho
   for (const wchar_t* name : {L"TopoFile", L"X1", L"Y1", L"Width", L"Height"}) {
     EXPECT_EQ(Setting(name).type, static_cast<DWORD>(REG_NONE)) << win32::Narrow(name);
   }
+}
+
+// A visible window of the process of the given class (the map window).
+HWND FindWindowOfClass(DWORD processId, const wchar_t* cls) {
+  struct Query {
+    DWORD processId;
+    const wchar_t* cls;
+    HWND found = nullptr;
+  } query{processId, cls};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* q = reinterpret_cast<Query*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != q->processId || !IsWindowVisible(window) || ClassOf(window) != q->cls) return TRUE;
+        q->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND WaitForWindowOfClass(DWORD processId, const wchar_t* cls) {
+  for (DWORD waited = 0; waited < kPatienceMs; waited += 100) {
+    if (HWND window = FindWindowOfClass(processId, cls)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// A message handled before this returns (the window's own thread runs it).
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kPatienceMs, &result);
+  return static_cast<LRESULT>(result);
+}
+
+void Click(HWND window, int nId) {
+  Send(window, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, nId)));
+}
+
+// The read-out after the pointer moved to p of the canvas.
+std::wstring CursorAt(HWND map, POINT p) {
+  Send(GetDlgItem(map, mapwindow::kCursor), WM_NULL, 0, 0);
+  Send(GetDlgItem(map, mapwindow::kCanvas), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  return WindowText(GetDlgItem(map, mapwindow::kCursor));
+}
+
+// The map window as a user drives it: opened from the dialog's button, the
+// rectangle centred at a typed grid point and dragged on the map, the wheel
+// zooming about the pointer, the datum chosen, a GPX with a Chinese name
+// opened and the rectangle fitted round it, the print scale edited and a PDF
+// saved from the dialog; the dialog's fields and the registry follow, and
+// the window, closed, keeps its place.
+TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings) {
+  Remember(L"TopoDir", TileFolder());
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  SetItem(dialog, IDC_WIDTH, "2");
+  SetItem(dialog, IDC_HEIGHT, "2");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAP_WINDOW, BN_CLICKED), 0);
+  const HWND map = WaitForWindowOfClass(process_.dwProcessId, L"TessaryMapWindow");
+  ASSERT_NE(map, nullptr);
+  const HWND canvas = GetDlgItem(map, mapwindow::kCanvas);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(WindowText(map), L"地圖 - 座標系統未知");
+
+  // A grid point typed: the rectangle is centred there, its size kept. The
+  // library's middle, which the window shows at its own middle.
+  const double middleX = kWest + 3251.0, middleY = kNorth - 3251.0;
+  SendMessageW(GetDlgItem(map, mapwindow::kPoint), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(std::to_wstring(int(middleX)).append(L" ").append(std::to_wstring(int(middleY))).c_str()));
+  Click(map, mapwindow::kCentreRectangle);
+  EXPECT_EQ(ItemText(dialog, IDC_X1), std::to_wstring(int(middleX) - 1000));
+  EXPECT_EQ(ItemText(dialog, IDC_Y1), std::to_wstring(int(middleY) + 1000));
+
+  // Dragged 40 pixels east from the middle: X grows, Y and the size stay.
+  RECT client;
+  GetClientRect(canvas, &client);
+  const POINT middle = {client.right / 2, client.bottom / 2};
+  Send(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+  Send(canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(middle.x + 20, middle.y));
+  Send(canvas, WM_LBUTTONUP, 0, MAKELPARAM(middle.x + 40, middle.y));
+  EXPECT_GT(std::stoi(ItemText(dialog, IDC_X1)), int(middleX) - 1000 + 100);
+  EXPECT_EQ(ItemText(dialog, IDC_Y1), std::to_wstring(int(middleY) + 1000));
+  EXPECT_EQ(ItemText(dialog, IDC_WIDTH), L"2");
+
+  // The wheel zooms about the pointer: the ground under it stays, the
+  // ground elsewhere moves.
+  const POINT under = {client.right / 4, client.bottom / 3}, elsewhere = {client.right - 10, 10};
+  const std::wstring underBefore = CursorAt(map, under), elsewhereBefore = CursorAt(map, elsewhere);
+  EXPECT_EQ(underBefore.rfind(L"X ", 0), 0u) << win32::Narrow(underBefore);
+  POINT screen = under;
+  ClientToScreen(canvas, &screen);
+  Send(canvas, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(CursorAt(map, under), underBefore);
+  EXPECT_NE(CursorAt(map, elsewhere), elsewhereBefore);
+
+  // The datum chosen: the title says it, and a GPX can be read.
+  const HWND datum = GetDlgItem(map, mapwindow::kDatum);
+  Send(datum, CB_SETCURSEL, 0, 0);
+  Send(map, WM_COMMAND, MAKEWPARAM(mapwindow::kDatum, CBN_SELCHANGE), reinterpret_cast<LPARAM>(datum));
+  EXPECT_EQ(WindowText(map), L"地圖 - TWD97");
+
+  // A track of two points 1500 m apart each way, the file named in Chinese.
+  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
+  for (const geo::GridPoint g : {geo::GridPoint{middleX - 750, middleY + 750},
+                                 geo::GridPoint{middleX + 750, middleY - 750}}) {
+    geo::LatLon at{};
+    ASSERT_TRUE(geo::ToLatLon(g, geo::Datum::kTwd97, geo::kZone121, &at).ok());
+    char point[128];
+    std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\"/>\n", at.latitude, at.longitude);
+    gpx += point;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  const std::string track = Utf8(dir_.path()) + "\\航跡.gpx";
+  testsupport::WriteBytes(testsupport::FromUtf8(track), std::vector<uint8_t>(gpx.begin(), gpx.end()));
+  PostMessageW(map, WM_COMMAND, MAKEWPARAM(mapwindow::kOpenGpx, BN_CLICKED), 0);
+  const HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  ChooseInChooser(chooser, track);
+  PressOk(chooser);
+  // Fitted round the track with 500 m each side: 2500 m, whole kilometres up.
+  for (DWORD waited = 0; waited < kPatienceMs && IsWindowEnabled(map) == FALSE; waited += 100) Sleep(100);
+  Click(map, mapwindow::kFitTrack);
+  const int west = std::stoi(ItemText(dialog, IDC_X1)), north = std::stoi(ItemText(dialog, IDC_Y1));
+  EXPECT_NEAR(west, middleX - 1250, 1);
+  EXPECT_NEAR(north, middleY + 1250, 1);
+  EXPECT_EQ(ItemText(dialog, IDC_WIDTH), L"3");
+  EXPECT_EQ(ItemText(dialog, IDC_HEIGHT), L"3");
+
+  // The print scale edited in the window is the Print section's.
+  SendMessageW(GetDlgItem(map, mapwindow::kScale), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"25000"));
+  EXPECT_EQ(Setting(L"Print", L"Scale").bytes, DwordBytes(25000));
+
+  // A PDF output: the window shows the sheets, and the dialog saves it.
+  const std::string pdf = Utf8(dir_.path()) + "\\地形圖.pdf";
+  SetItem(dialog, IDC_TOPO_FILE, pdf);
+  EXPECT_NE(WindowText(GetDlgItem(map, mapwindow::kStatus)).find(L"PDF 1:25000 "), std::wstring::npos)
+      << win32::Narrow(WindowText(GetDlgItem(map, mapwindow::kStatus)));
+  // The whole library for the picture, the read-out in both datums.
+  Click(map, mapwindow::kWholeLibrary);
+  EXPECT_NE(CursorAt(map, middle).find(L"WGS84 "), std::wstring::npos);
+  SaveScreenshotIfAsked(map, "map-window");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box).rfind(win32::Widen(MessageText(IDS_SAVED)), 0), 0u)
+      << win32::Narrow(MessageBoxText(box));
+  PressOk(box);
+  const std::vector<uint8_t> bytes = ReadBytes(testsupport::FromUtf8(pdf));
+  ASSERT_GE(bytes.size(), 5u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+
+  // Closed, the window is hidden and its place stored; the button shows it again.
+  RECT frame;
+  GetWindowRect(map, &frame);
+  Send(map, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(map));
+  EXPECT_EQ(Setting(L"MapWindow", L"Width").bytes, DwordBytes(frame.right - frame.left));
+  EXPECT_EQ(Setting(L"MapWindow", L"Left").bytes, DwordBytes(frame.left));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAP_WINDOW, BN_CLICKED), 0);
+  EXPECT_EQ(WaitForWindowOfClass(process_.dwProcessId, L"TessaryMapWindow"), map);
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 }  // namespace
