@@ -38,14 +38,17 @@ constexpr int kDefaultWidth = 1000, kDefaultHeight = 700;
 // (Tab, Enter, Escape), as a dialog's own would be.
 HWND g_hKeyWindow = nullptr;
 HHOOK g_hKeyHook = nullptr;
+HWND g_hKeyTarget = nullptr;  // the control the key being handled was meant for
 
 LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   // The modal dialog's loop asks the filter first about each message.
   auto* msg = reinterpret_cast<MSG*>(lParam);
   if (code == MSGF_DIALOGBOX && g_hKeyWindow && msg &&
-      (msg->hwnd == g_hKeyWindow || IsChild(g_hKeyWindow, msg->hwnd)) &&
-      IsDialogMessageW(g_hKeyWindow, msg)) {
-    return TRUE;
+      (msg->hwnd == g_hKeyWindow || IsChild(g_hKeyWindow, msg->hwnd))) {
+    g_hKeyTarget = msg->hwnd;
+    const bool handled = IsDialogMessageW(g_hKeyWindow, msg);
+    g_hKeyTarget = nullptr;
+    if (handled) return TRUE;
   }
   return CallNextHookEx(g_hKeyHook, code, wParam, lParam);
 }
@@ -416,7 +419,7 @@ void CMapWindow::CatalogueChanged() {
 void CMapWindow::OnCommand(int nId, int code) {
   switch (nId) {
     case IDOK:  // Enter: the point typed is gone to
-      if (GetFocus() == Item(kPoint)) OnGoTo();
+      if (g_hKeyTarget == Item(kPoint)) OnGoTo();
       break;
     case IDCANCEL:  // Escape
       SendMessageW(m_hWnd, WM_CLOSE, 0, 0);

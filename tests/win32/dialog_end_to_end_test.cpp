@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -708,6 +709,24 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   EXPECT_EQ(Setting(L"MapWindow", L"Left").bytes, DwordBytes(frame.left));
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAP_WINDOW, BN_CLICKED), 0);
   EXPECT_EQ(WaitForWindowOfClass(process_.dwProcessId, L"TessaryMapWindow"), map);
+
+  // The keys as in a dialog, through the dialog's own loop: Enter in the
+  // point's field goes there, Escape closes the window.
+  const HWND point = GetDlgItem(map, mapwindow::kPoint);
+  SendMessageW(point, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0 2782000"));
+  PostMessageW(point, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(point, WM_KEYUP, VK_RETURN, 0xC0000001);
+  int x = INT32_MAX, y = INT32_MAX;
+  for (DWORD waited = 0; waited < kPatienceMs && std::abs(x) > 20; waited += 100) {
+    Sleep(100);
+    std::swscanf(CursorAt(map, middle).c_str(), L"X %d Y %d", &x, &y);
+  }
+  EXPECT_NEAR(x, 0, 20);
+  EXPECT_NEAR(y, 2782000, 20);
+  PostMessageW(point, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(point, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  for (DWORD waited = 0; waited < kPatienceMs && IsWindowVisible(map); waited += 100) Sleep(100);
+  EXPECT_FALSE(IsWindowVisible(map));
 
   PressKey(dialog, IDOK, VK_ESCAPE);
   EXPECT_EQ(WaitForExit(), 0);
