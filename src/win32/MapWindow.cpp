@@ -511,12 +511,11 @@ void CMapWindow::OnOpenGpx() {
 }
 
 void CMapWindow::OnFitTrack() {
+  // Fitted, *why may still name stray points that widened the rectangle.
   std::string why;
-  if (!m_window.FitRectangleToTrack(&why)) {
-    Warn(why);
-    return;
-  }
-  Refresh();
+  const bool fitted = m_window.FitRectangleToTrack(&why);
+  if (fitted) Refresh();
+  if (!why.empty()) Warn(why);
 }
 
 void CMapWindow::OnPrintEdited() {
