@@ -2,6 +2,7 @@
 
 // After Win32.h (through MapWindow.h), which sets the wide names.
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,10 +154,16 @@ LRESULT CMapWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    case WM_MOUSEWHEEL:
-      // The wheel turned over the map zooms it whichever control has the keys.
-      if (m_canvas) return SendMessageW(m_canvas->Handle(), message, wParam, lParam);
-      return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel turned over the map zooms it whichever control has the
+      // keys (the message goes to that control, then up to here).
+      RECT map;
+      const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (m_canvas && GetWindowRect(m_canvas->Handle(), &map) && PtInRect(&map, at)) {
+        return SendMessageW(m_canvas->Handle(), message, wParam, lParam);
+      }
+      return DefWindowProcW(m_hWnd, message, wParam, lParam);
+    }
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;

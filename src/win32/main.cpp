@@ -14,8 +14,11 @@
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
   // The manifest asks for version 6 of the common controls, which draw the
-  // dialog's buttons and edits in the system's current style.
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  // dialog's buttons and edits in the system's current style; the map
+  // window adds the scale's spinner, the overviews' progress bar and the
+  // tooltip of a tile that cannot be read.
+  INITCOMMONCONTROLSEX controls = {
+      sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
 
   std::string exePath;
