@@ -59,3 +59,33 @@ TEST(LargestMapHeight, IsTheEdgeOfTheSizeLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The size told to the user of a map too large: the side it keeps is the
+// first that still allows some map, the other as large as MapCanvasSize
+// lets it be.
+TEST(SuggestedSize, KeepsTheFirstSideThatAllowsAMap) {
+  using Keeps = SizeThatFits::Keeps;
+  int32_t largest = 0;
+  ASSERT_EQ(LargestMapWidth(0, &largest), 1);
+  int32_t wideFits = 0;
+  ASSERT_EQ(LargestMapWidth(1000, &wideFits), 1);
+  const struct {
+    int32_t w, h;
+    Keeps keeps;
+    int32_t metres;
+  } cases[] = {
+      {700000, 700000, Keeps::kWidth, 123687},
+      {2097152, 1000, Keeps::kHeight, wideFits},
+      {2097152, 2097152, Keeps::kNeither, largest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const SizeThatFits fits = SuggestedSize(c.w, c.h);
+    EXPECT_EQ(fits.keeps, c.keeps);
+    EXPECT_EQ(fits.metres, c.metres);
+  }
+}
+
+}  // namespace

@@ -78,6 +78,9 @@ TEST_F(WriteMapTest, EveryKindRefusesInOneOrder) {
       testsupport::WriteBytes(out, earlier);
       const MapReport report = WriteMap(c.emptyCatalogue ? empty_ : catalogue_, c.rect, out.c_str());
       EXPECT_EQ(report.reason, c.reason);
+      // What would fit, and where the tiles are, come with their refusals.
+      EXPECT_EQ(report.fits.has_value(), c.reason == Reason::kMapTooLarge);
+      EXPECT_EQ(report.library.has_value(), c.reason == Reason::kNoTile);
       EXPECT_EQ(report.bytesWritten, 0u);
       EXPECT_EQ(testsupport::ReadBytes(out), earlier);
       if (name != "STBDB.bin") {

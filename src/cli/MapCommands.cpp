@@ -60,16 +60,16 @@ std::string Metres(int32_t metres) {
 // What would pass for a map of w × h metres beyond the size limits: the
 // height that fits its width, else the width that fits its height, else the
 // width alone.
-std::string SizeLimits(int32_t w, int32_t h) {
-  int32_t fits = 0;
-  if (LargestMapHeight(w, &fits)) {
-    return Metres(w) + " wide, it may be at most " + Metres(fits) + " high";
+std::string SizeLimits(const SizeThatFits& fits, int32_t w, int32_t h) {
+  switch (fits.keeps) {
+    case SizeThatFits::Keeps::kWidth:
+      return Metres(w) + " wide, it may be at most " + Metres(fits.metres) + " high";
+    case SizeThatFits::Keeps::kHeight:
+      return Metres(h) + " high, it may be at most " + Metres(fits.metres) + " wide";
+    case SizeThatFits::Keeps::kNeither:
+      break;
   }
-  if (LargestMapWidth(h, &fits)) {
-    return Metres(h) + " high, it may be at most " + Metres(fits) + " wide";
-  }
-  LargestMapWidth(0, &fits);
-  return "no map may be more than " + Metres(fits) + " wide or high";
+  return "no map may be more than " + Metres(fits.metres) + " wide or high";
 }
 
 // "337 sheets", "1.3 GiB", "620 images": an output's size in its kind's
@@ -107,7 +107,8 @@ std::string MapFailure(const MapReport& report, const std::string& db, const std
              " catalogued tiles the rectangle meets could be read (each is named above); "
              "nothing was written";
     case Reason::kMapTooLarge:
-      return "a map of " + size + " is beyond the size limits of a bitmap; " + SizeLimits(w, h);
+      return "a map of " + size + " is beyond the size limits of a bitmap; " +
+             SizeLimits(report.fits.value_or(SuggestedSize(w, h)), w, h);
     case Reason::kMapNoPixel:
       return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
     case Reason::kNoTile: {

@@ -43,6 +43,7 @@ struct MapReport {
   std::vector<std::string> mixedFolders;
   uint64_t mixedPixels = 0;
   std::optional<LibraryBounds> library;  // with kNoTile: where the catalogue's tiles lie
+  std::optional<SizeThatFits> fits;      // with kMapTooLarge: what would fit instead
 
   bool Written() const { return reason == Reason::kNone; }
 };

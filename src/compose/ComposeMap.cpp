@@ -171,7 +171,10 @@ bool MapComposition::Bands::Prepare() {
   if (!FindFirstTile()) return Fail(Reason::kNoTileReadable);
   // The size limits are checked only now: a rectangle that meets no usable
   // tile is reported as such, however large it is.
-  if (!rect.CanvasSize(&frame_.width, &frame_.height)) return Fail(Reason::kMapTooLarge);
+  if (!rect.CanvasSize(&frame_.width, &frame_.height)) {
+    report_.fits = SuggestedSize(rect.w, rect.h);
+    return Fail(Reason::kMapTooLarge);
+  }
   report_.width = frame_.width;
   report_.height = frame_.height;
   const STBRecord& first = *marked_[firstIndex_].record;

@@ -67,6 +67,18 @@ int LargestMapHeight(int32_t w, int32_t* metres) {
   return 1;
 }
 
+SizeThatFits SuggestedSize(int32_t w, int32_t h) {
+  SizeThatFits fits;
+  if (LargestMapHeight(w, &fits.metres)) {
+    fits.keeps = SizeThatFits::Keeps::kWidth;
+  } else if (LargestMapWidth(h, &fits.metres)) {
+    fits.keeps = SizeThatFits::Keeps::kHeight;
+  } else {
+    LargestMapWidth(0, &fits.metres);
+  }
+  return fits;
+}
+
 int LargestMapWidth(int32_t h, int32_t* metres) {
   int32_t width = 0, height = 0;
   if (!MapCanvasSize(0, h, &width, &height)) return 0;

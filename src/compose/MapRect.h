@@ -48,3 +48,13 @@ int MapCanvasSize(int32_t w, int32_t h, int32_t* pnWidth, int32_t* pnHeight);
 int LargestMapHeight(int32_t w, int32_t* metres);
 // The largest width in metres that a map h metres high may have, likewise.
 int LargestMapWidth(int32_t h, int32_t* metres);
+
+// What a map of w × h metres beyond the size limits could be instead, to
+// tell its user: the largest height its width allows, else the largest
+// width its height allows, else the largest side any map may have.
+struct SizeThatFits {
+  enum class Keeps : uint8_t { kWidth, kHeight, kNeither };
+  Keeps keeps = Keeps::kNeither;
+  int32_t metres = 0;  // the other side at most; with kNeither, either side
+};
+SizeThatFits SuggestedSize(int32_t w, int32_t h);

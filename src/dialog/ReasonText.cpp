@@ -25,15 +25,18 @@ std::string Kilometres(int32_t metres) {
 
 // The size that would pass: the height for this width, else the width for
 // this height, else the largest side at all.
-std::string TooLarge(int32_t w, int32_t h) {
-  int32_t fits = 0;
+std::string TooLarge(const SizeThatFits& fits, int32_t w, int32_t h) {
   std::string text = "超過 BMP 檔的大小限制.";
-  if (LargestMapHeight(w, &fits)) {
-    text += " 寬 " + Kilometres(w) + " 時, 高最多 " + Kilometres(fits) + ".";
-  } else if (LargestMapWidth(h, &fits)) {
-    text += " 高 " + Kilometres(h) + " 時, 寬最多 " + Kilometres(fits) + ".";
-  } else if (LargestMapWidth(0, &fits)) {
-    text += " 寬和高最多 " + Kilometres(fits) + ".";
+  switch (fits.keeps) {
+    case SizeThatFits::Keeps::kWidth:
+      text += " 寬 " + Kilometres(w) + " 時, 高最多 " + Kilometres(fits.metres) + ".";
+      break;
+    case SizeThatFits::Keeps::kHeight:
+      text += " 高 " + Kilometres(h) + " 時, 寬最多 " + Kilometres(fits.metres) + ".";
+      break;
+    case SizeThatFits::Keeps::kNeither:
+      text += " 寬和高最多 " + Kilometres(fits.metres) + ".";
+      break;
   }
   return NotSaved(text);
 }
@@ -164,7 +167,7 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
     case Reason::kNoTile:
       return NotSaved(FileReasonText(report.reason));
     case Reason::kMapTooLarge:
-      return TooLarge(w, h);
+      return TooLarge(report.fits.value_or(SuggestedSize(w, h)), w, h);
     case Reason::kCatalogueMissing:
     case Reason::kCatalogueEmpty:
       return WithPath(FileReasonText(report.reason), database);
