@@ -293,6 +293,12 @@ TEST(Gpx, RefusesWithReasonAndPlace) {
       {head + "a ]]> b<wpt lat=\"1\" lon=\"2\"/></gpx>", GeoReason::kXmlSyntax, 2, 5},
       {"<?xml version=\"1.0\"?><?xml version=\"1.0\"?><gpx/>", GeoReason::kXmlSyntax, 1, 22},
       {std::string(300, '<').insert(0, head), GeoReason::kXmlSyntax, 2, 2},
+      // Characters XML allows in a name but not at its start, or nowhere in one.
+      {head + "<wpt lat=\"1\" lon=\"2\"/><\xCD\xBEx/></gpx>", GeoReason::kXmlSyntax, 2, 24},
+      {head + "<wpt lat=\"1\" lon=\"2\"/><\xEF\xB7\x90x/></gpx>", GeoReason::kXmlSyntax, 2, 24},
+      {head + "<wpt lat=\"1\" lon=\"2\"/><\xEF\xB7\xAFx/></gpx>", GeoReason::kXmlSyntax, 2, 24},
+      {head + "<wpt lat=\"1\" lon=\"2\"/><\xF3\xB0\x80\x80x/></gpx>", GeoReason::kXmlSyntax, 2, 24},
+      {head + "<wpt lat=\"1\" lon=\"2\"/><x\xF4\x8F\xBF\xBD/></gpx>", GeoReason::kXmlSyntax, 2, 25},
   };
   for (const Case& c : cases) {
     geo::GpxReader reader(c.text);

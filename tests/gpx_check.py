@@ -176,6 +176,15 @@ REFUSED_BY_DESIGN = [
 ]
 
 
+# Element names starting with, or holding, characters that XML does not
+# allow there; expat refuses each, and so must the reader.
+BAD_NAMES = ["\u037ex", "\ufdd0x", "\ufdefx", "\U000f0000x", "\U0010fffdx", "x\U0010fffd"]
+
+
+def bad_name_document(name):
+    return ('<gpx xmlns="http://www.topografix.com/GPX/1/1"><wpt lat="1" lon="2"/><%s/></gpx>' % name).encode("utf-8")
+
+
 def main():
     dump, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -188,6 +197,11 @@ def main():
             with open(path, "wb") as f:
                 f.write(blob)
             paths.append(path)
+    for k, name in enumerate(BAD_NAMES):
+        path = os.path.join(work, "name-%d.gpx" % k)
+        with open(path, "wb") as f:
+            f.write(bad_name_document(name))
+        paths.append(path)
     ours = our_reading(dump, paths)
     failures = 0
     accepted = 0
