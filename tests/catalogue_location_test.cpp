@@ -47,40 +47,56 @@ TEST(CatalogueLocation, PortableBesideTheExecutableInstalledPerUser) {
 }
 
 #if !defined(_WIN32)
-// The user's data folder as desktops agree on it: $XDG_DATA_HOME when it is
-// absolute, else ~/.local/share.
-TEST(CatalogueLocation, UserDataFolderFollowsXdgDataHome) {
+// The user's data and settings folders as desktops agree on them: the XDG
+// variable when it is absolute, else the folder under $HOME.
+TEST(CatalogueLocation, UserFoldersFollowTheXdgBaseDirectories) {
+  struct Base {
+    const char* variable;
+    bool (*find)(std::string*);
+    const char* underHome;
+  };
+  const Base bases[] = {{"XDG_DATA_HOME", platform::UserDataFolder, "/.local/share"},
+                        {"XDG_CONFIG_HOME", platform::UserConfigFolder, "/.config"}};
   struct Case {
     const char* xdg;  // nullptr: unset
     const char* home;
-    const char* folder;  // nullptr: no folder
+    const char* folder;  // nullptr: the folder under home; "" no folder
   };
   const Case cases[] = {
-      {"/xdg/data", "/home/u", "/xdg/data"},
-      {nullptr, "/home/u", "/home/u/.local/share"},
-      {nullptr, "/", "/.local/share"},
-      {"", "/home/u", "/home/u/.local/share"},
-      {"relative/data", "/home/u", "/home/u/.local/share"},
-      {nullptr, "", nullptr},
-      {nullptr, "home/u", nullptr},
+      {"/xdg/base", "/home/u", "/xdg/base"},
+      {nullptr, "/home/u", nullptr},
+      {nullptr, "/home/u/", nullptr},
+      {nullptr, "/", nullptr},
+      {"", "/home/u", nullptr},
+      {"relative/base", "/home/u", nullptr},
+      {nullptr, "", ""},
+      {nullptr, "home/u", ""},
   };
-  const char* savedXdg = std::getenv("XDG_DATA_HOME");
   const char* savedHome = std::getenv("HOME");
-  const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
-  for (const Case& c : cases) {
-    if (c.xdg) {
-      setenv("XDG_DATA_HOME", c.xdg, 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
+  const std::string home = savedHome ? savedHome : "";
+  for (const Base& base : bases) {
+    const char* savedXdg = std::getenv(base.variable);
+    const std::string xdg = savedXdg ? savedXdg : "";
+    for (const Case& c : cases) {
+      if (c.xdg) {
+        setenv(base.variable, c.xdg, 1);
+      } else {
+        unsetenv(base.variable);
+      }
+      setenv("HOME", c.home, 1);
+      std::string homeText = c.home;
+      if (homeText.size() > 1 && homeText.back() == '/') homeText.pop_back();
+      const std::string expected =
+          c.folder ? c.folder : (homeText == "/" ? "" : homeText) + base.underHome;
+      std::string folder = "untouched";
+      const bool found = base.find(&folder);
+      const std::string shown =
+          std::string(base.variable) + "=" + (c.xdg ? c.xdg : "(unset)") + " HOME=" + c.home;
+      EXPECT_EQ(found, !expected.empty()) << shown;
+      EXPECT_EQ(folder, expected.empty() ? "untouched" : expected) << shown;
     }
-    setenv("HOME", c.home, 1);
-    std::string folder = "untouched";
-    const bool found = platform::UserDataFolder(&folder);
-    const std::string shown = std::string(c.xdg ? c.xdg : "(unset)") + " " + c.home;
-    EXPECT_EQ(found, c.folder != nullptr) << shown;
-    EXPECT_EQ(folder, c.folder ? c.folder : "untouched") << shown;
+    savedXdg ? setenv(base.variable, xdg.c_str(), 1) : unsetenv(base.variable);
   }
-  savedXdg ? setenv("XDG_DATA_HOME", xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
   savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
 }
 #endif

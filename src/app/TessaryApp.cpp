@@ -9,6 +9,7 @@
 #include "catalogue/Catalogue.h"
 #include "dialog/AppNames.h"
 #include "dialog/resource.h"
+#include "platform/FileSystem.h"
 
 void CTessaryApp::DeriveNames(std::string_view exePath) {
   const AppNames names = DeriveAppNames(exePath);
@@ -18,8 +19,10 @@ void CTessaryApp::DeriveNames(std::string_view exePath) {
 }
 
 std::unique_ptr<CProfile> CTessaryApp::OpenProfile() const {
-  QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!QDir::isAbsolutePath(home)) home = QDir::homePath() + QStringLiteral("/.config");
+  // Without a home folder the settings stay in the current folder.
+  std::string folder;
+  const QString home =
+      platform::UserConfigFolder(&folder) ? QString::fromStdString(folder) : QDir::currentPath();
   QString key = m_strRegistryKey;
   key.replace('\\', '/');
   return std::make_unique<CProfile>(home + '/' + key + '/' + m_strProfileName);

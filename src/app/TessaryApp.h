@@ -23,7 +23,7 @@ class CTessaryApp {
 
   // The settings of this executable name, per user: the INI file
   // <config home>/<registry key>/<profile name>, where the config home is
-  // $XDG_CONFIG_HOME when absolute, else ~/.config. (The Windows build
+  // platform::UserConfigFolder. (The Windows build
   // keeps them in the registry: src/win32.)
   std::unique_ptr<CProfile> OpenProfile() const;
 

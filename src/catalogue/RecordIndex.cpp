@@ -1,14 +1,8 @@
 #include "catalogue/RecordIndex.h"
 
+#include "platform/Text.h"
+
 namespace catalogue {
-namespace {
-
-unsigned char Fold(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-}  // namespace
 
 bool RecordIndex::Build(std::span<const STBRecord> records, int32_t growth) {
   records_ = records.data();
@@ -38,19 +32,14 @@ uint32_t RecordIndex::Hash(std::string_view key) const {
   // FNV-1a over the key as compared, so equal keys hash alike.
   uint64_t h = 14695981039346656037ull;
   for (char c : key) {
-    h ^= foldCase_ ? Fold(c) : static_cast<unsigned char>(c);
+    h ^= foldCase_ ? platform::FoldAscii(c) : static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 bool RecordIndex::Equal(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  if (!foldCase_) return a == b;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
+  return foldCase_ ? platform::EqualsNoCase(a, b) : a == b;
 }
 
 RecordIndex::Slot* RecordIndex::Locate(std::string_view key, uint32_t hash, bool* found) const {

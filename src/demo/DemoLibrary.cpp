@@ -14,7 +14,6 @@ namespace demo {
 namespace {
 
 constexpr size_t kSize = kMosaicSize;  // tile pixels across
-constexpr double kPixelMetres = double{kTileMetres} / double{kMosaicSize};
 
 // The four middle tiles meet at (305100, 2784900), inside the default
 // rectangle, so its map shows features crossing tile edges both ways. No tile
@@ -167,8 +166,8 @@ class TilePainter {
     for (size_t k = 0; k < kSpan; ++k) {
       const int64_t gx = gx0_ + static_cast<int64_t>(k) - 1;
       const int64_t gy = gy0_ + static_cast<int64_t>(k) - 1;
-      xs[k] = kLibraryLeft + (static_cast<double>(gx) + 0.5) * kPixelMetres;
-      ys[k] = kLibraryTop - (static_cast<double>(gy) + 0.5) * kPixelMetres;
+      xs[k] = kLibraryLeft + (static_cast<double>(gx) + 0.5) * kMetresPerPixel;
+      ys[k] = kLibraryTop - (static_cast<double>(gy) + 0.5) * kMetresPerPixel;
       riverY[k] = RiverY(xs[k]);
       riverAcross[k] = AcrossFactor(RiverY, xs[k]);
       hillY[k] = HillRoadY(xs[k]);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "geo/TransverseMercator.h"
+#include "platform/Text.h"
 
 namespace geo {
 namespace {
@@ -126,13 +127,9 @@ GeoStatus GridConvergence(const GridPoint& point, Datum datum, int zone, double*
 }
 
 bool DatumByName(std::string_view name, Datum* datum) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (lower == "twd97") {
+  if (platform::EqualsNoCase(name, "twd97")) {
     *datum = Datum::kTwd97;
-  } else if (lower == "twd67") {
+  } else if (platform::EqualsNoCase(name, "twd67")) {
     *datum = Datum::kTwd67;
   } else {
     return false;

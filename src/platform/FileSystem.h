@@ -53,9 +53,15 @@ bool CreateFolders(std::string_view path);
 // absolute. On failure *out is untouched.
 bool UserDataFolder(std::string* out);
 
+// The folder where the user's programs keep their settings. POSIX:
+// $XDG_CONFIG_HOME when it is absolute, else $HOME/.config (a relative or
+// empty $HOME fails). Windows: the roaming application data known folder.
+// On failure *out is untouched.
+bool UserConfigFolder(std::string* out);
+
 // The folder for the user's documents. POSIX: $XDG_DOCUMENTS_DIR when it is
-// absolute, else the XDG_DOCUMENTS_DIR line of $XDG_CONFIG_HOME (or
-// ~/.config)/user-dirs.dirs, else $HOME/Documents. Windows: the Documents
+// absolute, else the XDG_DOCUMENTS_DIR line of UserConfigFolder's
+// user-dirs.dirs, else $HOME/Documents. Windows: the Documents
 // known folder. On failure *out is untouched.
 bool UserDocumentsFolder(std::string* out);
 

@@ -1,14 +1,8 @@
 #include "platform/FolderListing.h"
 
+#include "platform/Text.h"
+
 namespace platform {
-namespace {
-
-unsigned char Fold(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-}  // namespace
 
 bool MatchesWildcard(std::string_view wildcard, std::string_view name) {
   // Greedy with one back-track point: on a mismatch, let the latest '*'
@@ -19,7 +13,7 @@ bool MatchesWildcard(std::string_view wildcard, std::string_view name) {
     if (w < wildcard.size() && wildcard[w] == '*') {
       starW = w++;
       starN = n;
-    } else if (w < wildcard.size() && Fold(wildcard[w]) == Fold(name[n])) {
+    } else if (w < wildcard.size() && FoldAscii(wildcard[w]) == FoldAscii(name[n])) {
       ++w;
       ++n;
     } else if (starW != std::string_view::npos) {

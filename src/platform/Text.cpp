@@ -5,11 +5,6 @@
 namespace platform {
 namespace {
 
-unsigned char Fold(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Whether the eight bytes at p are all ASCII.
@@ -74,7 +69,7 @@ size_t CharacterLength(std::string_view text, size_t at, bool utf8) {
 int CompareNoCase(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    const int d = int{Fold(a[i])} - int{Fold(b[i])};
+    const int d = int{FoldAscii(a[i])} - int{FoldAscii(b[i])};
     if (d != 0) return d;
   }
   if (a.size() == b.size()) return 0;

@@ -8,12 +8,19 @@
 
 namespace platform {
 
+// The byte with only the capitals A to Z folded to lower case: the tool's one
+// rule for comparing names, whatever the locale.
+constexpr unsigned char FoldAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 // Byte-by-byte comparison in which only the capitals A to Z are folded to
 // lower case; bytes compare as unsigned, and a prefix sorts first. Returns a
 // negative number, 0 or a positive number.
 int CompareNoCase(std::string_view a, std::string_view b);
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return CompareNoCase(a, b) == 0;
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
 // Paths and folder texts are bytes. A text that is valid UTF-8 is taken as

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace print {
 namespace {
 
@@ -21,27 +23,12 @@ constexpr uint16_t kDegreeWidth = 400;
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 // The character at text[*at], moving *at past it; kInvalid for a byte
-// sequence that is not well-formed UTF-8 (one byte is passed over).
+// that begins no well-formed UTF-8 character (that byte is passed over).
 char32_t NextChar(std::string_view text, size_t* at) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(*at);
-  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-  if (length == 0 || *at + length > text.size()) {
-    ++*at;
-    return kInvalid;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(*at + i) & 0xC0) != 0x80) {
-      ++*at;
-      return kInvalid;
-    }
-    c = c << 6 | (byte(*at + i) & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  *at += length;
-  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kInvalid;
-  return c;
+  char32_t c = 0;
+  const size_t length = platform::DecodeUtf8(text, *at, &c);
+  *at += length ? length : 1;
+  return length ? c : kInvalid;
 }
 
 bool Printable(char32_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c <= 0xFFFF; }

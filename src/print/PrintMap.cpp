@@ -48,9 +48,8 @@ std::string Metres(int64_t m) {
 
 // The metres the pixels of rect cover, within the map's ground.
 Ground GroundOf(const Ground& map, const PixelRect& rect) {
-  const double metresPerPixel = static_cast<double>(kTileMetres) / kMosaicSize;
-  return Ground{map.x + rect.x * metresPerPixel, map.y - rect.y * metresPerPixel,
-                rect.width * metresPerPixel, rect.height * metresPerPixel};
+  return Ground{map.x + rect.x * kMetresPerPixel, map.y - rect.y * kMetresPerPixel,
+                rect.width * kMetresPerPixel, rect.height * kMetresPerPixel};
 }
 
 // Whole metres inside a ground edge: west and south rounded up, east and

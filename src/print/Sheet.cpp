@@ -61,7 +61,7 @@ struct Cut {
 
 // One pixel's side on paper: 3251/1024 m on the ground, at the scale.
 double PixelPoints(double pointsPerMetre) {
-  return static_cast<double>(kTileMetres) / kMosaicSize * pointsPerMetre;
+  return kMetresPerPixel * pointsPerMetre;
 }
 
 // Whole pixels of pixelPoints each that fit in room points.
@@ -119,10 +119,9 @@ int PlanSheets(const SheetRequest& request, int32_t width, int32_t height, Sheet
 
   // One pixel is 3251/1024 m on the ground, so exactly that ÷ scale on paper.
   const double pointsPerMetre = 72000.0 / (25.4 * request.scale);
-  const double metresPerPixel = static_cast<double>(kTileMetres) / kMosaicSize;
   const double pixelPoints = PixelPoints(pointsPerMetre);
   const auto overlap = static_cast<int32_t>(
-      std::lround(kOverlapMm / 1000.0 * request.scale / metresPerPixel));
+      std::lround(kOverlapMm / 1000.0 * request.scale / kMetresPerPixel));
   const double side = Points(kMarginMm + kLabelBandMm);
   const double above = Points(kMarginMm + kTitleBandMm + kLabelBandMm);
   const double below = Points(kMarginMm + kNotesBandMm + kLabelBandMm);

@@ -14,6 +14,8 @@ inline constexpr uint32_t kSTBPixelBytes = 524288;
 
 inline constexpr int32_t kMosaicSize = 1024;  // mosaic width and height, pixels
 inline constexpr int32_t kTileMetres = 3251;  // a tile's nominal side, for kMosaicSize pixels
+// One pixel's side on the ground, in metres (3.1748046875, exact in a double).
+inline constexpr double kMetresPerPixel = double{kTileMetres} / double{kMosaicSize};
 
 inline constexpr int32_t kSubTileSize = 128;                            // width and height, pixels
 inline constexpr int32_t kSubTilesAcross = kMosaicSize / kSubTileSize;  // and down

@@ -75,25 +75,36 @@ bool CreateFolders(std::string_view path) {
 
 namespace {
 
-// One of the desktop's base directories: the variable's value, or the
-// folder under $HOME when it is unset. A relative value is to be ignored.
-bool BaseDirectory(const char* variable, const char* underHome, std::string* out) {
+// $HOME without a trailing '/' (but "/" itself), when it is absolute.
+bool HomeFolder(std::string* out) {
+  const char* home = std::getenv("HOME");
+  if (!home || !IsAbsolutePath(home)) return false;
+  std::string text = home;
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  *out = std::move(text);
+  return true;
+}
+
+// The desktop's base directory named by variable, else home + fallback: a
+// relative value is to be ignored.
+bool BaseFolder(const char* variable, const char* fallback, std::string* out) {
   const char* value = std::getenv(variable);
   if (value && IsAbsolutePath(value)) {
     *out = value;
     return true;
   }
-  const char* home = std::getenv("HOME");
-  if (!home || !IsAbsolutePath(home)) return false;
-  std::string folder = home;
-  if (folder.back() != '/') folder += '/';
-  *out = folder + underHome;
+  std::string home;
+  if (!HomeFolder(&home)) return false;
+  if (home.back() != '/') home += '/';
+  *out = home + fallback;
   return true;
 }
 
 }  // namespace
 
-bool UserDataFolder(std::string* out) { return BaseDirectory("XDG_DATA_HOME", ".local/share", out); }
+bool UserDataFolder(std::string* out) { return BaseFolder("XDG_DATA_HOME", ".local/share", out); }
+
+bool UserConfigFolder(std::string* out) { return BaseFolder("XDG_CONFIG_HOME", ".config", out); }
 
 bool UserDocumentsFolder(std::string* out) {
   const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
@@ -101,16 +112,11 @@ bool UserDocumentsFolder(std::string* out) {
     *out = documents;
     return true;
   }
-  const char* home = std::getenv("HOME");
-  if (!home || !IsAbsolutePath(home)) return false;
-  std::string homeText = home;
-  if (homeText.size() > 1 && homeText.back() == '/') homeText.pop_back();
+  std::string homeText, config;
+  if (!HomeFolder(&homeText) || !UserConfigFolder(&config)) return false;
   // The desktop's own choice, kept in user-dirs.dirs as a line
   // XDG_DOCUMENTS_DIR="$HOME/Documents" (a path relative to $HOME, or absolute).
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string dirs = (config && IsAbsolutePath(config) ? std::string(config)
-                                                             : homeText + "/.config") +
-                           "/user-dirs.dirs";
+  const std::string dirs = config + "/user-dirs.dirs";
   if (std::FILE* file = std::fopen(dirs.c_str(), "r")) {
     char line[4096];
     std::string found;
@@ -134,7 +140,7 @@ bool UserDocumentsFolder(std::string* out) {
   return true;
 }
 
-bool UserCacheFolder(std::string* out) { return BaseDirectory("XDG_CACHE_HOME", ".cache", out); }
+bool UserCacheFolder(std::string* out) { return BaseFolder("XDG_CACHE_HOME", ".cache", out); }
 
 bool FileStamp(const char* path, uint64_t* length, int64_t* modified) {
   struct stat st;

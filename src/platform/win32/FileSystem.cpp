@@ -145,9 +145,11 @@ bool UserDataFolder(std::string* out) {
   return true;
 }
 
-bool UserDocumentsFolder(std::string* out) {
+namespace {
+
+bool KnownFolder(REFKNOWNFOLDERID id, std::string* out) {
   PWSTR wide = nullptr;
-  if (::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &wide) != S_OK) {
+  if (::SHGetKnownFolderPath(id, 0, nullptr, &wide) != S_OK) {
     ::CoTaskMemFree(wide);
     return false;
   }
@@ -158,6 +160,12 @@ bool UserDocumentsFolder(std::string* out) {
   *out = std::move(folder);
   return true;
 }
+
+}  // namespace
+
+bool UserConfigFolder(std::string* out) { return KnownFolder(FOLDERID_RoamingAppData, out); }
+
+bool UserDocumentsFolder(std::string* out) { return KnownFolder(FOLDERID_Documents, out); }
 
 bool UserCacheFolder(std::string* out) { return UserDataFolder(out); }
 
