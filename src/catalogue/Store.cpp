@@ -25,16 +25,23 @@ int Fail(Reason* reason, Reason why) {
   return 0;
 }
 
+// From this many records on (1 MiB), a catalogue is loaded with room for
+// the names of one scan and its pages are backed in one step: a scan merges
+// into a catalogue it has just loaded, and appending then never moves the
+// records (a million of them are 288 MB). A smaller one takes just its
+// records from the heap: moving it costs less than mapping and advising room
+// for 6000 more, which the heap would otherwise do at every load.
+constexpr int32_t kLargeCatalogue = (1 << 20) / kRecordSize;
+
 // Storage for count records, unset until the loader fills them (ZeroFrom
-// where a short file cannot), with room for the names of one scan: a scan
-// merges into a catalogue it has just loaded, and appending then never moves
-// the records (a million of them are 288 MB).
+// where a short file cannot).
 int AllocateRecords(int32_t count, STBRecords* records, Reason* reason) {
   if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
+  const bool large = count >= kLargeCatalogue;
   // The vector is the only allocation; the core reports memory as a result.
   try {
-    records->reserve(static_cast<size_t>(count) + CSortedFileList::kCapacity);
-    platform::Prefault(records->data(), static_cast<size_t>(count) * sizeof(STBRecord));
+    records->reserve(static_cast<size_t>(count) + (large ? CSortedFileList::kCapacity : 0));
+    if (large) platform::Prefault(records->data(), static_cast<size_t>(count) * sizeof(STBRecord));
     records->resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     return Fail(reason, Reason::kOutOfMemory);
