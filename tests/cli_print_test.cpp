@@ -244,7 +244,7 @@ TEST_F(CliPrintTest, KilometreLinesLie40MillimetresApartAt25000) {
     const char* scale;
     double apart;  // pixels at 254 dpi, 10 a millimetre
   };
-  for (const Case c : {Case{"25000", 400}, Case{"50000", 200}}) {
+  for (const Case c : {Case{"25000", 400}, Case{"1:50000", 200}}) {
     ASSERT_EQ(Cli({"map", "304000", "2786000", "3", "3", "grid.pdf", "--scale", c.scale}).exit, 0);
     ASSERT_EQ(Run("/usr/bin/pdftoppm", {"-r", "254", "-gray", "grid.pdf", "grid"}).exit, 0);
     const Picture page = ReadNetpbm(At("grid-1.pgm"));
@@ -269,7 +269,9 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--scale", "4999"}, 2, "--scale must be a whole number from 5000 to 100000"},
+      {{"--scale", "4999"}, 2, "--scale must be 1:N or N, N a whole number from 5000 to 100000"},
+      {{"--scale", "1:4999"}, 2, "not '1:4999'"},
+      {{"--scale", "1:"}, 2, "not '1:'"},
       {{"--scale", "100001"}, 2, "not '100001'"},
       {{"--scale", "25k"}, 2, "not '25k'"},
       {{"--paper", "a5"}, 2, "--paper must be a4, a3 or letter, not 'a5'"},

@@ -144,6 +144,16 @@ TEST(PointText, ReadsTheFormsPeopleWrite) {
       {"２５°１０＇５７．３６＂Ｎ　１２１°３２＇２８．３２＂Ｅ", false, lat, lon},
       {"２５．１８２６，１２１．５４１２", true, 25.1826, 121.5412},
       {"25度10分57.36秒N 121度32分28.32秒E", false, lat, lon},
+      // As GPS units show them: hemisphere, degrees, minutes without marks.
+      {"N25 10.950 E121 32.467", false, 25 + 10.950 / 60, 121 + 32.467 / 60},
+      {"N25 10.950, E121 32.467", false, 25 + 10.950 / 60, 121 + 32.467 / 60},
+      {"S33 51.600 W070 30", false, -(33 + 51.6 / 60), -70.5},
+      {"25 10.950N 121 32.467E", false, 25 + 10.950 / 60, 121 + 32.467 / 60},
+      {"N25 10 57.36 E121 32 28.32", false, lat, lon},
+      {"E121 32.467 N25 10.950", false, 25 + 10.950 / 60, 121 + 32.467 / 60},
+      {"北緯25度10分57.36秒 東經121度32分28.32秒", false, lat, lon},
+      {"北纬25.1826 东经121.5412", false, 25.1826, 121.5412},
+      {"南緯33.86 西經70.5", false, -33.86, -70.5},
   };
   for (const Case& c : cases) {
     geo::WrittenPoint p;
@@ -184,6 +194,14 @@ TEST(PointText, RefusesWithTheColumn) {
       {"\xff 121", GeoReason::kPointUnreadable, 1},
       {"25.18 121 漢", GeoReason::kPointUnreadable, 11},
       {". 121", GeoReason::kPointUnreadable, 1},
+      // Unmarked minutes only where a letter says what they are, under 60.
+      {"N25 60.5 E121 32", GeoReason::kPointTrailing, 11},
+      {"N25.5 10 E121", GeoReason::kPointTrailing, 11},
+      {"北緯25 南緯21", GeoReason::kPointHemispheres, 6},
+      {"北緯25 東緯121", GeoReason::kPointUnreadable, 6},
+      {"北25 東121", GeoReason::kPointUnreadable, 1},
+      {"121°32' 25°10'", GeoReason::kPointLongitudeFirst, 1},
+      {"121.5412° 25.1826°", GeoReason::kPointLongitudeFirst, 1},
   };
   for (const Case& c : cases) {
     geo::WrittenPoint p;
@@ -192,6 +210,31 @@ TEST(PointText, RefusesWithTheColumn) {
     EXPECT_EQ(s.reason, c.reason) << c.text;
     EXPECT_EQ(s.column, c.column) << c.text;
     EXPECT_EQ(p.first, -7) << c.text;  // untouched
+  }
+}
+
+// A plain pair that cannot be read as written, but can the other way round.
+TEST(PointText, PlainPairsTheWrongWayRoundAreNamed) {
+  struct Case {
+    const char* text;
+    GeoReason reason;
+  };
+  const Case cases[] = {
+      {"121.5412 25.1826", GeoReason::kPointLongitudeFirst},
+      {"-121.5 -25.2", GeoReason::kPointLongitudeFirst},
+      {"2786000 304000", GeoReason::kPointGridYFirst},
+      {"2786000, -12000", GeoReason::kPointGridYFirst},
+      {"304000 2786000", GeoReason::kNone},
+      {"25.1826 121.5412", GeoReason::kNone},
+      {"181 25", GeoReason::kNone},  // neither way latitude and longitude: a grid pair
+      {"N25 E121", GeoReason::kNone},
+  };
+  for (const Case& c : cases) {
+    geo::WrittenPoint p;
+    ASSERT_TRUE(geo::ParsePoint(c.text, &p).ok()) << c.text;
+    const GeoStatus s = geo::PlainPairOrder(p);
+    EXPECT_EQ(s.reason, c.reason) << c.text;
+    EXPECT_EQ(s.column, c.reason == GeoReason::kNone ? 0u : p.firstColumn) << c.text;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
+#include "platform/Text.h"
 #include "print/PrintMap.h"
 #include "geo/Track.h"
 
@@ -62,6 +63,11 @@ std::string GeoText(const GeoStatus& status) {
       return "latitude beyond ±90°";
     case GeoReason::kLongitudeRange:
       return "longitude beyond ±180°";
+    case GeoReason::kPointLongitudeFirst:
+      return "longitude first? latitude comes first (25.1826 121.5412), or mark each with its "
+             "hemisphere (E121.5412 N25.1826)";
+    case GeoReason::kPointGridYFirst:
+      return "Y first? a grid pair is X (easting) then Y (northing): 304000 2786000";
     case GeoReason::kOutsideZone:
       return "more than 3° from the zone's central meridian (121° E in zone 121, 119° E in zone "
              "119); try the other --zone";
@@ -169,11 +175,11 @@ GeoStatus AsLatLon(const geo::WrittenPoint& p, geo::LatLon* out) {
 enum class System { kUnset, kWgs84, kTwd97, kTwd67 };
 
 bool ParseSystem(const std::string& text, System* system) {
-  if (text == "wgs84") {
+  if (platform::EqualsNoCase(text, "wgs84")) {
     *system = System::kWgs84;
-  } else if (text == "twd97") {
+  } else if (platform::EqualsNoCase(text, "twd97")) {
     *system = System::kTwd97;
-  } else if (text == "twd67") {
+  } else if (platform::EqualsNoCase(text, "twd67")) {
     *system = System::kTwd67;
   } else {
     return false;
@@ -215,6 +221,9 @@ int RunConvert(const Invocation& given) {
 
   geo::WrittenPoint written;
   GeoStatus status = geo::ParsePoint(text, &written);
+  if (status.ok() && from != System::kTwd97 && from != System::kTwd67) {
+    status = geo::PlainPairOrder(written);
+  }
   if (!status.ok()) return UsageError("convert: " + PointFault(text, status));
 
   // Where the point is, as TWD97 latitude and longitude.
@@ -226,6 +235,10 @@ int RunConvert(const Invocation& given) {
       return UsageError("convert: '" + text +
                         "' is no latitude/longitude (beyond ±90° or ±180°); for a grid pair in "
                         "metres say which with --from twd97 or --from twd67");
+    }
+    status = geo::PlainPairOrder(written);
+    if (status.reason == GeoReason::kPointGridYFirst) {
+      return UsageError("convert: " + PointFault(text, status));
     }
     const Datum datum = from == System::kTwd67 ? Datum::kTwd67 : Datum::kTwd97;
     status = geo::ToLatLon({written.first, written.second}, datum, zone, &latLon);
@@ -421,6 +434,7 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
     const std::string& text = hasCorner ? corner : centre;
     geo::WrittenPoint written;
     GeoStatus status = geo::ParsePoint(text, &written);
+    if (status.ok()) status = geo::PlainPairOrder(written);
     if (!status.ok()) return UsageError("map: " + PointFault(text, status));
     geo::GridPoint g{written.first, written.second};
     // A bare pair that cannot be latitude and longitude is the library's

@@ -24,9 +24,14 @@ bool TakePrintOptions(Invocation* inv, print::PrintOptions* options, bool* given
   *given = false;
   if (TakeValue(inv, "--scale", &value)) {
     *given = true;
-    if (!ParseInt32(value, &o.sheet.scale) || !print::IsPrintScale(o.sheet.scale)) {
-      *error = "--scale must be a whole number from " + std::to_string(print::kMinScale) + " to " +
-               std::to_string(print::kMaxScale) + ", not '" + value + "'";
+    // 1:25000 as the map's margin writes it, or the denominator alone.
+    const std::string_view denominator =
+        std::string_view(value).substr(value.compare(0, 2, "1:") == 0 ? 2 : 0);
+    if (!ParseInt32(std::string(denominator), &o.sheet.scale) ||
+        !print::IsPrintScale(o.sheet.scale)) {
+      *error = "--scale must be 1:N or N, N a whole number from " +
+               std::to_string(print::kMinScale) + " to " + std::to_string(print::kMaxScale) +
+               ", not '" + value + "'";
       return false;
     }
   }

@@ -50,7 +50,7 @@ constexpr Command kCommands[] = {
      "untouched under the kilometre grid, a scale bar, title and date; a map\n"
      "larger than a sheet is split into sheets that share 10 mm, after an\n"
      "index page;\n"
-     "--scale N (1:N, 5000 to 100000, default 25000), --paper a4|a3|letter,\n"
+     "--scale 1:N or N (5000 to 100000, default 25000), --paper a4|a3|letter,\n"
      "--orientation auto|portrait|landscape, --title TEXT (Chinese too),\n"
      "--grid none|km|km,other (km; other: the other datum's grid in blue);\n"
      "--magnetic-lines: magnetic-north lines every km (needs the datum);\n"

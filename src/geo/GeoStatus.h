@@ -25,6 +25,8 @@ enum class GeoReason : uint8_t {
   kPointSeconds,       // seconds of 60 or more
   kLatitudeRange,      // beyond ±90°
   kLongitudeRange,     // beyond ±180°
+  kPointLongitudeFirst, // latitude and longitude written the other way round
+  kPointGridYFirst,    // a grid pair written Y X
 
   // The grid (geo/Taiwan).
   kOutsideZone,        // more than 3° from the zone's central meridian

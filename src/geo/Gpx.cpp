@@ -415,9 +415,9 @@ class GpxReader::Parser {
         }
         first = false;
       } else if (name == "encoding") {
-        std::string upper;
-        for (const char ch : value) upper += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-        if (upper != "UTF-8") return FailAt(GeoReason::kXmlEncoding, line, column);
+        if (!platform::EqualsNoCase(value, "utf-8")) {
+          return FailAt(GeoReason::kXmlEncoding, line, column);
+        }
       } else if (name == "standalone") {
         if (value != "yes" && value != "no") return FailAt(GeoReason::kXmlSyntax, line, column);
       } else {

@@ -58,6 +58,19 @@ char Normalise(char32_t cp) {
   return 0;
 }
 
+// The hemisphere that a two-character word names, 北緯 (north latitude)
+// to 西經 (west longitude), in traditional or simplified characters; 0 for
+// any other pair.
+char HemisphereWord(char32_t first, char32_t second) {
+  const bool latitude = second == U'緯' || second == U'纬';
+  const bool longitude = second == U'經' || second == U'经';
+  if (latitude && first == U'北') return 'N';
+  if (latitude && first == U'南') return 'S';
+  if (longitude && (first == U'東' || first == U'东')) return 'E';
+  if (longitude && first == U'西') return 'W';
+  return 0;
+}
+
 struct Coordinate {
   char letter = 0;  // N, S, E, W or none
   uint32_t letterColumn = 0;
@@ -173,6 +186,8 @@ class Reader {
       }
     } else if (Peek() == kMinute || Peek() == kSecond) {
       return Unexpected();  // minutes or seconds without degrees
+    } else if (!fraction) {
+      UnmarkedParts(c);
     }
     const size_t beforeLetter = Position();
     SkipBlanks();
@@ -191,12 +206,46 @@ class Reader {
 
   bool trailingLetter() const { return trailingLetter_; }
 
+  // Minutes, and seconds after whole minutes, written without marks after
+  // whole degrees, as GPS units show them ("N25 10.950"): taken only where a
+  // hemisphere letter says what they are, the coordinate's own before them
+  // or after them, and only when they are under 60. Otherwise the place is
+  // left as it was, and the numbers read as they always did.
+  void UnmarkedParts(Coordinate* c) {
+    const size_t start = Position();
+    double parts[2] = {0.0, 0.0};
+    int count = 0;
+    bool fraction = false;
+    while (count < 2 && !fraction) {
+      const size_t before = Position();
+      double value = 0.0;
+      if (!SkipBlanks() || !IsDigit(Peek()) || !Number(&value, &fraction).ok() || value >= 60.0) {
+        Rewind(before);
+        break;
+      }
+      parts[count++] = value;
+    }
+    const size_t end = Position();
+    SkipBlanks();
+    const bool named = c->letter ? AtEnd() || Peek() == ',' || IsHemisphere(Peek())
+                                 : IsHemisphere(Peek()) && !c->negative;
+    Rewind(count > 0 && named ? end : start);
+    if (count == 0 || !named) return;
+    c->value += parts[0] / 60.0 + parts[1] / 3600.0;
+  }
+
  private:
   std::vector<Glyph> glyphs_;
   uint32_t endColumn_;
   size_t pos_ = 0;
   bool trailingLetter_ = false;
 };
+
+// Whether a latitude beyond ±90° and a longitude within it are a longitude
+// and a latitude written the wrong way round.
+bool FitsTheOtherWay(double latitude, double longitude) {
+  return std::fabs(latitude) > 90.0 && std::fabs(latitude) <= 180.0 && std::fabs(longitude) <= 90.0;
+}
 
 double Signed(const Coordinate& c) {
   return c.negative || c.letter == 'S' || c.letter == 'W' ? -c.value : c.value;
@@ -209,14 +258,24 @@ GeoStatus ParsePoint(std::string_view text, WrittenPoint* out) {
   uint32_t column = 1;
   for (size_t i = 0; i < text.size(); ++column) {
     char32_t cp = 0;
-    const size_t length = platform::DecodeUtf8(text, i, &cp);
-    const char c = length ? Normalise(cp) : 0;
-    if (!c) return At(GeoReason::kPointUnreadable, column);
+    size_t length = platform::DecodeUtf8(text, i, &cp);
+    char c = length ? Normalise(cp) : 0;
+    const uint32_t at = column;
+    // 北緯 and the like: two characters, one hemisphere letter.
+    char32_t next = 0;
+    const size_t more =
+        length && i + length < text.size() ? platform::DecodeUtf8(text, i + length, &next) : 0;
+    if (const char letter = more ? HemisphereWord(cp, next) : 0) {
+      c = letter;
+      length += more;
+      ++column;
+    }
+    if (!c) return At(GeoReason::kPointUnreadable, at);
     // Two minute marks are a second mark, as people type '' for ".
     if (c == kMinute && !glyphs.empty() && glyphs.back().c == kMinute) {
       glyphs.back().c = kSecond;
     } else {
-      glyphs.push_back({c, column});
+      glyphs.push_back({c, at});
     }
     i += length;
   }
@@ -260,6 +319,9 @@ GeoStatus ParsePoint(std::string_view text, WrittenPoint* out) {
     }
     if (!IsLatitudeLetter(a.letter)) std::swap(latitude, longitude);
   }
+  if (!a.letter && FitsTheOtherWay(a.value, b.value)) {
+    return At(GeoReason::kPointLongitudeFirst, a.column);
+  }
   if (latitude->value > 90.0) return At(GeoReason::kLatitudeRange, latitude->column);
   if (longitude->value > 180.0) return At(GeoReason::kLongitudeRange, longitude->column);
   point.first = Signed(*latitude);
@@ -272,6 +334,17 @@ GeoStatus ParsePoint(std::string_view text, WrittenPoint* out) {
 
 bool CouldBeLatLon(const WrittenPoint& point) {
   return std::fabs(point.first) <= 90.0 && std::fabs(point.second) <= 180.0;
+}
+
+GeoStatus PlainPairOrder(const WrittenPoint& point) {
+  if (!point.plainPair || CouldBeLatLon(point)) return {};
+  if (FitsTheOtherWay(point.first, point.second)) {
+    return At(GeoReason::kPointLongitudeFirst, point.firstColumn);
+  }
+  if (point.first >= kNorthingFrom && std::fabs(point.second) < kNorthingFrom) {
+    return At(GeoReason::kPointGridYFirst, point.firstColumn);
+  }
+  return {};
 }
 
 }  // namespace geo

@@ -14,9 +14,7 @@ constexpr size_t kPage = 4096;  // the smallest page of the systems we run on
 
 }  // namespace
 
-Block MapZeroedPages(size_t n) noexcept {
-  return Block(static_cast<uint8_t*>(std::calloc(n, 1)));
-}
+Block MapZeroedPages(size_t n) noexcept { return Block(static_cast<uint8_t*>(std::calloc(n, 1))); }
 
 // Nothing is ever mapped here: MapZeroedPages's blocks are the heap's.
 void UnmapPages(uint8_t* p, size_t) noexcept { std::free(p); }
