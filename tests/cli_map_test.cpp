@@ -143,10 +143,12 @@ TEST_F(MapCommand, DemoScanAndMapGiveTheDefaultMap) {
   for (const auto& e : fs::directory_iterator(folder))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  ASSERT_EQ(names.size(), 64u);
+  ASSERT_EQ(names.size(), 65u);
   EXPECT_EQ(names.front(), "M090140.stb");
   EXPECT_EQ(names[9], "M091141.stb");
-  EXPECT_EQ(names.back(), "M097147.stb");
+  EXPECT_EQ(names[63], "M097147.stb");
+  EXPECT_EQ(names.back(), "walk.gpx");  // the examples' track
+  names.pop_back();
 
   // Every one of the 16 colours is used somewhere in the library.
   bool pairs[256] = {};

@@ -9,6 +9,8 @@
 #include "compose/Compose.h"
 #include "output/WriteMap.h"
 #include "demo/DemoLibrary.h"
+#include "geo/Gpx.h"
+#include "geo/Taiwan.h"
 #include "platform/Bytes.h"
 #include "support/CatalogueSupport.h"
 #include "support/TileBuilder.h"
@@ -35,6 +37,31 @@ TEST(DemoLibrary, CoversTheDefaultRectangleWithRoomAround) {
   EXPECT_FALSE(demo::BuildTile(89, 140, &bytes));
   EXPECT_FALSE(demo::BuildTile(90, 148, &bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// The walk the examples map: a GPX file whose points all lie on the
+// library, near the default rectangle, and which the demo writes beside the
+// tiles.
+TEST(DemoLibrary, TheWalkLiesOnTheLibrary) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(demo::WriteLibrary(dir.folder(), &error)) << error;
+  const std::string walk = dir / demo::kWalkName;
+  geo::GpxReader reader(walk.c_str());
+  geo::GpxPoint p;
+  int waypoints = 0, trackPoints = 0;
+  while (reader.Next(&p)) {
+    (p.kind == geo::GpxPoint::Kind::kWaypoint ? waypoints : trackPoints) += 1;
+    geo::GridPoint g;
+    ASSERT_TRUE(geo::ToGrid({p.latitude, p.longitude}, geo::Datum::kTwd97, geo::kZone121, &g).ok());
+    EXPECT_GT(g.x, 304000.0) << p.line;
+    EXPECT_LT(g.x, 306000.0) << p.line;
+    EXPECT_GT(g.y, 2785000.0) << p.line;
+    EXPECT_LT(g.y, 2787000.0) << p.line;
+  }
+  ASSERT_TRUE(reader.status().ok()) << int(reader.status().reason);
+  EXPECT_EQ(waypoints, 2);
+  EXPECT_EQ(trackPoints, 8);
 }
 
 // The four tiles that meet inside the default rectangle, built once.

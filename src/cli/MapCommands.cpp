@@ -255,8 +255,8 @@ int RunDemo(const Invocation& inv) {
   if (inv.args.size() != 1) return UsageError("demo needs FOLDER");
   std::string error;
   if (!demo::WriteLibrary(inv.args[0], &error)) return Failure("demo: " + error);
-  Print("wrote " + std::to_string(demo::kColumns * demo::kRows) + " demo tiles into " +
-        inv.args[0] + "\n");
+  Print("wrote " + std::to_string(demo::kColumns * demo::kRows) + " demo tiles and " +
+        demo::kWalkName + " into " + inv.args[0] + "\n");
   return kExitOk;
 }
 

@@ -302,6 +302,27 @@ bool BuildTile(int column, int row, std::vector<uint8_t>* bytes) {
   return true;
 }
 
+std::string_view WalkGpx() {
+  // TWD97 zone 121 X Y of the points, from (304420, 2785720) to (304930,
+  // 2786110), as WGS84 latitude and longitude to 1e-8 degrees (about 1 mm).
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<gpx version=\"1.1\" creator=\"tessary-cli demo\" "
+         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+         "  <wpt lat=\"25.17906088\" lon=\"121.53991217\"><name>登山口 Trailhead</name></wpt>\n"
+         "  <wpt lat=\"25.18256316\" lon=\"121.54498747\"><name>山頂 Summit</name></wpt>\n"
+         "  <trk><name>Demo walk</name><trkseg>\n"
+         "    <trkpt lat=\"25.17906088\" lon=\"121.53991217\"/>\n"
+         "    <trkpt lat=\"25.17968957\" lon=\"121.54080784\"/>\n"
+         "    <trkpt lat=\"25.18022797\" lon=\"121.54170311\"/>\n"
+         "    <trkpt lat=\"25.18094837\" lon=\"121.54220236\"/>\n"
+         "    <trkpt lat=\"25.18148749\" lon=\"121.54289923\"/>\n"
+         "    <trkpt lat=\"25.18193596\" lon=\"121.54369492\"/>\n"
+         "    <trkpt lat=\"25.18229415\" lon=\"121.54449021\"/>\n"
+         "    <trkpt lat=\"25.18256316\" lon=\"121.54498747\"/>\n"
+         "  </trkseg></trk>\n"
+         "</gpx>\n";
+}
+
 bool WriteLibrary(const std::string& folder, std::string* error) {
   if (!platform::CreateFolders(folder)) {
     *error = "cannot create the folder " + folder;
@@ -318,6 +339,13 @@ bool WriteLibrary(const std::string& folder, std::string* error) {
         return false;
       }
     }
+  }
+  const std::string walk = platform::JoinPath(folder, kWalkName);
+  const std::string_view text = WalkGpx();
+  const platform::ConstBytes parts[] = {{text.data(), text.size()}};
+  if (!platform::ReplaceFile(walk.c_str(), parts)) {
+    *error = "cannot write " + walk;
+    return false;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace demo {
@@ -51,8 +52,14 @@ const std::array<uint32_t, 16>& Palette();
 // column or row outside the library.
 bool BuildTile(int column, int row, std::vector<uint8_t>* bytes);
 
-// Writes the 64 tiles into folder, creating it when missing. On failure
-// *error says why; tiles already written stay.
+// The walk that the examples map: a GPX 1.1 track of eight points up to a
+// summit, with a waypoint at either end, inside the library near the
+// default rectangle (docs/formats/gpx.md).
+std::string_view WalkGpx();
+
+// Writes the 64 tiles and the walk, kWalkName, into folder, creating it
+// when missing. On failure *error says why; files already written stay.
+inline constexpr const char* kWalkName = "walk.gpx";
 bool WriteLibrary(const std::string& folder, std::string* error);
 
 }  // namespace demo
