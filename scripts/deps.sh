@@ -16,20 +16,28 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the core needs (zlib for the PDF's and PNG's
-# streams, libjpeg-turbo for the JPEG images of a Garmin custom map),
-# with the checkers the tests run on the desktop entry, the AppStream
+# What building the core and tessary-cli needs (zlib for the PDF's and PNG's
+# streams, libjpeg-turbo for the JPEG images of a Garmin custom map): all
+# that running them takes (scripts/run).
+RUN_PACKAGES=(cmake ninja-build g++ zlib1g-dev libjpeg62-turbo-dev)
+
+# What the tests and benchmarks need beyond that: GoogleTest and Google
+# Benchmark, the checkers the tests run on the desktop entry, the AppStream
 # metainfo, the manual page, the command line's completion and the PDF
 # (qpdf, poppler's pdfinfo, pdfimages, pdftoppm and pdftotext, with
 # poppler-data's character maps and the Ming font for a sheet's Chinese text,
-# and GDAL's gdalinfo for its georeference), and PROJ, the reference the
-# grid's tests hold the projection to (the programs do not use it).
-CORE_PACKAGES=(cmake ninja-build g++ zlib1g-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev python3
-               python3-pil desktop-file-utils appstream groff-base bash-completion libproj-dev qpdf
-               poppler-utils poppler-data fonts-arphic-uming gdal-bin)
+# and GDAL's gdalinfo for its georeference), Pillow for the bitmaps, and
+# PROJ, the reference the grid's tests hold the projection to (the programs
+# do not use it).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil desktop-file-utils
+               appstream groff-base bash-completion libproj-dev qpdf poppler-utils poppler-data
+               fonts-arphic-uming gdal-bin)
 # The magnetic model's tests hold it to an npm package: node and npm, from
 # Debian when the machine has none.
-command -v npm >/dev/null 2>&1 || CORE_PACKAGES+=(nodejs npm)
+command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(nodejs npm)
+
+# Building and testing the core.
+CORE_PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # What the dialog needs: Qt 6 Widgets (with Qt Test), the Ming-style
 # Traditional Chinese font the dialog falls back to, and Qt's own translations
