@@ -19,6 +19,9 @@ std::string GeoReasonText(GeoReason reason) {
     case GeoReason::kPointSeconds: return "秒必須小於 60";
     case GeoReason::kLatitudeRange: return "緯度超過 ±90°";
     case GeoReason::kLongitudeRange: return "經度超過 ±180°";
+    case GeoReason::kPointLongitudeFirst:
+      return "經度寫在前面了? 請先寫緯度 (25.1826 121.5412), 或標上 N/E (E121.5412 N25.1826)";
+    case GeoReason::kPointGridYFirst: return "Y 寫在前面了? 方格座標先寫 X (東) 再寫 Y (北): 304000 2786000";
     case GeoReason::kOutsideZone: return "離分帶的中央經線 (121°E) 超過 3°, 不在圖庫的方格上";
     case GeoReason::kTwd67Zone: return "TWD67 只有 121 分帶";
     case GeoReason::kFileUnreadable: return "無法讀取";
