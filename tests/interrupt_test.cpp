@@ -221,7 +221,8 @@ TEST_F(InterruptedMap, AScanLeavesTheEarlierCatalogue) {
       for (const std::string& n : testsupport::FileNames(lib_)) {
         if (n.find(".stb") == std::string::npos) names.push_back(n);
       }
-      EXPECT_EQ(names, (std::vector<std::string>{"STBDB.bin", "STBDB.bin.lock"}));
+      // The demo's own walk.gpx lies beside its tiles.
+      EXPECT_EQ(names, (std::vector<std::string>{"STBDB.bin", "STBDB.bin.lock", "walk.gpx"}));
     }
   }
 }
