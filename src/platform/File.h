@@ -45,11 +45,10 @@ class File {
 // a missing file: none of them can be a tile or a catalogue, and opening a
 // pipe could block. On failure *out is untouched.
 bool OpenForRead(const char* path, File* out);
-
-// The file's whole length. Fails when it does not fit 32 bits: every length
-// the tool handles is a 32-bit quantity, and a truncated length would let a
-// huge file pass for a small one.
-bool FileLength32(const File& file, uint32_t* length);
+// The same, and *length the file's length as the open found it, told by the
+// one system call that checked it is a regular file (a folder scan opens
+// thousands of tiles only to read their heads). On failure neither is written.
+bool OpenForRead(const char* path, File* out, uint64_t* length);
 
 // Reads up to n bytes from the current position, looping over short reads,
 // and stops early only at end of file. Returns false on a read error. *got

@@ -32,12 +32,14 @@ int CheckLength(uint32_t fileLength, Reason* reason) {
 // Opens an existing file and measures it: the first rules of every read.
 int OpenMeasured(const char* pszPath, platform::File* file, uint32_t* length, Reason* reason) {
   platform::File opened;
-  if (!platform::OpenForRead(pszPath, &opened)) return Fail(reason, Reason::kFileUnreadable);
-  uint32_t n = 0;
-  if (!platform::FileLength32(opened, &n)) return Fail(reason, Reason::kFileTooLarge);
+  uint64_t n = 0;
+  if (!platform::OpenForRead(pszPath, &opened, &n)) return Fail(reason, Reason::kFileUnreadable);
+  // Every length the tool handles is a 32-bit quantity: a truncated one
+  // would let a huge file pass for a small one.
+  if (n > UINT32_MAX) return Fail(reason, Reason::kFileTooLarge);
   if (n == 0) return Fail(reason, Reason::kFileEmpty);
   *file = std::move(opened);
-  *length = n;
+  *length = static_cast<uint32_t>(n);
   return 1;
 }
 

@@ -294,23 +294,21 @@ File::~File() {
   if (IsOpen()) ::close(Fd(*this));
 }
 
-bool OpenForRead(const char* path, File* out) {
+bool OpenForRead(const char* path, File* out, uint64_t* length) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is harmless for the
   // regular files that pass the check below.
   File file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.IsOpen()) return false;
   struct stat st;
-  if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
   *out = std::move(file);
+  *length = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
-bool FileLength32(const File& file, uint32_t* length) {
-  struct stat st;
-  if (::fstat(Fd(file), &st) != 0) return false;
-  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) return false;
-  *length = static_cast<uint32_t>(st.st_size);
-  return true;
+bool OpenForRead(const char* path, File* out) {
+  uint64_t length = 0;
+  return OpenForRead(path, out, &length);
 }
 
 bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {

@@ -305,11 +305,14 @@ bool OpenForRead(const char* path, File* out) {
   return true;
 }
 
-bool FileLength32(const File& file, uint32_t* length) {
+bool OpenForRead(const char* path, File* out, uint64_t* length) {
+  File file;
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(AsHandle(file), &size)) return false;
-  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > UINT32_MAX) return false;
-  *length = static_cast<uint32_t>(size.QuadPart);
+  if (!OpenForRead(path, &file) || !::GetFileSizeEx(AsHandle(file), &size) || size.QuadPart < 0) {
+    return false;
+  }
+  *out = std::move(file);
+  *length = static_cast<uint64_t>(size.QuadPart);
   return true;
 }
 
