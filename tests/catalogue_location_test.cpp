@@ -47,7 +47,7 @@ TEST(CatalogueLocation, PortableBesideTheExecutableInstalledPerUser) {
 }
 
 #if !defined(_WIN32)
-// The user's data and settings folders as desktops agree on them: the XDG
+// The user's data, settings and cache folders as desktops agree on them: the XDG
 // variable when it is absolute, else the folder under $HOME.
 TEST(CatalogueLocation, UserFoldersFollowTheXdgBaseDirectories) {
   struct Base {
@@ -56,7 +56,8 @@ TEST(CatalogueLocation, UserFoldersFollowTheXdgBaseDirectories) {
     const char* underHome;
   };
   const Base bases[] = {{"XDG_DATA_HOME", platform::UserDataFolder, "/.local/share"},
-                        {"XDG_CONFIG_HOME", platform::UserConfigFolder, "/.config"}};
+                        {"XDG_CONFIG_HOME", platform::UserConfigFolder, "/.config"},
+                        {"XDG_CACHE_HOME", platform::UserCacheFolder, "/.cache"}};
   struct Case {
     const char* xdg;  // nullptr: unset
     const char* home;

@@ -50,6 +50,11 @@ bool OpenForRead(const char* path, File* out);
 // thousands of tiles only to read their heads). On failure neither is written.
 bool OpenForRead(const char* path, File* out, uint64_t* length);
 
+// The file's whole length. Fails when it does not fit 32 bits: every length
+// the tool handles is a 32-bit quantity, and a truncated length would let a
+// huge file pass for a small one.
+bool FileLength32(const File& file, uint32_t* length);
+
 // Reads up to n bytes from the current position, looping over short reads,
 // and stops early only at end of file. Returns false on a read error. *got
 // receives the number of bytes read in both cases.

@@ -311,6 +311,14 @@ bool OpenForRead(const char* path, File* out) {
   return OpenForRead(path, out, &length);
 }
 
+bool FileLength32(const File& file, uint32_t* length) {
+  struct stat st;
+  if (::fstat(Fd(file), &st) != 0) return false;
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) return false;
+  *length = static_cast<uint32_t>(st.st_size);
+  return true;
+}
+
 bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   auto* p = static_cast<uint8_t*>(buffer);
   size_t total = 0;

@@ -316,6 +316,14 @@ bool OpenForRead(const char* path, File* out, uint64_t* length) {
   return true;
 }
 
+bool FileLength32(const File& file, uint32_t* length) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(AsHandle(file), &size)) return false;
+  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > UINT32_MAX) return false;
+  *length = static_cast<uint32_t>(size.QuadPart);
+  return true;
+}
+
 bool ReadFully(const File& file, void* buffer, size_t n, size_t* got) {
   auto* p = static_cast<uint8_t*>(buffer);
   size_t total = 0;
