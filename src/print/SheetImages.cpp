@@ -53,43 +53,8 @@ void SheetImages::Help(size_t deflater) {
 }
 
 bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
-  // A row is filtered best against the row above it, which for a piece's
-  // northmost row comes with the next band: that row waits, and goes after
-  // the next piece's rows, unless this piece ends the image or is a single
-  // row. Each piece of more than a row goes as two, its northern rows after
-  // its southern: a band meets a few sheets side by side, and with hardly
-  // more pieces than threads most threads would wait for the last one. The
-  // southern half's first row is filtered against the northern half's
-  // last, and the row that waited goes after the southern half.
-  std::vector<Half> pieces;
-  for (const PieceRows& piece : given) {
-    Image& image = images_[static_cast<size_t>(piece.sheet)];
-    const auto row = [&piece](int32_t r) {
-      return piece.rows + static_cast<size_t>(r) * piece.stride;
-    };
-    const ptrdiff_t step = -static_cast<ptrdiff_t>(piece.stride);
-    const bool keep = !piece.top && piece.count >= 2;
-    const int32_t count = piece.count - (keep ? 1 : 0), south = count / 2;
-    const uint8_t* waiting = image.waiting.empty() ? nullptr : image.waiting.data();
-    if (keep) image.kept.assign(row(piece.count - 1), row(piece.count - 1) + piece.bytes);
-    if (south > 0) {
-      pieces.push_back(
-          {piece.sheet, {row(south - 1), south, step, piece.bytes, row(south), waiting}});
-    }
-    pieces.push_back({piece.sheet,
-                      {row(count - 1), count - south, step, piece.bytes,
-                       keep ? row(piece.count - 1) : nullptr, south > 0 ? nullptr : waiting}});
-  }
-  // The largest first, so that the last to be taken are small.
-  std::vector<size_t> order(pieces.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto work = [&](size_t i) {
-    return static_cast<uint64_t>(pieces[i].rows.count) * pieces[i].rows.bytes;
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return work(a) > work(b); });
-  std::vector<Deflated> deflated(pieces.size());
-  if (pieces.size() > 1 && !started_) {
+  // Helpers, when the band holds more than one row.
+  if (!started_ && (given.size() > 1 || (!given.empty() && given[0].count > 1))) {
     started_ = true;
     const unsigned processors = std::thread::hardware_concurrency();
     const unsigned threads = std::clamp(processors, 2u, kThreads);
@@ -101,6 +66,47 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
     } catch (const std::exception&) {
     }
   }
+  // A row is filtered best against the row above it, which for a piece's
+  // northmost row comes with the next band: that row waits, and goes after
+  // the next piece's rows, unless this piece ends the image or is a single
+  // row. A band meets a few sheets side by side, or one: each piece goes as
+  // parts, its northern rows after its southern, at least two for each
+  // thread in all, since with hardly more parts than threads most threads
+  // would wait for the last one. A part's first row is filtered against
+  // the last of the part north of it, and the row that waited goes after
+  // the southernmost part.
+  const size_t threads = helpers_.size() + 1;
+  const int32_t parts =
+      static_cast<int32_t>((2 * threads + given.size() - 1) / std::max<size_t>(given.size(), 1));
+  std::vector<Half> pieces;
+  for (const PieceRows& piece : given) {
+    Image& image = images_[static_cast<size_t>(piece.sheet)];
+    const auto row = [&piece](int32_t r) {
+      return piece.rows + static_cast<size_t>(r) * piece.stride;
+    };
+    const ptrdiff_t step = -static_cast<ptrdiff_t>(piece.stride);
+    const bool keep = !piece.top && piece.count >= 2;
+    const int32_t count = piece.count - (keep ? 1 : 0), k = std::min(count, parts);
+    const uint8_t* waiting = image.waiting.empty() ? nullptr : image.waiting.data();
+    if (keep) image.kept.assign(row(piece.count - 1), row(piece.count - 1) + piece.bytes);
+    // Part j holds the rows [count j / k, count (j + 1) / k) from the south.
+    for (int32_t j = 0; j < k; ++j) {
+      const int32_t low = count * j / k, high = count * (j + 1) / k;
+      const uint8_t* above = high < count ? row(high) : keep ? row(piece.count - 1) : nullptr;
+      pieces.push_back(
+          {piece.sheet,
+           {row(high - 1), high - low, step, piece.bytes, above, j == 0 ? waiting : nullptr}});
+    }
+  }
+  // The largest first, so that the last to be taken are small.
+  std::vector<size_t> order(pieces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto work = [&](size_t i) {
+    return static_cast<uint64_t>(pieces[i].rows.count) * pieces[i].rows.bytes;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return work(a) > work(b); });
+  std::vector<Deflated> deflated(pieces.size());
   {
     std::unique_lock<std::mutex> lock(lock_);
     job_ = &pieces;

@@ -4,15 +4,16 @@
 // One band of the map holds rows of several sheets at once: those side by
 // side and, where sheets overlap, those above and below. A PDF stream
 // cannot be written in turns with another, so each sheet's share of a band
-// is deflated as pieces of its own, its southern and northern halves
+// is deflated as pieces of its own, one or more parts of its rows
 // (pdf/ImageDeflater.h: each starts afresh with nothing to refer back to).
 // The pieces of one band are independent, so up to kThreads threads
 // deflate them, the largest first: this one and helpers that live as long
 // as the images, since a thread started afresh for each band may wait
-// milliseconds for a processor. Bands come south first and an image is stored top row first,
-// so CopyTo hands a sheet's pieces to the PDF last first, as one zlib
-// stream. Memory: a deflater a thread, a band's deflated pieces until they
-// are in the scratch file, and for each sheet where its pieces lie.
+// milliseconds for a processor. Bands come south first and an image is
+// stored top row first, so CopyTo hands a sheet's pieces to the PDF last
+// first, as one zlib stream. Memory: a deflater a thread, a band's deflated
+// pieces until they are in the scratch file, and for each sheet where its
+// pieces lie and the row that waits for the next band.
 #pragma once
 
 #include <condition_variable>
@@ -54,8 +55,8 @@ class SheetImages {
     size_t stride, bytes;
     bool top;
   };
-  // Deflates the pieces, each of another sheet, in halves on this thread
-  // and helpers that the first call with more than one half starts (one
+  // Deflates the pieces, each of another sheet, in parts on this thread
+  // and helpers that the first call with more than one row starts (one
   // fewer than the processors, kThreads in all at most) and that wait
   // between calls (all on this one when no thread starts). The rows are
   // the caller's again when it returns.
