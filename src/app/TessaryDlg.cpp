@@ -3,6 +3,7 @@
 #include "app/TessaryDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QEventLoop>
 #include <QLabel>
@@ -60,6 +61,9 @@ QWidget* MakeControl(const ControlTemplate& t, QWidget* parent) {
       control = label;
       break;
     }
+    case ControlKind::kCheckBox:
+      control = new QCheckBox(text, parent);
+      break;
   }
   control->setObjectName(QString::fromLatin1(t.pszName));
   control->setProperty(CTessaryDlg::kControlIdProperty, t.nId);
@@ -172,7 +176,7 @@ QString CTessaryDlg::GetDlgItemText(int nId) const {
   const QWidget* control = GetDlgItem(nId);
   if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
   if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
-  if (const auto* button = qobject_cast<const QPushButton*>(control)) return button->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
   return {};
 }
 
@@ -185,6 +189,15 @@ void CTessaryDlg::SetDlgItemText(int nId, const QString& text) {
   } else if (auto* button = qobject_cast<QPushButton*>(control)) {
     button->setText(text);
   }
+}
+
+bool CTessaryDlg::IsChecked(int nId) const {
+  const auto* box = qobject_cast<const QCheckBox*>(GetDlgItem(nId));
+  return box && box->isChecked();
+}
+
+void CTessaryDlg::SetChecked(int nId, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(GetDlgItem(nId))) box->setChecked(checked);
 }
 
 std::string CTessaryDlg::GetItemText(int nId) const {

@@ -79,6 +79,8 @@ class CTessaryDlg : public QDialog, private IDialogView {
   // IDialogView.
   std::string GetItemText(int nId) const override;
   void SetItemText(int nId, std::string_view text) override;
+  bool IsChecked(int nId) const override;
+  void SetChecked(int nId, bool checked) override;
   bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
   void ShowMessage(int nId) override;
   void ShowText(std::string_view text) override;

@@ -42,6 +42,9 @@ const DialogTemplate kTessaryDialog = {
         // Beside the rectangle's fields, between their two rows, and last
         // in the tab order, after every control the dialog has always had.
         {IDC_MAP_WINDOW, "IDC_MAP_WINDOW", kPushButton, "地圖...", 205, 85, 50, 14},
+        // Between the output's label and the auto name button, last in the
+        // tab order.
+        {IDC_CALIBRATION, "IDC_CALIBRATION", kCheckBox, "校正檔(.map)", 91, 113, 60, 10},
     }},
 };
 

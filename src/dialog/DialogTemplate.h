@@ -1,4 +1,4 @@
-// The main dialog's template: caption, size, font and the twenty-one controls in
+// The main dialog's template: caption, size, font and the twenty-two controls in
 // tab order, with positions in dialog units. Each front end builds its window
 // from it at run time; there is no other copy.
 #pragma once
@@ -14,6 +14,7 @@ enum class ControlKind {
   kReadOnlyEdit,         // as kEdit, but only the program changes it
   kStatic,               // left-aligned label, group, not a tab stop
   kCentredSunkenStatic,  // centred label in a sunken frame, shown by the program
+  kCheckBox,             // a box the user ticks, with its label to the right; tab stop
 };
 
 struct ControlTemplate {
@@ -29,7 +30,7 @@ struct DialogTemplate {
   int cx, cy;  // client area, dialog units
   const char* pszFace;
   int nPointSize;
-  std::array<ControlTemplate, 21> controls;  // template order = tab order
+  std::array<ControlTemplate, 22> controls;  // template order = tab order
 };
 
 extern const DialogTemplate kTessaryDialog;

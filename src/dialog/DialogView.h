@@ -38,6 +38,9 @@ class IDialogView {
   // Replaces the text of control nId. The control shows it at once, even
   // while a command is still running (the tile count grows during a scan).
   virtual void SetItemText(int nId, std::string_view text) = 0;
+  // Whether check box nId is ticked, and ticking or clearing it.
+  virtual bool IsChecked(int nId) const = 0;
+  virtual void SetChecked(int nId, bool checked) = 0;
 
   // Runs a modal file chooser. True with the chosen file's full path (UTF-8)
   // in *path; false when cancelled, *path untouched.

@@ -72,6 +72,8 @@ void CTessaryCommands::OnInitDialog() {
   SetItemInt(IDC_Y1, m_settings.GetProfileInt(kSettingsSection, "Y1", 2786000));
   SetItemInt(IDC_WIDTH, m_settings.GetProfileInt(kSettingsSection, "Width", 2));
   SetItemInt(IDC_HEIGHT, m_settings.GetProfileInt(kSettingsSection, "Height", 2));
+  m_view.SetChecked(IDC_CALIBRATION,
+                    m_settings.GetProfileInt(kSettingsSection, "Calibration", 0) == 1);
 }
 
 bool CTessaryCommands::OnCommand(int nId) {
@@ -215,6 +217,7 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
   m_settings.WriteProfileInt(kSettingsSection, "Y1", r.y);
   m_settings.WriteProfileInt(kSettingsSection, "Width", r.w);
   m_settings.WriteProfileInt(kSettingsSection, "Height", r.h);
+  m_settings.WriteProfileInt(kSettingsSection, "Calibration", m_view.IsChecked(IDC_CALIBRATION));
   *written = std::move(path);
   return true;
 }

@@ -31,5 +31,6 @@
 #define IDC_SAVE 1011
 #define IDC_DIR_LIST 1012
 #define IDC_MAP_WINDOW 1013 /* opens the map window */
+#define IDC_CALIBRATION 1014 /* also write an OziExplorer calibration */
 
 #endif

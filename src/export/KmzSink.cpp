@@ -2,8 +2,10 @@
 #include "export/KmzSink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <set>
+#include <thread>
 
 #include "platform/Jpeg.h"
 #include "platform/Path.h"
@@ -141,11 +143,11 @@ bool KmzSink::WriteRows(const uint8_t* rows, size_t bytes) {
     const uint8_t* row = rows + static_cast<size_t>(south - 1 - r) * stride;
     rows_[static_cast<size_t>(r)].assign(row, row + stride);
   }
+  std::vector<Image*> complete;
   for (Image& image : images_) {
-    if (image.written || image.pixels.y0 < north_) continue;
-    if (!WriteImage(image)) return false;
-    image.written = true;
+    if (!image.written && image.pixels.y0 >= north_) complete.push_back(&image);
   }
+  if (!WriteImages(complete)) return false;
   // Rows south of every image still to come are let go.
   int64_t keepTo = north_;
   for (const Image& image : images_) {
@@ -157,11 +159,12 @@ bool KmzSink::WriteRows(const uint8_t* rows, size_t bytes) {
   return true;
 }
 
-bool KmzSink::WriteImage(const Image& image) {
+bool KmzSink::EncodeImage(const Image& image, std::vector<uint8_t>* picture,
+                          std::vector<uint8_t>* jpeg, Reason* reason) const {
   const PixelRect& p = image.pixels;
   const auto w = static_cast<int32_t>(p.x1 - p.x0), h = static_cast<int32_t>(p.y1 - p.y0);
-  picture_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  uint8_t* out = picture_.data();
+  picture->resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  uint8_t* out = picture->data();
   for (int64_t y = p.y0; y < p.y1; ++y) {
     const uint8_t* row = rows_[static_cast<size_t>(y)].data();
     for (int64_t x = p.x0; x < p.x1; ++x) {
@@ -173,15 +176,42 @@ bool KmzSink::WriteImage(const Image& image) {
       out += 3;
     }
   }
-  std::vector<uint8_t> jpeg;
   for (const int quality : kQualities) {
-    Reason why = Reason::kNone;
-    if (!platform::EncodeJpeg(picture_.data(), w, h, quality, &jpeg, &why)) return Fail(why);
-    if (jpeg.size() < kKmzImageBytes) break;
+    if (!platform::EncodeJpeg(picture->data(), w, h, quality, jpeg, reason)) return false;
+    if (jpeg->size() < kKmzImageBytes) return true;
   }
-  if (jpeg.size() >= kKmzImageBytes) return Fail(Reason::kImageCodec);
-  if (!zip_.Add("files/" + image.name + ".jpg", jpeg.data(), jpeg.size(), false)) {
-    return Fail(zip_.LastReason());
+  *reason = Reason::kImageCodec;
+  return false;
+}
+
+bool KmzSink::WriteImages(const std::vector<Image*>& images) {
+  if (images.empty()) return true;
+  // The images of a band are encoded side by side, one thread a core, and
+  // stored in their order; the rows they read stay unchanged meanwhile.
+  std::vector<std::vector<uint8_t>> jpegs(images.size());
+  std::vector<Reason> reasons(images.size(), Reason::kNone);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::vector<uint8_t> picture;
+    for (size_t i; (i = next++) < images.size();) {
+      if (!EncodeImage(*images[i], &picture, &jpegs[i], &reasons[i]) &&
+          reasons[i] == Reason::kNone) {
+        reasons[i] = Reason::kImageCodec;
+      }
+    }
+  };
+  const size_t threads =
+      std::min<size_t>(images.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (reasons[i] != Reason::kNone) return Fail(reasons[i]);
+    if (!zip_.Add("files/" + images[i]->name + ".jpg", jpegs[i].data(), jpegs[i].size(), false)) {
+      return Fail(zip_.LastReason());
+    }
+    images[i]->written = true;
   }
   return true;
 }

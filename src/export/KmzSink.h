@@ -57,7 +57,11 @@ class KmzSink final : public MapSink {
     if (reason_ == Reason::kNone) reason_ = reason != Reason::kNone ? reason : Reason::kWriteFailed;
     return false;
   }
-  bool WriteImage(const Image& image);
+  // The image's pixels in picture, encoded into *jpeg; false with *reason.
+  bool EncodeImage(const Image& image, std::vector<uint8_t>* picture, std::vector<uint8_t>* jpeg,
+                   Reason* reason) const;
+  // Encodes the images and stores them in the archive, in their order.
+  bool WriteImages(const std::vector<Image*>& images);
 
   std::string path_;
   std::string title_;
@@ -66,7 +70,6 @@ class KmzSink final : public MapSink {
   uint8_t rgb_[16][3] = {};               // the palette
   std::vector<std::vector<uint8_t>> rows_;  // canvas rows held, top first; empty when not
   int32_t north_ = 0;                     // the northernmost row received so far
-  std::vector<uint8_t> picture_;          // one image's RGB, reused
   ZipWriter zip_;
   Reason reason_ = Reason::kNone;
 };

@@ -17,6 +17,7 @@ WORD ClassAtom(ControlKind kind) {
   switch (kind) {
     case ControlKind::kDefPushButton:
     case ControlKind::kPushButton:
+    case ControlKind::kCheckBox:
       return kButtonClass;
     case ControlKind::kEdit:
     case ControlKind::kReadOnlyEdit:
@@ -84,6 +85,8 @@ DWORD ControlStyle(ControlKind kind) {
       return child | WS_GROUP | SS_LEFT;
     case ControlKind::kCentredSunkenStatic:
       return child | WS_GROUP | SS_CENTER | SS_SUNKEN;
+    case ControlKind::kCheckBox:
+      return child | WS_TABSTOP | BS_AUTOCHECKBOX;
   }
   return child;
 }

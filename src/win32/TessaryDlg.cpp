@@ -146,6 +146,14 @@ std::string CTessaryDlg::GetItemText(int nId) const {
   return win32::Narrow(text);
 }
 
+bool CTessaryDlg::IsChecked(int nId) const {
+  return IsDlgButtonChecked(m_hWnd, nId) == BST_CHECKED;
+}
+
+void CTessaryDlg::SetChecked(int nId, bool checked) {
+  CheckDlgButton(m_hWnd, nId, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void CTessaryDlg::SetItemText(int nId, std::string_view text) {
   SetDlgItemTextW(m_hWnd, nId, win32::Widen(text).c_str());
   // Painted now, not when the running command returns: the tile count

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum Kind { kDefault, kButton, kEdit, kReadOnly, kLabel, kSunken };
+enum Kind { kDefault, kButton, kEdit, kReadOnly, kLabel, kSunken, kCheck };
 
 struct Expected {
   int id;
@@ -49,6 +50,7 @@ const Expected kControls[] = {
     {1011, "IDC_SAVE", kButton, "存檔", 95, 152, 71, 26},
     {1012, "IDC_DIR_LIST", kSunken, "", 7, 39, 248, 31},
     {1013, "IDC_MAP_WINDOW", kButton, "地圖...", 205, 85, 50, 14},
+    {1014, "IDC_CALIBRATION", kCheck, "校正檔(.map)", 91, 113, 60, 10},
 };
 
 // Dialog units to pixels as the Windows dialog manager converts them.
@@ -62,7 +64,7 @@ QRect ToPixels(const QFont& font, int x, int y, int cx, int cy) {
 }
 
 QString TextOf(const QWidget* w) {
-  if (auto* b = qobject_cast<const QPushButton*>(w)) return b->text();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
   if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
   return QStringLiteral("<unknown kind>");
@@ -141,6 +143,11 @@ class DialogLayoutTest : public QObject {
                    where);
           break;
         }
+        case kCheck: {
+          auto* box = qobject_cast<const QCheckBox*>(w);
+          QVERIFY2(box && !box->isChecked() && (box->focusPolicy() & Qt::TabFocus), where);
+          break;
+        }
       }
     }
   }
@@ -160,7 +167,7 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(order, QStringList({"IDOK", "IDC_STB_DIR", "IDC_BROWSE_DIR", "IDC_X1", "IDC_Y1",
                                  "IDC_WIDTH", "IDC_HEIGHT", "IDC_TOPO_FILE", "IDC_BROWSE_FILE",
                                  "IDC_AUTO_NAME", "IDC_AUTO_NAME_SAVE", "IDC_SAVE",
-                                 "IDC_MAP_WINDOW"}));
+                                 "IDC_MAP_WINDOW", "IDC_CALIBRATION"}));
   }
 
   void dialogIsCentredOnTheScreen() {

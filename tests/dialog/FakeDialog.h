@@ -19,6 +19,8 @@ class FakeView final : public IDialogView {
  public:
   std::string GetItemText(int nId) const override;
   void SetItemText(int nId, std::string_view text) override;
+  bool IsChecked(int nId) const override { return checked.count(nId) && checked.at(nId); }
+  void SetChecked(int nId, bool on) override { checked[nId] = on; }
   bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
   void ShowMessage(int nId) override { log.push_back("message " + std::to_string(nId)); }
   void ShowText(std::string_view text) override { log.push_back("text " + std::string(text)); }
@@ -34,6 +36,7 @@ class FakeView final : public IDialogView {
   std::vector<std::string> Shown() const;
 
   std::map<int, std::string> fields;
+  std::map<int, bool> checked;  // check boxes; none ticked at first
   std::vector<FileChooserRequest> requests;
   std::deque<std::optional<std::string>> answers;  // nullopt (or none left): cancel
   std::vector<std::string> helps;

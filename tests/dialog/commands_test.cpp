@@ -25,8 +25,8 @@ using dialogtest::FakeSettings;
 using dialogtest::FakeView;
 using Strings = std::vector<std::string>;
 
-const Strings kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1", "Dialog/Y1", "Dialog/Width",
-                                     "Dialog/Height"};
+const Strings kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1",     "Dialog/Y1",
+                                     "Dialog/Width",    "Dialog/Height", "Dialog/Calibration"};
 // The box after a save: IDS_SAVED's text, then the full path written.
 std::string Saved(const std::string& path) {
   return "text " + std::string(MessageText(IDS_SAVED)) + "\n" + path;
@@ -106,6 +106,7 @@ TEST_F(CommandsTest, FirstRunShowsTheDefaults) {
   EXPECT_EQ(Field(IDC_Y1), "2786000");
   EXPECT_EQ(Field(IDC_WIDTH), "2");
   EXPECT_EQ(Field(IDC_HEIGHT), "2");
+  EXPECT_FALSE(view.IsChecked(IDC_CALIBRATION));
   EXPECT_TRUE(settings.writes.empty());
   EXPECT_TRUE(view.log.empty());
 }
@@ -113,7 +114,8 @@ TEST_F(CommandsTest, FirstRunShowsTheDefaults) {
 TEST_F(CommandsTest, RememberedValuesAreRestored) {
   settings.texts = {{"Dialog/TopoDir", "/maps/地形/"}, {"Dialog/TopoFile", "/out/a.bmp"}};
   settings.numbers = {
-      {"Dialog/X1", -3000}, {"Dialog/Y1", 12}, {"Dialog/Width", 7}, {"Dialog/Height", -1}};
+      {"Dialog/X1", -3000}, {"Dialog/Y1", 12}, {"Dialog/Width", 7}, {"Dialog/Height", -1},
+      {"Dialog/Calibration", 1}};
   Open();
   EXPECT_EQ(Field(IDC_STB_DIR), "/maps/地形/");
   EXPECT_EQ(Field(IDC_TOPO_FILE), "/out/a.bmp");
@@ -121,6 +123,7 @@ TEST_F(CommandsTest, RememberedValuesAreRestored) {
   EXPECT_EQ(Field(IDC_Y1), "12");
   EXPECT_EQ(Field(IDC_WIDTH), "7");
   EXPECT_EQ(Field(IDC_HEIGHT), "-1");
+  EXPECT_TRUE(view.IsChecked(IDC_CALIBRATION));
 }
 
 TEST_F(CommandsTest, OpeningShowsTheCatalogueAndDropsVanishedFiles) {

@@ -31,6 +31,7 @@ const wchar_t* ClassFor(ControlKind kind) {
   switch (kind) {
     case ControlKind::kDefPushButton:
     case ControlKind::kPushButton:
+    case ControlKind::kCheckBox:
       return L"Button";
     case ControlKind::kEdit:
     case ControlKind::kReadOnlyEdit:
@@ -145,6 +146,10 @@ TEST_F(DialogTemplateTest, EveryTextHasItsGlyphsAndFitsItsControl) {
     GetClientRect(children[i], &room);
     if (t.kind == ControlKind::kStatic) {
       EXPECT_LE(extent.cx, room.right);
+      EXPECT_LE(extent.cy, room.bottom);
+    } else if (t.kind == ControlKind::kCheckBox) {
+      // The box and the gap after it come first.
+      EXPECT_LE(extent.cx, room.right - GetSystemMetrics(SM_CXMENUCHECK) - 4);
       EXPECT_LE(extent.cy, room.bottom);
     } else {
       // A button's face loses its frame and the focus rectangle's margin.
