@@ -19,7 +19,7 @@ bmp = Image.open(bmp_path)
 png = Image.open(png_path)
 assert png.format == "PNG", png.format
 assert png.mode == "P", png.mode
-assert png.tile[0][3][0] == "P;4", png.tile  # 4 bits a pixel as stored
+assert png.tile[0][3] == "P;4", png.tile  # 4 bits a pixel as stored
 assert png.size == bmp.size, (png.size, bmp.size)
 assert png.getpalette()[:48] == bmp.getpalette()[:48]
 assert png.tobytes() == bmp.tobytes(), "pixels differ"

@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "compose/Compose.h"
-#include "output/WorldFile.h"
-#include "output/WriteMap.h"
-#include "support/BandedMap.h"
-#include "compose/TransferWindow.h"
 #include "export/KmzSink.h"
 #include "export/ZipWriter.h"
+#include "output/WriteMap.h"
 #include "platform/Bytes.h"
 #include "platform/Jpeg.h"
 #include "support/CatalogueSupport.h"
@@ -118,26 +115,19 @@ class KmzTest : public ::testing::Test {
   // The frame and tiles the map writer gives the sink for the rectangle.
   void Plan(int32_t x, int32_t y, int32_t w, int32_t h, geo::Datum datum, GroundFrame* frame,
             std::vector<KmzTile>* tiles) {
-    int32_t cw = 0, ch = 0;
-    ASSERT_TRUE(MapCanvasSize(w, h, &cw, &ch));
-    const double pixel = 3251.0 / 1024;
-    *frame = {MapWorldFile({x, y, w, h}, cw, ch, pixel, pixel), cw, ch, datum, geo::kZone121};
-    for (const STBRecord& r : records_) {
-      TransferWindow win;
-      if (!ComputeTransferWindow(r.fLeft, r.fTop, r.fRight, r.fBottom, cw, ch, x, y, w, h, &win)) {
-        continue;
-      }
-      tiles->push_back({{std::max<int64_t>(win.dx0, 0), std::max<int64_t>(win.dy0, 0),
-                         std::min<int64_t>(win.dx0 + win.sx1 - win.sx0, cw),
-                         std::min<int64_t>(win.dy0 + win.sy1 - win.sy0, ch)},
-                        r.szPath});
-    }
+    MapComposition map(catalogue_, {x, y, w, h});
+    ASSERT_TRUE(map.Prepare());
+    const MapFrame& f = map.Frame();
+    *frame = {MapWorldFile(f.rect, f.width, f.height, f.pixelWidth, f.pixelHeight), f.width,
+              f.height, datum, geo::kZone121};
+    for (const MapFrame::Tile& tile : f.tiles) tiles->push_back({tile.pixels, tile.path});
   }
 
   // The map composed into the sink, as the map writer does it.
-  MapReport Compose(MapSink& sink, const std::string& /*path*/, int32_t x, int32_t y, int32_t w,
-                    int32_t h) {
-    return testsupport::ComposeInBands(catalogue_, {x, y, w, h}, sink, testsupport::Bands{});
+  MapReport Compose(MapSink& sink, int32_t x, int32_t y, int32_t w, int32_t h) {
+    MapComposition map(catalogue_, {x, y, w, h});
+    if (map.Prepare()) map.ComposeInto(sink);
+    return map.TakeReport();
   }
 
   testsupport::TempDir dir_;
@@ -164,7 +154,7 @@ TEST_F(KmzTest, EachTilesPartIsABaselineJpegOfTheMapPlacedInWgs84) {
     ASSERT_EQ(tiles.size(), 4u);
     KmzSink sink(kmz, frame, "陽明山 north");
     ASSERT_TRUE(sink.Plan(tiles));
-    const MapReport report = Compose(sink, kmz, x, y, w, h);
+    const MapReport report = Compose(sink, x, y, w, h);
     ASSERT_TRUE(report.Written());
     EXPECT_EQ(sink.Images(), 4);
 
@@ -276,7 +266,7 @@ TEST_F(KmzTest, NamesWithSpacesAndChineseCharactersAreUtf8MembersAndEscapedLinks
   Plan(x, y, w, h, geo::Datum::kTwd97, &frame, &tiles);
   KmzSink sink(kmz, frame, "");
   ASSERT_TRUE(sink.Plan(tiles));
-  ASSERT_TRUE(Compose(sink, kmz, x, y, w, h).Written());
+  ASSERT_TRUE(Compose(sink, x, y, w, h).Written());
   std::map<std::string, Member> members;
   std::vector<std::string> order;
   ASSERT_TRUE(ReadZip(testsupport::ReadBytes(kmz), &members, &order));
@@ -300,10 +290,36 @@ TEST_F(KmzTest, AFullDiskAnywhereLeavesTheEarlierFileWhole) {
     testsupport::FileFaults faults({.failWrite = failWrite});
     KmzSink sink(kmz, frame, "");
     ASSERT_TRUE(sink.Plan(tiles));
-    const MapReport report = Compose(sink, kmz, x, y, w, h);
+    const MapReport report = Compose(sink, x, y, w, h);
     EXPECT_EQ(report.reason, Reason::kDiskFull);
     EXPECT_EQ(testsupport::ReadBytes(kmz), (std::vector<uint8_t>{7, 7, 7}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KmzTest, ATileThatDoesNotReadIsNamedAndHasNoImage) {
+  // Cut short: it no longer passes for a tile.
+  const std::vector<uint8_t> whole = testsupport::ReadBytes(records_[1].szPath);
+  testsupport::WriteBytes(records_[1].szPath,
+                          std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
+  MapOptions options;
+  options.print.datumKnown = true;
+  const std::string kmz = dir_ / "map.kmz";
+  const MapReport report = WriteMap(catalogue_, {302500, 2787500, 5000, 3000}, kmz.c_str(), options);
+  ASSERT_TRUE(report.Written());
+  ASSERT_EQ(report.skipped.size(), 1u);
+  EXPECT_EQ(report.skipped[0].path, records_[1].szPath);
+  EXPECT_EQ(report.size.figure, 3u);
+  std::map<std::string, Member> members;
+  std::vector<std::string> order;
+  ASSERT_TRUE(ReadZip(testsupport::ReadBytes(kmz), &members, &order));
+  EXPECT_EQ(order.size(), 4u);
+  EXPECT_EQ(members.count("files/" + std::string(platform::FileNameOf(records_[1].szPath))
+                                         .substr(0, 7) + ".jpg"),
+            0u);
 }
 
 }  // namespace

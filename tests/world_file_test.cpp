@@ -20,7 +20,7 @@ TEST(WorldFilePath, ReplacesTheMapsExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"out.bmp", "out.bpw"},     {"maps/3042K27862K.BMP", "maps/3042K27862K.bpw"},
       {"a.b/map", "a.b/map.bpw"}, {"C:\\maps\\x.y.bmp", "C:\\maps\\x.y.bpw"},
-      {"maps/.bmp", "maps/.bpw"},
+      {"maps/.bmp", "maps/.bpw"}, {"out.png", "out.pgw"},     {"M.PNG", "M.pgw"},
   };
   for (const auto& [map, world] : cases) EXPECT_EQ(WorldFilePath(map), world) << map;
 }

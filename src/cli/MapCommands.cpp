@@ -9,6 +9,8 @@
 #include "compose/AutoName.h"
 #include "compose/MapRect.h"
 #include "demo/DemoLibrary.h"
+#include "export/Georeference.h"
+#include "export/KmzSink.h"
 #include "output/OutputKinds.h"
 #include "output/WorldFile.h"
 #include "output/WriteMap.h"
@@ -161,12 +163,18 @@ bool ParseRectangle(const Invocation& inv, bool kilometres, int32_t (&values)[4]
 // "3042K27862K.bmp: 629 × 629 px, 4-bit, 194 KiB": what was written, its
 // length in KiB rounded to the nearest, and the world file written beside
 // it; then the rectangle, when a point or a track gave it.
-bool PrintWritten(const std::string& path, const MapReport& report, bool worldFile,
+bool PrintWritten(const std::string& path, const MapReport& report, const MapOptions& options,
                   const std::string& rectangle) {
+  const bool images = report.size.unit == OutputSize::Unit::kImages;
   std::string line = path + ": " + std::to_string(report.width) + " × " +
-                     std::to_string(report.height) + " px, 4-bit, " +
+                     std::to_string(report.height) + " px, " +
+                     (images ? std::to_string(report.size.figure) + " JPEG images, "
+                             : std::string("4-bit, ")) +
                      std::to_string((report.bytesWritten + 512) / 1024) + " KiB";
-  if (worldFile) line += "; world file " + WorldFilePath(path);
+  if (options.worldFile) line += "; world file " + WorldFilePath(path);
+  const bool datum = options.print.datumKnown;
+  if (options.worldFile && datum) line += "; coordinate system " + AuxXmlPath(path);
+  if (options.calibration) line += "; calibration " + OziMapPath(path);
   line += rectangle;
   return Print(line + "\n");
 }
@@ -180,16 +188,25 @@ int RunMap(const Invocation& given) {
   MapOptions options;
   options.worldFile = TakeFlag(&inv, "--world-file");
   options.force = TakeFlag(&inv, "--force");
+  options.calibration = TakeFlag(&inv, "--calibration");
+  const OutputKind* kind = inv.args.empty() ? nullptr : OutputKindOf(inv.args.back());
+  const std::string_view ext = kind ? kind->extension : std::string_view();
+  const bool pdf = ext == ".pdf", kmz = ext == ".kmz", image = ext == ".bmp" || ext == ".png";
+  // A Garmin custom map and a calibration take the map's name from --title.
+  std::string title;
+  const bool titled = (kmz || (image && options.calibration)) && TakeValue(&inv, "--title", &title);
   print::PrintOptions sheet;
   bool sheetGiven = false;
   std::string error;
   if (!TakePrintOptions(&inv, &sheet, &sheetGiven, &error)) return UsageError("map: " + error);
-  const bool pdf = !inv.args.empty() && print::IsPdfPath(inv.args.back());
   if (!pdf && sheetGiven) {
-    return UsageError(
-        "map: --scale, --paper, --orientation, --grid, --title and --magnetic-lines are for OUT.pdf");
+    return UsageError("map: --scale, --paper, --orientation, --grid and --magnetic-lines are for "
+                      "OUT.pdf, --title for OUT.pdf, OUT.kmz and --calibration");
   }
-  if (pdf && options.worldFile) return UsageError("map: --world-file is for a bitmap, not OUT.pdf");
+  if (titled) sheet.sheet.title = title;
+  if (!image && (options.worldFile || options.calibration)) {
+    return UsageError("map: --world-file and --calibration are for OUT.bmp and OUT.png");
+  }
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   LibraryDatum datum;
   int code = TakeLibraryDatum(&inv, &datum);
@@ -201,8 +218,17 @@ int RunMap(const Invocation& given) {
       return UsageError("map --magnetic-lines: magnetic north on the grid needs the library's "
                         "datum: pass --datum twd97 or --datum twd67 (or set TESSARY_DATUM)");
     }
-  } else if (datum.optionGiven && !MapUsesPlace(inv)) {
-    return UsageError("map: --datum and --zone go with --corner, --centre, --gpx or OUT.pdf");
+  } else if (datum.optionGiven && !MapUsesPlace(inv) && !kmz && !options.worldFile &&
+             !options.calibration) {
+    return UsageError(
+        "map: --datum and --zone go with --corner, --centre, --gpx, OUT.pdf, OUT.kmz, "
+        "--world-file or --calibration");
+  } else {
+    // A Garmin custom map, GDAL's .aux.xml and a calibration place the map
+    // in WGS84 by the datum.
+    sheet.datumKnown = datum.known;
+    sheet.datum = datum.datum;
+    sheet.zone = datum.zone;
   }
   MapRect rect;
   std::string placed;  // names the rectangle that a point or a track gave
@@ -211,7 +237,7 @@ int RunMap(const Invocation& given) {
                                  &placed);
     if (code != kExitOk) return code;
   } else {
-    if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf");
+    if (inv.args.size() != 5) return UsageError("map needs X Y W H OUT.bmp|OUT.pdf|OUT.png|OUT.kmz");
     std::string reason;
     int32_t v[4];
     if (!ParseRectangle(inv, !metres, v, &reason)) return UsageError("map: " + reason);
@@ -240,8 +266,14 @@ int RunMap(const Invocation& given) {
     PrintError("tessary-cli: warning: the track of " + options.print.trackName +
                " runs beyond the rectangle; the sheet shows it cut at the frame\n");
   }
+  if (report.Written() && report.size.unit == OutputSize::Unit::kImages &&
+      report.size.figure > static_cast<uint64_t>(kKmzImagesMostShow)) {
+    PrintError("tessary-cli: warning: " + std::to_string(report.size.figure) +
+               " images; most Garmin models show only " + std::to_string(kKmzImagesMostShow) +
+               " of a custom map (a few " + std::to_string(kKmzImagesLimit) + ")\n");
+  }
   if (report.Written()) {
-    return quiet || PrintWritten(out, report, options.worldFile, placed) ? kExitOk : kExitFailed;
+    return quiet || PrintWritten(out, report, options, placed) ? kExitOk : kExitFailed;
   }
   if (options.worldFile && report.reason != Reason::kOutputNamesCatalogue &&
       report.reason != Reason::kOutputNamesTile) {

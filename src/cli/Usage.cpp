@@ -56,7 +56,15 @@ constexpr Command kCommands[] = {
      "--magnetic-lines: magnetic-north lines every km (needs the datum);\n"
      "with --datum (or TESSARY_DATUM) georeferenced, with minute ticks of\n"
      "latitude/longitude and a north arrow; --gpx FILE draws the track and\n"
-     "waypoints (and gives the rectangle when none is given)",
+     "waypoints (and gives the rectangle when none is given)\n"
+     // The devices' kinds.
+     "OUT.png: the bitmap's pixels and palette as a PNG (--world-file: OUT.pgw);\n"
+     "with --world-file and the datum also OUT.bmp.aux.xml (or OUT.png.aux.xml),\n"
+     "the coordinate system for GDAL and QGIS; --calibration (needs the datum)\n"
+     "writes OziExplorer's OUT.map beside a bitmap or PNG, [--title TEXT];\n"
+     "OUT.kmz (needs the datum): a Garmin custom map, one JPEG per tile the\n"
+     "map meets, placed in WGS84, named by --title TEXT or the file; over 100\n"
+     "images it warns (most models show 100), over 500 it asks for --force",
      true, RunMap},
     {"view", "X Y MPP WxH OUT.png [--quiet]",
      "the map window's picture as an RGB PNG: the view whose north-west\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "compose/Coverage.h"
 #include "compose/MapRect.h"
 #include "compose/MapSink.h"
 
@@ -61,6 +62,14 @@ struct MapFrame {
   // southward: its extent over 1024 pixels (the nominal scale when that
   // extent is empty or not finite).
   double pixelWidth = 0, pixelHeight = 0;
+  // Each marked tile that reads, in catalogue order, and the canvas pixels
+  // it lands on, within the canvas (from the corner its head gives; empty
+  // when none): for a kind that cuts its output by tile.
+  struct Tile {
+    PixelRect pixels;
+    std::string path;
+  };
+  std::vector<Tile> tiles;
 };
 
 // One map's composition, in two steps: Prepare, then ComposeInto.

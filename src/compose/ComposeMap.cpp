@@ -180,12 +180,14 @@ bool MapComposition::Bands::Prepare() {
   const STBRecord& first = *marked_[firstIndex_].record;
   frame_.pixelWidth = PixelMetres(first.fRight - firstLeft_);
   frame_.pixelHeight = PixelMetres(firstTop_ - first.fBottom);
+  // Where every other tile lands, from its head: the kind of output may
+  // want it before any pixel is composed.
+  PlanTiles();
   return true;
 }
 
 bool MapComposition::Bands::ComposeInto(MapSink& sink) {
   sink_ = &sink;
-  PlanTiles();
   std::vector<RowSpan> windows;
   for (const MarkedTile& tile : marked_) {
     if (!tile.failed && tile.rows.begin < tile.rows.end) windows.push_back(tile.rows);
@@ -236,18 +238,21 @@ void MapComposition::Bands::PlanTiles() {
   for (size_t i = 0; i < marked_.size(); ++i) {
     MarkedTile& tile = marked_[i];
     if (tile.failed) continue;
-    if (i == firstIndex_) {
-      tile.rows = WindowRows(firstLeft_, firstTop_, *tile.record, frame_);
-      continue;
+    float left = firstLeft_, top = firstTop_;
+    if (i != firstIndex_) {
+      // The head alone tells where the tile lands. One that does not pass
+      // the checks even so would not load whole either.
+      Reason why = Reason::kNone;
+      if (!reader_.OpenPart(tile.record->szPath, &why)) {
+        PassOver(tile, why);
+        continue;
+      }
+      left = reader_.Left();
+      top = reader_.Top();
     }
-    // The head alone tells where the tile lands. One that does not pass the
-    // checks even so would not load whole either.
-    Reason why = Reason::kNone;
-    if (!reader_.OpenPart(tile.record->szPath, &why)) {
-      PassOver(tile, why);
-      continue;
-    }
-    tile.rows = WindowRows(reader_.Left(), reader_.Top(), *tile.record, frame_);
+    const PixelRect pixels = WindowRect(left, top, *tile.record, frame_);
+    tile.rows = {static_cast<int32_t>(pixels.y0), static_cast<int32_t>(pixels.y1)};
+    frame_.tiles.push_back({pixels, std::string(RecordPath(*tile.record))});
   }
   reader_.EndPart();
 }

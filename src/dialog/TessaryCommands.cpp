@@ -14,6 +14,7 @@
 #include "dialog/resource.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "output/OutputKinds.h"
 #include "output/WriteMap.h"
 #include "platform/Text.h"
 #include "print/PrintFile.h"
@@ -24,7 +25,9 @@ const char kHelpText[] =
     "1. 按「選擇目錄...」, 在地形圖檔目錄中點選任一個 .stb 檔: "
     "該目錄的圖檔都會加入圖檔資料庫.\n"
     "2. 輸入地圖左上角的座標 (x, y, 公尺) 與圖幅的寬和高 (公里).\n"
-    "3. 按「選擇檔案...」或「自動命名」決定要產生的檔案; 檔名以 .pdf 結尾時產生 PDF 圖紙.\n"
+    "3. 按「選擇檔案...」或「自動命名」決定要產生的檔案; 檔名以 .pdf 結尾時產生 PDF 圖紙, "
+    ".png 產生 PNG 圖檔, .kmz 產生 Garmin 自訂地圖 (需先指定圖庫的大地基準). "
+    "勾選「校正檔(.map)」時, BMP 與 PNG 旁另寫 OziExplorer 校正檔.\n"
     "4. 按「存檔」產生地圖; 按「存檔並結束」或 Enter 產生地圖後結束. "
     "Esc 不存檔就結束.\n"
     "\n"
@@ -127,13 +130,21 @@ void CTessaryCommands::OnChooseFolder() {
 void CTessaryCommands::OnChooseFile() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::kSave;
-  // A map is a bitmap or a printed sheet; the chooser starts with the type
+  // Every kind of map the writer makes; the chooser starts with the type
   // the output field already names.
+  static const FileFilter kMapTypes[] = {
+      {"Windows Bitmap Files (*.bmp)", "*.bmp"},
+      {"PDF Files (*.pdf)", "*.pdf"},
+      {"PNG Files (*.png)", "*.png"},
+      {"Garmin Custom Maps (*.kmz)", "*.kmz"},
+  };
   const std::string current = m_view.GetItemText(IDC_TOPO_FILE);
-  const bool pdf = print::IsPdfPath(current);
-  request.filters = {{"Windows Bitmap Files (*.bmp)", "*.bmp"}, {"PDF Files (*.pdf)", "*.pdf"}};
-  request.selectedFilter = pdf ? 1 : 0;
-  request.defaultExtension = pdf ? "pdf" : "bmp";
+  const OutputKind* kind = OutputKindOf(current);
+  request.filters.assign(std::begin(kMapTypes), std::end(kMapTypes));
+  for (size_t i = 0; i < request.filters.size(); ++i) {
+    if (kind && request.filters[i].pattern.substr(1) == kind->extension) request.selectedFilter = i;
+  }
+  request.defaultExtension = request.filters[request.selectedFilter].pattern.substr(2);
   request.startFolder = CutToBytes(current, platform::kMaxPathBytes);
   std::string chosen;
   if (!m_view.ChooseFile(request, &chosen)) return;
@@ -187,9 +198,13 @@ bool CTessaryCommands::SaveMap(std::string* written, MapReport* report) {
     return false;
   }
   // The name decides the kind of file: .pdf, in any case, prints a sheet.
+  // The library's datum also places a Garmin custom map and a calibration.
   MapOptions options;
+  options.print = ReadPrintSettings(m_settings, Datum());
+  const OutputKind* kind = OutputKindOf(path);
+  const std::string_view ext = kind ? kind->extension : std::string_view();
+  options.calibration = m_view.IsChecked(IDC_CALIBRATION) && (ext == ".bmp" || ext == ".png");
   if (print::IsPdfPath(path)) {
-    options.print = ReadPrintSettings(m_settings, Datum());
     options.print.track = m_track;
     options.print.trackName = m_trackName;
   }

@@ -92,10 +92,11 @@ int MakeBitmapSink(const SinkRequest& request, SinkPlan* plan, Reason* /*reason*
   plan->sink = std::make_unique<BitmapSink>(request.path, frame, worldFile);
   plan->files = {request.path};
   if (worldFile) plan->files.push_back(WorldFilePath(request.path));
-  plan->size = {OutputSize::Unit::kBytes,
-                kFileHeaderSize + kInfoSize +
-                    static_cast<uint64_t>(RowStride(frame.width)) *
-                        static_cast<uint64_t>(frame.height),
-                kAskAboveBitmapBytes};
+  plan->size = {OutputSize::Unit::kBytes, BitmapFileBytes(frame), kAskAboveBitmapBytes};
   return 1;
+}
+
+uint64_t BitmapFileBytes(const MapFrame& frame) {
+  return kFileHeaderSize + kInfoSize +
+         static_cast<uint64_t>(RowStride(frame.width)) * static_cast<uint64_t>(frame.height);
 }

@@ -1,5 +1,6 @@
 #include "output/OutputKinds.h"
 
+#include "output/DeviceKinds.h"
 #include "output/BitmapSink.h"
 #include "output/WriteMap.h"
 #include "platform/Path.h"
@@ -24,8 +25,10 @@ int MakePdfSink(const SinkRequest& request, SinkPlan* plan, Reason* reason) {
 }
 
 constexpr OutputKind kKinds[] = {
-    {".bmp", "bitmap", MakeBitmapSink},
+    {".bmp", "bitmap", MakeGeoreferencedBitmapSink},
     {".pdf", "PDF", MakePdfSink},
+    {".png", "PNG", MakePngSink},
+    {".kmz", "Garmin custom map", MakeKmzSink},
 };
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <charconv>
 
 #include "platform/Path.h"
+#include "platform/Text.h"
 
 std::string WorldFilePath(std::string_view mapPath) {
   const platform::PathParts parts = platform::SplitPath(mapPath);
-  return parts.drive + parts.dir + parts.fname + ".bpw";
+  // The convention's: the extension's first and last letters and "w"
+  // (".png" gives ".pgw"); a bitmap's, or a name without one, ".bpw".
+  const bool png = platform::EqualsNoCase(parts.ext, ".png");
+  return parts.drive + parts.dir + parts.fname + (png ? ".pgw" : ".bpw");
 }
 
 WorldFile MapWorldFile(const MapRect& rect, int32_t canvasW, int32_t canvasH, double pixelWidth,

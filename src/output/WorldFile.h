@@ -16,7 +16,8 @@ struct WorldFile {
 };
 
 // The world file of a map at path: the map's extension replaced by ".bpw",
-// or ".bpw" added when its name has none ("out.bmp" gives "out.bpw").
+// or ".bpw" added when its name has none ("out.bmp" gives "out.bpw"); a
+// PNG's by ".pgw" ("out.png" gives "out.pgw").
 std::string WorldFilePath(std::string_view mapPath);
 
 // The world file of a map of the rectangle on a canvasW × canvasH canvas, whose tiles are copied pixel for pixel at

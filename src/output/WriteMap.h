@@ -22,7 +22,11 @@ struct MapOptions {
   // a moment after the map's succeeded) leaves the new map beside the
   // earlier world file; the result is then a failure.
   bool worldFile = false;
-  // A PDF: the sheets, their grid, georeference and track.
+  // A bitmap or PNG: also write OziExplorer's calibration (.map) beside
+  // it, which needs the datum (export/DeviceKinds.h).
+  bool calibration = false;
+  // A PDF: the sheets, their grid, georeference and track; the datum, zone
+  // and title also for the other kinds that place or name the map.
   print::PrintOptions print;
   // Write a map beyond its kind's size limit (output/OutputKinds.h) too.
   bool force = false;

@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "dialog/FakeDialog.h"
 #include "dialog/TessaryCommands.h"
+#include "dialog/LibraryDatum.h"
 #include "dialog/resource.h"
 #include "support/CatalogueSupport.h"
 #include "support/Program.h"
@@ -311,7 +312,7 @@ TEST_F(CommandsTest, CancelledFolderChooserChangesNothing) {
 
 // The save chooser offers a bitmap and a printed sheet, starting with the
 // type the field names already.
-TEST_F(CommandsTest, ChooseFileOffersBitmapAndPdfAndTakesThePath) {
+TEST_F(CommandsTest, ChooseFileOffersEveryKindOfMapAndTakesThePath) {
   const struct {
     const char* current;
     size_t selected;
@@ -320,6 +321,9 @@ TEST_F(CommandsTest, ChooseFileOffersBitmapAndPdfAndTakesThePath) {
       {"/maps/old.bmp", 0, "bmp"},
       {"", 0, "bmp"},
       {"/maps/old.Pdf", 1, "pdf"},
+      {"/maps/old.png", 2, "png"},
+      {"/maps/garmin.KMZ", 3, "kmz"},
+      {"/maps/old.jpg", 0, "bmp"},
   };
   for (const auto& c : cases) {
     Open();
@@ -329,11 +333,15 @@ TEST_F(CommandsTest, ChooseFileOffersBitmapAndPdfAndTakesThePath) {
     ASSERT_EQ(view.requests.size(), 1u);
     const FileChooserRequest& r = view.requests[0];
     EXPECT_EQ(r.mode, FileChooserRequest::Mode::kSave);
-    ASSERT_EQ(r.filters.size(), 2u);
+    ASSERT_EQ(r.filters.size(), 4u);
     EXPECT_EQ(r.filters[0].label, "Windows Bitmap Files (*.bmp)");
     EXPECT_EQ(r.filters[0].pattern, "*.bmp");
     EXPECT_EQ(r.filters[1].label, "PDF Files (*.pdf)");
     EXPECT_EQ(r.filters[1].pattern, "*.pdf");
+    EXPECT_EQ(r.filters[2].label, "PNG Files (*.png)");
+    EXPECT_EQ(r.filters[2].pattern, "*.png");
+    EXPECT_EQ(r.filters[3].label, "Garmin Custom Maps (*.kmz)");
+    EXPECT_EQ(r.filters[3].pattern, "*.kmz");
     EXPECT_EQ(r.selectedFilter, c.selected) << c.current;
     EXPECT_EQ(r.defaultExtension, c.extension) << c.current;
     EXPECT_EQ(r.startFolder, c.current);
@@ -412,6 +420,31 @@ TEST_F(CommandsTest, SaveWritesTheMapThenTheFiveSettingsInOrderAndSaysSo) {
   EXPECT_EQ(Field(IDC_TOPO_FILE), out + "map.bmp");
   EXPECT_EQ(Field(IDC_X1), "305000");
   EXPECT_EQ(Field(IDC_WIDTH), "2");
+}
+
+// The check box adds OziExplorer's calibration beside a bitmap or PNG, and
+// a Garmin custom map needs the library's datum like the calibration does.
+TEST_F(CommandsTest, TheCalibrationBoxAndTheGarminMapFollowTheLibrarysDatum) {
+  OpenReady("map.png");
+  view.SetChecked(IDC_CALIBRATION, true);
+  commands->OnSave();  // no datum yet: nothing is written
+  EXPECT_FALSE(std::filesystem::exists(out + "map.png"));
+  ASSERT_EQ(view.Shown().size(), 1u);
+  EXPECT_NE(view.Shown()[0].find("大地基準"), std::string::npos) << view.Shown()[0];
+
+  ASSERT_TRUE(commands->SetDatum(LibraryDatum{true, geo::Datum::kTwd97}));
+  view.log.clear();
+  commands->OnSave();
+  EXPECT_TRUE(std::filesystem::exists(out + "map.png"));
+  EXPECT_TRUE(std::filesystem::exists(out + "map.map"));
+  EXPECT_EQ(settings.numbers["Dialog/Calibration"], 1);
+
+  view.fields[IDC_TOPO_FILE] = out + "garmin.kmz";
+  view.log.clear();
+  commands->OnSave();
+  EXPECT_TRUE(std::filesystem::exists(out + "garmin.kmz"));
+  EXPECT_FALSE(std::filesystem::exists(out + "garmin.map"));  // the box is for images
+  EXPECT_EQ(view.Shown(), Strings{Saved(out + "garmin.kmz")});
 }
 
 TEST_F(CommandsTest, AFailedSettingsWriteStillReportsTheSavedMap) {

@@ -44,8 +44,9 @@ expect "tessary-cli --db x.bin l" list
 expect "tessary-cli --db " M001001.stb map.bmp notes.txt sheet.pdf tiles walk.gpx
 expect "tessary-cli help " scan list forget info dump map view convert declination demo autoname help
 expect "tessary-cli list --" --no-header
-expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --force --quiet --corner --centre --gpx \
-  --margin --datum --zone --scale --paper --orientation --grid --title --magnetic-lines
+expect "tessary-cli map 304000 2786000 2 2 --" --metres --world-file --calibration --force --quiet \
+  --corner --centre --gpx --margin --datum --zone --scale --paper --orientation --grid --title \
+  --magnetic-lines
 expect "tessary-cli map --gpx " tiles walk.gpx
 expect "tessary-cli map --gpx walk.gpx " map.bmp sheet.pdf tiles
 expect "tessary-cli map --datum " twd97 twd67
