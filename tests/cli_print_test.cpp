@@ -277,7 +277,7 @@ TEST_F(CliPrintTest, BadSheetOptionsAreRefusedAndNothingIsWritten) {
       {{"--paper", "a5"}, 2, "--paper must be a4, a3 or letter, not 'a5'"},
       {{"--orientation", "up"}, 2, "--orientation must be auto, portrait or landscape"},
       {{"--scale"}, 2, "--scale needs a value"},
-      {{"--world-file"}, 2, "--world-file is for a bitmap"},
+      {{"--world-file"}, 2, "--world-file and --calibration are for OUT.bmp and OUT.png"},
       {{"--title", std::string(100, 'M')}, 1, "the title is wider than the sheet"},
       {{"--title", "a\x01b"}, 1, "without control characters"},
       {{"--grid", "utm"}, 2, "--grid must be none, km or km,other, not 'utm'"},

@@ -15,6 +15,7 @@
 #include "compose/Compose.h"
 #include "export/PngSink.h"
 #include "output/WriteMap.h"
+#include "support/BandedMap.h"
 #include "support/CatalogueSupport.h"
 #include "support/FileFaults.h"
 #include "support/TileBuilder.h"
@@ -135,28 +136,10 @@ class PngMapTest : public ::testing::Test {
 
   MapReport WritePng(const std::string& path, int32_t x, int32_t y, int32_t w, int32_t h,
                      int32_t bandRows) {
-    // The PNG sink, in bands of the case's height.
-    class Banded final : public MapSink {
-     public:
-      Banded(const std::string& path, int32_t rows) : png_(path), rows_(rows) {}
-      bool Begin(int32_t width, int32_t height, const uint8_t* info) override {
-        return png_.Begin(width, height, info);
-      }
-      bool WriteRows(const uint8_t* rows, size_t bytes) override {
-        return png_.WriteRows(rows, bytes);
-      }
-      bool Commit() override { return png_.Commit(); }
-      Reason LastReason() const override { return png_.LastReason(); }
-      uint64_t BytesWritten() const override { return png_.BytesWritten(); }
-      int32_t MaxBandRows() const override { return rows_; }
-
-     private:
-      PngSink png_;
-      int32_t rows_;
-    } sink(path, bandRows);
-    MapComposition map(catalogue_, {x, y, w, h});
-    if (map.Prepare()) map.ComposeInto(sink);
-    return map.TakeReport();
+    PngSink sink(path);
+    testsupport::Bands bands;
+    bands.rows = bandRows;
+    return testsupport::ComposeInBands(catalogue_, {x, y, w, h}, sink, bands);
   }
 
   testsupport::TempDir dir_;

@@ -17,8 +17,8 @@ using apptest::DialogBench;
 
 namespace {
 
-const QStringList kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1", "Dialog/Y1",
-                                         "Dialog/Width", "Dialog/Height"};
+const QStringList kMapSettingsInOrder = {"Dialog/TopoFile", "Dialog/X1",     "Dialog/Y1",
+                                         "Dialog/Width",    "Dialog/Height", "Dialog/Calibration"};
 
 QString Saved() { return QString::fromUtf8(MessageText(IDS_SAVED).data()); }
 QString NoMap() { return QString::fromUtf8(MessageText(IDS_NO_MAP).data()); }
