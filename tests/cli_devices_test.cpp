@@ -119,8 +119,14 @@ TEST_F(CliDevicesTest, OverAHundredImagesWarnsAndOverFiveHundredAsksFirst) {
   const Outcome most =
       Cli({"map", "300000", "2800000", "72", "69", "big.kmz", "--datum", "twd97"});
   EXPECT_EQ(most.exit, 1);
-  EXPECT_NE(most.err.find("--force"), std::string::npos) << most.err;
+  EXPECT_NE(most.err.find("big.kmz would be 506 images, more than the 500 images"),
+            std::string::npos)
+      << most.err;
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "big.kmz"));
+  const Outcome forced =
+      Cli({"map", "300000", "2800000", "72", "69", "big.kmz", "--datum", "twd97", "--force"});
+  EXPECT_EQ(forced.exit, 0) << forced.err;
+  EXPECT_NE(forced.out.find("506 JPEG images"), std::string::npos) << forced.out;
 }
 
 }  // namespace

@@ -107,5 +107,54 @@ whole-library 290000 2800000 40 700x700
 one-pixel 304000 2786000 100 1x1
 VIEWS
 
+# The devices' kinds: a PNG and a calibration byte for byte (one zlib, one
+# arithmetic), a Garmin custom map by what it holds: the same members, the
+# same boxes, JPEGs of the same size whose decoded pixels agree within JPEG
+# error (the two systems' codecs differ).
+devices=(302500 2787500 5 3)
+for side in linux windows; do
+  set +e
+  if [ $side = linux ]; then
+    "$linux" --db "$work/linux/STBDB.bin" map "${devices[@]}" "$work/linux/d.png" --calibration \
+      --datum twd67 >/dev/null 2>&1
+    l=$?
+    "$linux" --db "$work/linux/STBDB.bin" map "${devices[@]}" "$work/linux/d.kmz" --datum twd97 \
+      >/dev/null 2>&1
+    lk=$?
+  else
+    "$wine_run" "$windows" --db "$(winpath "$work/windows/STBDB.bin")" map "${devices[@]}" \
+      "$(winpath "$work/windows/d.png")" --calibration --datum twd67 >/dev/null 2>&1
+    w=$?
+    "$wine_run" "$windows" --db "$(winpath "$work/windows/STBDB.bin")" map "${devices[@]}" \
+      "$(winpath "$work/windows/d.kmz")" --datum twd97 >/dev/null 2>&1
+    wk=$?
+  fi
+  set -e
+done
+check "png with calibration" $l $w
+check kmz $lk $wk
+for f in d.png d.map; do
+  cmp "$work/linux/$f" "$work/windows/$f" || { echo "FAIL $f differs" >&2; failures=$((failures + 1)); }
+done
+/usr/bin/python3 - "$work/linux/d.kmz" "$work/windows/d.kmz" <<'PY' || failures=$((failures + 1))
+import math, re, sys, zipfile
+from PIL import Image, ImageChops, ImageStat
+a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
+if a.namelist() != b.namelist():
+    sys.exit(f"FAIL kmz: members {a.namelist()} against {b.namelist()}")
+numbers = lambda z: [float(v) for v in re.findall(r"<(?:north|south|east|west|rotation)>([^<]*)<", z.read("doc.kml").decode())]
+if any(abs(x - y) > 1e-9 for x, y in zip(numbers(a), numbers(b))):
+    sys.exit("FAIL kmz: the boxes differ")
+for name in a.namelist()[1:]:
+    ia, ib = Image.open(a.open(name)), Image.open(b.open(name))
+    if ia.size != ib.size:
+        sys.exit(f"FAIL kmz {name}: {ia.size} against {ib.size}")
+    mse = sum(v * v for v in ImageStat.Stat(ImageChops.difference(ia.convert("RGB"), ib.convert("RGB"))).rms) / 3
+    psnr = 10 * math.log10(255 * 255 / mse) if mse else 99
+    if psnr < 25:
+        sys.exit(f"FAIL kmz {name}: decoded pixels {psnr:.1f} dB apart")
+print(f"kmz: {len(a.namelist()) - 1} images alike, boxes equal")
+PY
+
 [ "$failures" -eq 0 ] || { echo "$failures differences" >&2; exit 1; }
 echo "Linux and Windows outputs are identical"
