@@ -241,18 +241,8 @@ void CMapWindow::OnOpenGpx() {
   }
   Refresh();
   // The track in view, with the rectangle where it is.
-  view::GroundBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const auto& line : m_canvas->Overlays().lines) {
-    for (const view::GroundPoint& p : line) {
-      box = {std::min(box.west, p.x), std::min(box.south, p.y), std::max(box.east, p.x),
-             std::max(box.north, p.y)};
-    }
-  }
-  for (const view::Waypoint& w : m_canvas->Overlays().waypoints) {
-    box = {std::min(box.west, w.at.x), std::min(box.south, w.at.y), std::max(box.east, w.at.x),
-           std::max(box.north, w.at.y)};
-  }
-  if (std::isfinite(box.west)) m_canvas->ShowBox(box);
+  view::GroundBox box;
+  if (view::TrackBox(m_canvas->Overlays(), &box)) m_canvas->ShowBox(box);
 }
 
 void CMapWindow::OnFitTrack() {

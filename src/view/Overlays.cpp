@@ -1,5 +1,6 @@
 #include "view/Overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,6 +99,21 @@ int SheetOutlines(const MapRect& rect, const print::SheetRequest& request,
     sheets.push_back({{west, north - p.height * my, west + p.width * mx, north}, i + 1});
   }
   *out = std::move(sheets);
+  return 1;
+}
+
+int TrackBox(const Overlays& overlays, GroundBox* box) {
+  GroundBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  const auto take = [&b](const GroundPoint& p) {
+    b = {std::min(b.west, p.x), std::min(b.south, p.y), std::max(b.east, p.x),
+         std::max(b.north, p.y)};
+  };
+  for (const auto& line : overlays.lines) {
+    for (const GroundPoint& p : line) take(p);
+  }
+  for (const Waypoint& w : overlays.waypoints) take(w.at);
+  if (!std::isfinite(b.west)) return 0;
+  *box = b;
   return 1;
 }
 

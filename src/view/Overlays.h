@@ -43,6 +43,11 @@ inline constexpr uint32_t kTrackColour = Rgb(0xE0, 0x10, 0xA0);
 inline constexpr uint32_t kSheetColour = Rgb(0x10, 0x90, 0x30);
 inline constexpr uint32_t kRectColour = Rgb(0xFF, 0x20, 0x00);
 
+// The box round the track's lines and waypoints, for a window to bring a
+// newly opened track into view. Returns 0, *box untouched, when they hold
+// no point.
+int TrackBox(const Overlays& overlays, GroundBox* box);
+
 // Draws the overlays of view v into *buffer (of v's size) and appends their
 // texts to *labels (may be null).
 void DrawOverlays(const Viewport& v, const Overlays& overlays, PixelBuffer* buffer,

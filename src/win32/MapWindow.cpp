@@ -505,16 +505,8 @@ void CMapWindow::OnOpenGpx() {
   }
   Refresh();
   // The track in view, with the rectangle where it is.
-  view::GroundBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  const auto take = [&box](const view::GroundPoint& p) {
-    box = {std::min(box.west, p.x), std::min(box.south, p.y), std::max(box.east, p.x),
-           std::max(box.north, p.y)};
-  };
-  for (const auto& line : m_canvas->Overlays().lines) {
-    for (const view::GroundPoint& p : line) take(p);
-  }
-  for (const view::Waypoint& w : m_canvas->Overlays().waypoints) take(w.at);
-  if (std::isfinite(box.west)) m_canvas->ShowBox(box);
+  view::GroundBox box;
+  if (view::TrackBox(m_canvas->Overlays(), &box)) m_canvas->ShowBox(box);
 }
 
 void CMapWindow::OnFitTrack() {
