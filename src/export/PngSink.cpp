@@ -4,7 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "tiles/BitmapInfo.h"
 
@@ -69,52 +72,49 @@ bool PngSink::Begin(int32_t width, int32_t height, const uint8_t* info) {
 bool PngSink::WriteRows(const uint8_t* rows, size_t bytes) {
   const size_t stride = static_cast<size_t>(RowStride(width_));
   const size_t rowBytes = (static_cast<size_t>(width_) + 1) / 2;
-  const size_t count = bytes / stride;
-  // Each row: a filter byte, then its pixels. The band's top row has its
-  // northern neighbour in a later band and goes unfiltered (type 0); every
-  // other row takes the difference to the row above (type 2, "Up"), which a
-  // map's vertical runs turn into zeros.
-  std::vector<uint8_t> filtered(count * (rowBytes + 1));
-  for (size_t j = 0; j < count; ++j) {
-    const uint8_t* cur = rows + (count - 1 - j) * stride;
-    uint8_t* out = filtered.data() + j * (rowBytes + 1);
-    if (j == 0) {
-      out[0] = 0;
-      std::memcpy(out + 1, cur, rowBytes);
-      continue;
+  const int32_t count = static_cast<int32_t>(bytes / stride);
+  // The band in parts of kPartRows rows from its north, each filtered and
+  // deflated apart by the PDF images' deflater (Up or None a row; a part's
+  // first row against the row north of it, the band's top row unfiltered,
+  // since its northern neighbour comes with a later band) and joined in
+  // order. The parts do not depend on the number of threads, so neither do
+  // the file's bytes.
+  const int32_t parts = (count + kPartRows - 1) / kPartRows;
+  const ptrdiff_t south = -static_cast<ptrdiff_t>(stride);
+  std::vector<pdf::ImageDeflater::Rows> jobs(static_cast<size_t>(parts));
+  for (int32_t j = 0; j < parts; ++j) {
+    const int32_t first = j * kPartRows;  // counted from the band's north
+    const uint8_t* top = rows + static_cast<size_t>(count - 1 - first) * stride;
+    jobs[static_cast<size_t>(j)] = {top,      std::min(kPartRows, count - first),
+                                    south,    rowBytes,
+                                    first == 0 ? nullptr : top + stride, nullptr};
+  }
+  std::vector<pdf::ImageDeflater::Piece> made(jobs.size());
+  std::vector<Reason> failed(jobs.size(), Reason::kNone);
+  std::atomic<size_t> next{0};
+  const auto work = [&](pdf::ImageDeflater* deflater) {
+    for (size_t j; (j = next++) < jobs.size();) {
+      if (!deflater->Deflate(jobs[j], &made[j])) failed[j] = deflater->LastReason();
     }
-    const uint8_t* above = cur + stride;
-    out[0] = 2;
-    for (size_t k = 0; k < rowBytes; ++k) out[1 + k] = static_cast<uint8_t>(cur[k] - above[k]);
+  };
+  const unsigned processors = std::thread::hardware_concurrency();
+  const size_t threads =
+      std::max<size_t>(std::min<size_t>(std::clamp(processors, 1u, kThreads), jobs.size()), 1);
+  std::vector<pdf::ImageDeflater> deflaters(threads);
+  std::vector<std::thread> helpers;
+  // std::thread reports a failure to start by throwing; the core does not,
+  // and this thread takes every part that no helper takes.
+  try {
+    for (size_t k = 1; k < threads; ++k) helpers.emplace_back(work, &deflaters[k]);
+  } catch (const std::exception&) {
   }
-
-  Piece piece;
-  piece.length = filtered.size();
-  piece.adler = 1;
-  z_stream z{};
-  // Raw deflate, a stream of its own per band: the bands are joined in the
-  // other order by Commit, which no back-reference between them survives.
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return Fail(Reason::kOutOfMemory);
-  piece.deflated.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
-  z.next_in = filtered.data();
-  z.next_out = piece.deflated.data();
-  z.avail_out = static_cast<uInt>(piece.deflated.size());
-  bool ok = true;
-  for (size_t done = 0; ok && done < filtered.size();) {
-    const size_t step = std::min<size_t>(filtered.size() - done, size_t{1} << 30);
-    piece.adler = static_cast<uint32_t>(adler32(piece.adler, filtered.data() + done,
-                                                static_cast<uInt>(step)));
-    z.avail_in = static_cast<uInt>(step);
-    ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
-    done += step;
+  work(&deflaters[0]);
+  for (std::thread& helper : helpers) helper.join();
+  for (const Reason why : failed) {
+    if (why != Reason::kNone) return Fail(why);
   }
-  // A sync flush ends the piece on a byte, in a block that is not the last.
-  ok = ok && deflate(&z, Z_SYNC_FLUSH) == Z_OK;
-  piece.deflated.resize(z.total_out);
-  deflateEnd(&z);
-  if (!ok) return Fail(Reason::kOutOfMemory);
-  rowsDone_ += static_cast<int32_t>(count);
-  pieces_.push_back(std::move(piece));
+  rowsDone_ += count;
+  bands_.push_back(std::move(made));
   return true;
 }
 
@@ -136,12 +136,13 @@ bool PngSink::Commit() {
   bool ok = chunks.Chunk("IHDR", ihdr, sizeof ihdr) && chunks.Chunk("PLTE", palette_, 48) &&
             chunks.Chunk("IDAT", kZlibHead, 2);
   uLong adler = adler32(0L, nullptr, 0);
-  for (size_t i = pieces_.size(); ok && i-- > 0;) {
-    const Piece& piece = pieces_[i];
-    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
-    for (size_t done = 0; ok && done < piece.deflated.size(); done += kChunkBody) {
-      const size_t n = std::min(kChunkBody, piece.deflated.size() - done);
-      ok = chunks.Chunk("IDAT", piece.deflated.data() + done, n);
+  for (size_t i = bands_.size(); ok && i-- > 0;) {
+    for (const pdf::ImageDeflater::Piece& piece : bands_[i]) {
+      adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.inflated));
+      for (size_t done = 0; ok && done < piece.data.size(); done += kChunkBody) {
+        const size_t n = std::min(kChunkBody, piece.data.size() - done);
+        ok = ok && chunks.Chunk("IDAT", piece.data.data() + done, n);
+      }
     }
   }
   uint8_t end[6] = {0x03, 0x00};  // a last block, fixed codes, holding only its end
