@@ -141,8 +141,8 @@ void CMapWindow::BuildWidgets() {
   connect(goTo, &QPushButton::clicked, this, &CMapWindow::OnGoTo);
   connect(m_point, &QLineEdit::returnPressed, this, &CMapWindow::OnGoTo);
   connect(centre, &QPushButton::clicked, this, &CMapWindow::OnCentreRectangle);
-  connect(gpx, &QPushButton::clicked, this, &CMapWindow::OnOpenGpx);
-  connect(fit, &QPushButton::clicked, this, &CMapWindow::OnFitTrack);
+  connect(gpx, &QPushButton::clicked, this, [this] { m_window.OnOpenGpx(*this); });
+  connect(fit, &QPushButton::clicked, this, [this] { m_window.OnFitTrack(*this); });
   connect(whole, &QPushButton::clicked, m_canvas, &CMapCanvas::ShowWholeLibrary);
   connect(m_scale, &QSpinBox::valueChanged, this, &CMapWindow::OnPrintEdited);
   for (QComboBox* box : {m_paper, m_orientation, m_grid}) {
@@ -190,7 +190,16 @@ void CMapWindow::Refresh() {
   m_status->setText(Q(m_window.StatusText()));
 }
 
-void CMapWindow::Warn(const std::string& text) { m_prompts.ShowWarning(this, m_strAppName, Q(text)); }
+void CMapWindow::Warn(std::string_view text) { m_prompts.ShowWarning(this, m_strAppName, Q(text)); }
+
+bool CMapWindow::ChooseFile(const FileChooserRequest& request, std::string* path) {
+  QString chosen;
+  if (!m_prompts.ChooseFile(this, request, &chosen)) return false;
+  *path = chosen.toUtf8().toStdString();
+  return true;
+}
+
+void CMapWindow::ShowBox(const view::GroundBox& box) { m_canvas->ShowBox(box); }
 
 void CMapWindow::FieldsChanged() { Refresh(); }
 
@@ -226,30 +235,6 @@ void CMapWindow::OnCentreRectangle() {
     return;
   }
   Refresh();
-}
-
-void CMapWindow::OnOpenGpx() {
-  FileChooserRequest request;
-  request.mode = FileChooserRequest::Mode::kOpen;
-  request.filters = {{"GPX Files (*.gpx)", "*.gpx"}};
-  QString chosen;
-  if (!m_prompts.ChooseFile(this, request, &chosen)) return;
-  std::string why;
-  if (!m_window.OpenTrack(chosen.toUtf8().toStdString(), &why)) {
-    Warn(why);  // the track held before, and the view, stay
-    return;
-  }
-  Refresh();
-  // The track in view, with the rectangle where it is.
-  view::GroundBox box;
-  if (view::TrackBox(m_canvas->Overlays(), &box)) m_canvas->ShowBox(box);
-}
-
-void CMapWindow::OnFitTrack() {
-  std::string why;
-  const bool fitted = m_window.FitRectangleToTrack(&why);
-  if (fitted) Refresh();
-  if (!why.empty()) Warn(why);
 }
 
 void CMapWindow::OnPrintEdited() {

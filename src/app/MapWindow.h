@@ -22,7 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
-class CMapWindow : public QWidget, private IMapWindowLink {
+class CMapWindow : public QWidget, private IMapWindowLink, private IMapWindowView {
   Q_OBJECT
 
  public:
@@ -44,19 +44,20 @@ class CMapWindow : public QWidget, private IMapWindowLink {
   // IMapWindowLink.
   void FieldsChanged() override;
   void CatalogueChanged() override;
+  // IMapWindowView.
+  bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
+  void Warn(std::string_view text) override;
+  void Refresh() override;  // overlays, status and title from the commands
+  void ShowBox(const view::GroundBox& box) override;
 
   void BuildWidgets();
   void ShowPrintChoices();
   void OpenLibrary();
-  void Refresh();  // overlays, status and title from the commands
-  void Warn(const std::string& text);
   void StorePlace();
 
   void OnDatumChosen(int index);
   void OnGoTo();
   void OnCentreRectangle();
-  void OnOpenGpx();
-  void OnFitTrack();
   void OnPrintEdited();
 
   CMapWindowCommands m_window;

@@ -111,6 +111,29 @@ bool CMapWindowCommands::OpenTrack(const std::string& path, std::string* why) {
   return true;
 }
 
+void CMapWindowCommands::OnOpenGpx(IMapWindowView& window) {
+  FileChooserRequest request;
+  request.mode = FileChooserRequest::Mode::kOpen;
+  request.filters = {{"GPX Files (*.gpx)", "*.gpx"}};
+  std::string chosen, why;
+  if (!window.ChooseFile(request, &chosen)) return;
+  if (!OpenTrack(chosen, &why)) {
+    window.Warn(why);
+    return;
+  }
+  window.Refresh();
+  // The track in view, with the rectangle where it is.
+  view::GroundBox box;
+  if (view::TrackBox(Overlays(), &box)) window.ShowBox(box);
+}
+
+void CMapWindowCommands::OnFitTrack(IMapWindowView& window) {
+  // Fitted, why may still name stray points that widened the rectangle.
+  std::string why;
+  if (FitRectangleToTrack(&why)) window.Refresh();
+  if (!why.empty()) window.Warn(why);
+}
+
 bool CMapWindowCommands::FitRectangleToTrack(std::string* why) {
   MapRect rect;
   if (Track().empty()) {

@@ -31,6 +31,23 @@ inline constexpr int32_t kMaxWindowSide = 16384;  // and neither is larger
 // The margin round a track when the rectangle is fitted to it, metres.
 inline constexpr double kTrackMargin = 500.0;
 
+// What the map window's own buttons ask of the window (beyond the dialog's
+// IDialogView): each front end implements it by forwarding to its toolkit.
+class IMapWindowView {
+ public:
+  virtual ~IMapWindowView() = default;
+  // A modal file chooser over the map window. True with the chosen file's
+  // full path (UTF-8) in *path; false when cancelled, *path untouched.
+  virtual bool ChooseFile(const FileChooserRequest& request, std::string* path) = 0;
+  // A modal box over the map window: the text (UTF-8), the warning icon, OK.
+  virtual void Warn(std::string_view text) = 0;
+  // The rectangle, track, sheets, status and title drawn again from the
+  // commands.
+  virtual void Refresh() = 0;
+  // The view moved and zoomed so that the box fills it.
+  virtual void ShowBox(const view::GroundBox& box) = 0;
+};
+
 class CMapWindowCommands {
  public:
   // dialog and settings are borrowed and must outlive this object.
@@ -60,11 +77,16 @@ class CMapWindowCommands {
   // the track held before stays.
   bool OpenTrack(const std::string& path, std::string* why);
   const geo::Track& Track() const { return m_dialog.Track(); }
+  // The 開啟 GPX... button: a .gpx chosen in window's chooser is opened and
+  // shown whole, or its reason is shown and the track and view stay.
+  void OnOpenGpx(IMapWindowView& window);
   // The dialog's rectangle round every point of the track's file with
   // kTrackMargin, outward to whole metres, its size up to whole kilometres
   // for the fields. False, fields untouched, without a track. On true,
   // *why names the stray points that widened it (empty when none).
   bool FitRectangleToTrack(std::string* why);
+  // The 矩形套合航跡 button: FitRectangleToTrack, then what it said in a box.
+  void OnFitTrack(IMapWindowView& window);
 
   // The dialog's rectangle on the ground; empty when its fields give none.
   MapRect Rectangle() const;

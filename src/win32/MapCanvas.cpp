@@ -37,7 +37,7 @@ CMapCanvas::CMapCanvas(HINSTANCE hInstance, HWND parent, int nId) {
   WNDCLASSEXW cls = {};
   cls.cbSize = sizeof cls;
   if (!GetClassInfoExW(hInstance, kClassName, &cls)) {
-    cls.lpfnWndProc = WindowProc;
+    cls.lpfnWndProc = win32::WindowThunk<CMapCanvas>::Proc;
     cls.hInstance = hInstance;
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = kClassName;
@@ -67,17 +67,6 @@ CMapCanvas::~CMapCanvas() {
     SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hWnd);
   }
-}
-
-LRESULT CALLBACK CMapCanvas::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<CMapCanvas*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<CMapCanvas*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->m_hWnd = hWnd;
-  }
-  return self ? self->OnMessage(message, wParam, lParam)
-              : DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
 LRESULT CMapCanvas::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

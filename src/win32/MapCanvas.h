@@ -15,6 +15,7 @@
 #include "view/RectEdit.h"
 #include "view/Viewport.h"
 #include "win32/Win32.h"
+#include "win32/WindowThunk.h"
 
 class CMapCanvas {
  public:
@@ -51,7 +52,7 @@ class CMapCanvas {
   std::function<void(int32_t done, int32_t total, bool finished)> onProgress;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend struct win32::WindowThunk<CMapCanvas>;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   void OnSize(int32_t width, int32_t height);

@@ -80,7 +80,7 @@ CMapWindow::CMapWindow(HINSTANCE hInstance, HWND owner, CTessaryCommands& comman
   WNDCLASSEXW cls = {};
   cls.cbSize = sizeof cls;
   if (!GetClassInfoExW(hInstance, kClassName, &cls)) {
-    cls.lpfnWndProc = WindowProc;
+    cls.lpfnWndProc = win32::WindowThunk<CMapWindow>::Proc;
     cls.hInstance = hInstance;
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -120,17 +120,6 @@ CMapWindow::~CMapWindow() {
     DestroyWindow(m_hWnd);
   }
   if (m_hFont) DeleteObject(m_hFont);
-}
-
-LRESULT CALLBACK CMapWindow::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<CMapWindow*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<CMapWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->m_hWnd = hWnd;
-  }
-  return self ? self->OnMessage(message, wParam, lParam)
-              : DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
 LRESULT CMapWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -411,9 +400,15 @@ void CMapWindow::Refresh() {
   SetText(kStatus, m_window.StatusText());
 }
 
-void CMapWindow::Warn(const std::string& text) {
+void CMapWindow::Warn(std::string_view text) {
   MessageBoxW(m_hWnd, win32::Widen(text).c_str(), m_strAppName.c_str(), MB_OK | MB_ICONWARNING);
 }
+
+bool CMapWindow::ChooseFile(const FileChooserRequest& request, std::string* path) {
+  return win32::ChooseFile(m_hWnd, request, path);
+}
+
+void CMapWindow::ShowBox(const view::GroundBox& box) { m_canvas->ShowBox(box); }
 
 void CMapWindow::FieldsChanged() { Refresh(); }
 
@@ -441,10 +436,10 @@ void CMapWindow::OnCommand(int nId, int code) {
       if (code == BN_CLICKED) OnCentreRectangle();
       break;
     case kOpenGpx:
-      if (code == BN_CLICKED) OnOpenGpx();
+      if (code == BN_CLICKED) m_window.OnOpenGpx(*this);
       break;
     case kFitTrack:
-      if (code == BN_CLICKED) OnFitTrack();
+      if (code == BN_CLICKED) m_window.OnFitTrack(*this);
       break;
     case kWholeLibrary:
       if (code == BN_CLICKED) m_canvas->ShowWholeLibrary();
@@ -490,31 +485,6 @@ void CMapWindow::OnCentreRectangle() {
     return;
   }
   Refresh();
-}
-
-void CMapWindow::OnOpenGpx() {
-  FileChooserRequest request;
-  request.mode = FileChooserRequest::Mode::kOpen;
-  request.filters = {{"GPX Files (*.gpx)", "*.gpx"}};
-  std::string chosen;
-  if (!win32::ChooseFile(m_hWnd, request, &chosen)) return;
-  std::string why;
-  if (!m_window.OpenTrack(chosen, &why)) {
-    Warn(why);  // the track held before, and the view, stay
-    return;
-  }
-  Refresh();
-  // The track in view, with the rectangle where it is.
-  view::GroundBox box;
-  if (view::TrackBox(m_canvas->Overlays(), &box)) m_canvas->ShowBox(box);
-}
-
-void CMapWindow::OnFitTrack() {
-  // Fitted, *why may still name stray points that widened the rectangle.
-  std::string why;
-  const bool fitted = m_window.FitRectangleToTrack(&why);
-  if (fitted) Refresh();
-  if (!why.empty()) Warn(why);
 }
 
 void CMapWindow::OnPrintEdited() {

@@ -12,6 +12,7 @@
 #include "dialog/DialogView.h"
 #include "dialog/MapWindowCommands.h"
 #include "win32/Win32.h"
+#include "win32/WindowThunk.h"
 
 class CMapCanvas;
 
@@ -42,7 +43,7 @@ enum Control : int {
 };
 }  // namespace mapwindow
 
-class CMapWindow final : private IMapWindowLink {
+class CMapWindow final : private IMapWindowLink, private IMapWindowView {
  public:
   // commands and settings are borrowed and must outlive the window; it
   // attaches itself to commands and detaches when destroyed. owner is the
@@ -61,12 +62,17 @@ class CMapWindow final : private IMapWindowLink {
   void StorePlace();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend struct win32::WindowThunk<CMapWindow>;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // IMapWindowLink.
   void FieldsChanged() override;
   void CatalogueChanged() override;
+  // IMapWindowView.
+  bool ChooseFile(const FileChooserRequest& request, std::string* path) override;
+  void Warn(std::string_view text) override;
+  void Refresh() override;  // overlays, status and title from the commands
+  void ShowBox(const view::GroundBox& box) override;
 
   void CreateControls();
   void ApplyDpi(UINT dpi);  // the font and the layout at this DPI
@@ -74,15 +80,11 @@ class CMapWindow final : private IMapWindowLink {
   void PlaceWindow();
   void ShowPrintChoices();
   void OpenLibrary();
-  void Refresh();  // overlays, status and title from the commands
-  void Warn(const std::string& text);
   void OnCommand(int nId, int code);
 
   void OnDatumChosen(int index);
   void OnGoTo();
   void OnCentreRectangle();
-  void OnOpenGpx();
-  void OnFitTrack();
   void OnPrintEdited();
 
   HWND Item(int nId) const { return GetDlgItem(m_hWnd, nId); }

@@ -350,6 +350,54 @@ TEST_F(MapWindowTest, ATrackThatDoesNotLoadSaysWhyAndKeepsTheOneHeld) {
   }
 }
 
+// The window a command drives, logging what it was asked.
+struct FakeMapWindow final : IMapWindowView {
+  bool ChooseFile(const FileChooserRequest& request, std::string* path) override {
+    told.push_back("choose " + request.filters.at(0).pattern);
+    if (answers.empty()) return false;
+    *path = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  }
+  void Warn(std::string_view text) override { told.push_back("warn " + std::string(text)); }
+  void Refresh() override { told.push_back("refresh"); }
+  void ShowBox(const view::GroundBox& b) override {
+    told.push_back("box");
+    box = b;
+  }
+  Strings answers;  // the choosers' answers, in turn; none: cancelled
+  Strings told;
+  view::GroundBox box{};
+};
+
+TEST_F(MapWindowTest, TheGpxButtonOpensTheChosenFileAndShowsItOrSaysWhy) {
+  Open({tiles});
+  ASSERT_TRUE(window->ChooseDatum(kTwd97, nullptr));
+  FakeMapWindow shown;
+  window->OnOpenGpx(shown);  // cancelled
+  EXPECT_EQ(shown.told, (Strings{"choose *.gpx"}));
+
+  shown.told.clear();
+  shown.answers = {WalkGpx(geo::Datum::kTwd97)};
+  window->OnOpenGpx(shown);
+  EXPECT_EQ(shown.told, (Strings{"choose *.gpx", "refresh", "box"}));
+  EXPECT_EQ(commands->TrackName(), "walk.gpx");
+  // The box round the waypoint and both track points.
+  EXPECT_NEAR(shown.box.west, 304600, 0.01);
+  EXPECT_NEAR(shown.box.east, 306400, 0.01);
+  EXPECT_NEAR(shown.box.north, 2785500, 0.01);
+  EXPECT_NEAR(shown.box.south, 2784100, 0.01);
+
+  // A file that does not load: its reason, the track held and the view stay.
+  shown.told.clear();
+  const std::string missing = dir / "missing.gpx";
+  shown.answers = {missing};
+  window->OnOpenGpx(shown);
+  ASSERT_EQ(shown.told.size(), 2u);
+  EXPECT_EQ(shown.told[1].rfind("warn GPX 檔無法使用: " + missing, 0), 0u) << shown.told[1];
+  EXPECT_EQ(commands->TrackName(), "walk.gpx");
+}
+
 TEST_F(MapWindowTest, TheRectangleFitsTheTrackWithItsMarginInWholeKilometres) {
   Open({tiles});
   std::string why;
