@@ -99,6 +99,7 @@ TEST(DeclinationCommand, SaysWhatItLeavesOutOrDistrusts) {
       {{"304000", "2786000"}, {}, 2, "", "is a grid pair"},
       {{"25N"}, {}, 2, "", "cannot read the point"},
       {{}, {}, 2, "", "needs POINT"},
+      {{"--datum", "wgs72", "25", "121"}, {}, 2, "", "declination: the datum (--datum or"},
   };
   for (Case c : cases) {
     c.args.insert(c.args.begin(), "declination");

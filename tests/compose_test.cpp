@@ -433,11 +433,14 @@ TEST_F(WorkedExample, SkippedTilesAreNamedAndTheUncoveredShareTold) {
   EXPECT_EQ(report_.width, 629);
   EXPECT_EQ(report_.height, 629);
   EXPECT_EQ(report_.bytesWritten, fs::file_size(out_));
-  // A covers X to X + 1251 of the 2000 m: 393 of the 629 columns, as the
-  // transfer rounds them; B's 236 columns stay colour 0.
+  // A covers X to X + 1251 of the 2000 m: 394 of the 629 columns, as the
+  // transfer rounds them; B's 235 columns stay colour 0.
   EXPECT_EQ(report_.uncoveredPixels % 629u, 0u);
   EXPECT_NEAR(static_cast<double>(report_.uncoveredPixels) / (629.0 * 629.0), 749.0 / 2000.0,
               0.01);
+  ASSERT_TRUE(report_.UncoveredShare().has_value());
+  EXPECT_EQ(report_.uncoveredPixels, 235u * 629u);
+  EXPECT_EQ(report_.UncoveredShare()->Percent(), "37.4");  // 235 of 629 columns
 
   // With both tiles, nothing is uncovered.
   records_.clear();
@@ -446,6 +449,38 @@ TEST_F(WorkedExample, SkippedTilesAreNamedAndTheUncoveredShareTold) {
   ASSERT_EQ(Generate(kX, kY, 2000, 2000), 1);
   EXPECT_TRUE(report_.skipped.empty());
   EXPECT_EQ(report_.uncoveredPixels, 0u);
+  EXPECT_FALSE(report_.UncoveredShare().has_value());
+}
+
+// The share both front ends word: tenths of a percent, halves up, and
+// "under 0.1" for a part that is there but smaller.
+TEST(PixelShare, RoundsToTenthsAndSaysWhatIsUnderOne) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  const struct {
+    uint64_t part, whole;
+    bool any, under;
+    const char* percent;
+  } cases[] = {
+      {0, 629, false, false, ""},
+      {5, 0, false, false, ""},
+      {1, 1001, true, true, "0.1"},   // 0.0999 %
+      {1, 1000, true, false, "0.1"},  // exactly 0.1 %
+      {1, 2000, true, true, "0.1"},   // 0.05 %
+      {3, 2000, true, false, "0.2"},  // 0.15 %: half up
+      {1, 8, true, false, "12.5"},
+      {1, 3, true, false, "33.3"},
+      {2, 3, true, false, "66.7"},
+      {999999, 1000000, true, false, "100.0"},  // 99.9999 % rounds to all
+      {629, 629, true, false, "100.0"},
+      {kMax / 2, kMax, true, false, "50.0"},  // no overflow
+  };
+  for (const auto& c : cases) {
+    const std::optional<PixelShare> share = ShareOf(c.part, c.whole);
+    ASSERT_EQ(share.has_value(), c.any) << c.part << " of " << c.whole;
+    if (!share) continue;
+    EXPECT_EQ(share->underTenth, c.under) << c.part << " of " << c.whole;
+    EXPECT_EQ(share->Percent(), c.percent) << c.part << " of " << c.whole;
+  }
 }
 
 // A map or its world file never takes the place of what the library needs:

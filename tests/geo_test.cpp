@@ -245,6 +245,28 @@ std::vector<geo::GpxPoint> ReadAll(geo::GpxReader& reader) {
   return points;
 }
 
+// The map window's read-out writes tenths of a second, convert milliseconds.
+TEST(PointText, WritesDegreesMinutesSeconds) {
+  struct Case {
+    double degrees;
+    bool latitude;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {25.1826, true, 1, "25\xC2\xB0" "10'57.4\"N"},
+      {121.5412, false, 1, "121\xC2\xB0" "32'28.3\"E"},
+      {-0.5, true, 1, "0\xC2\xB0" "30'00.0\"S"},
+      {23.99999999, false, 1, "24\xC2\xB0" "00'00.0\"E"},  // 59.99..." carries
+      {25.1826, true, 3, "25\xC2\xB0" "10'57.360\"N"},
+      {-121.5412, false, 3, "121\xC2\xB0" "32'28.320\"W"},
+      {25.0000001, true, 3, "25\xC2\xB0" "00'00.000\"N"},
+      {25.1826, true, 0, "25\xC2\xB0" "10'57\"N"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(geo::FormatDms(c.degrees, c.latitude, c.decimals), c.text) << c.degrees;
+  }
+}
+
 TEST(Gpx, ReadsTracksRoutesAndWaypoints) {
   const std::string text =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"

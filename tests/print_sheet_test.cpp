@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PdfWriter.h"
+#include "print/PrintFile.h"
 #include "print/Sheet.h"
 #include "print/SheetImages.h"
 #include "support/Inflate.h"
@@ -67,6 +68,52 @@ TEST(PlanSheets, RefusesWithTheRuleThatFailed) {
     EXPECT_EQ(PlanSheets(c.request, c.width, c.height, &plan, &reason), 0) << c.what;
     EXPECT_EQ(reason, c.reason) << c.what;
     EXPECT_EQ(plan.columns, -1) << c.what;
+  }
+}
+
+// The options' own rules, in the order both front ends see them: the first
+// one broken is the reason.
+TEST(CheckPrintOptions, RefusesWithTheFirstRuleBroken) {
+  using print::GridLines;
+  using geo::Datum;
+  const struct {
+    const char* what;
+    bool datumKnown;
+    Datum datum;
+    int zone;
+    GridLines grid;
+    bool magnetic;
+    Reason reason;  // kNone: printable
+  } cases[] = {
+      {"plain print", false, Datum::kTwd97, geo::kZone121, GridLines::kKilometres, false,
+       Reason::kNone},
+      {"other grid, no datum", false, Datum::kTwd97, geo::kZone121, GridLines::kWithOther, false,
+       Reason::kDatumNeeded},
+      {"other grid and lines, no datum", false, Datum::kTwd97, geo::kZone121,
+       GridLines::kWithOther, true, Reason::kDatumNeeded},
+      {"lines, no datum", false, Datum::kTwd97, geo::kZone121, GridLines::kNone, true,
+       Reason::kMagneticNeedsDatum},
+      {"TWD67 in zone 119", true, Datum::kTwd67, geo::kZone119, GridLines::kKilometres, false,
+       Reason::kDatumZone},
+      {"TWD67 in zone 119, other grid", true, Datum::kTwd67, geo::kZone119,
+       GridLines::kWithOther, false, Reason::kDatumZone},
+      {"TWD97 in zone 119, other grid", true, Datum::kTwd97, geo::kZone119,
+       GridLines::kWithOther, false, Reason::kNoOtherGrid},
+      {"TWD97 in zone 119", true, Datum::kTwd97, geo::kZone119, GridLines::kKilometres, true,
+       Reason::kNone},
+      {"TWD67, other grid and lines", true, Datum::kTwd67, geo::kZone121, GridLines::kWithOther,
+       true, Reason::kNone},
+  };
+  for (const auto& c : cases) {
+    print::PrintOptions o;
+    o.datumKnown = c.datumKnown;
+    o.datum = c.datum;
+    o.zone = c.zone;
+    o.grid = c.grid;
+    o.magneticLines = c.magnetic;
+    Reason why = Reason::kNone;
+    EXPECT_EQ(print::CheckPrintOptions(o, &why), c.reason == Reason::kNone ? 1 : 0) << c.what;
+    EXPECT_EQ(why, c.reason) << c.what;
   }
 }
 

@@ -112,8 +112,8 @@ struct LibraryDatum {
   int zone = geo::kZone121;
 };
 // Takes --datum and --zone from *inv. Returns kExitOk, or the exit code
-// after printing why not.
-int TakeLibraryDatum(Invocation* inv, LibraryDatum* out);
+// after printing why not, the message opening with the command's name.
+int TakeLibraryDatum(Invocation* inv, std::string_view command, LibraryDatum* out);
 
 // map's rectangle from a place rather than X Y W H: --corner POINT W H,
 // --centre POINT W H or --gpx FILE [--margin KM], in the library's datum
@@ -126,7 +126,8 @@ bool MapUsesPlace(const Invocation& inv);
 // the exit code after printing why not.
 int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& datum, bool metres, bool quiet,
                           geo::Track* track, MapRect* rectangle, std::string* summary);
-// A sheet's georeference and track: the datum into *sheet, and the track of
+// A sheet's georeference and track: the datum into *sheet, refused as
+// print::CheckPrintOptions refuses it, and the track of
 // --gpx read to be drawn. When the operands or --corner/--centre give the
 // rectangle, --gpx is taken from *inv; otherwise it stays there for
 // MapRectangleFromPlace, which reads it for the rectangle and the track. Returns kExitOk, or the exit code after printing why not.

@@ -37,7 +37,7 @@ std::string Side(double degrees) {
 int RunDeclination(const Invocation& given) {
   Invocation inv = given;
   LibraryDatum library;
-  if (const int code = TakeLibraryDatum(&inv, &library); code != kExitOk) return code;
+  if (const int code = TakeLibraryDatum(&inv, "declination", &library); code != kExitOk) return code;
   std::string dateText = print::Today(), heightText;
   const bool dateGiven = TakeValue(&inv, "--date", &dateText);
   double year = 0.0, height = 0.0;

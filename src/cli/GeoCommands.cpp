@@ -16,7 +16,7 @@
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
-#include "print/PrintMap.h"
+#include "print/PrintFile.h"
 #include "geo/Track.h"
 
 namespace cli {
@@ -28,9 +28,6 @@ using geo::GeoStatus;
 
 constexpr const char* kSameDatum =
     "WGS84 latitude/longitude is taken as TWD97 (the two agree within about 1 m)";
-constexpr const char* kChooseDatum =
-    "which datum the tile library uses is not known: pass --datum twd97 or --datum twd67 (or set "
-    "TESSARY_DATUM); their grids differ by about 850 m, so a wrong guess misplaces the map";
 
 }  // namespace
 
@@ -122,18 +119,6 @@ namespace {
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// 25°10'57.360"N: degrees, minutes and seconds to the millisecond, which
-// is about 3 cm.
-std::string Dms(double degrees, char positive, char negative) {
-  const char hemisphere = degrees < 0 ? negative : positive;
-  const long long ms = std::llround(std::fabs(degrees) * 3600000.0);
-  const long long d = ms / 3600000, m = ms / 60000 % 60;
-  char text[64];
-  std::snprintf(text, sizeof text, "%lld°%02lld'%06.3f\"%c", d, m,
-                static_cast<double>(ms % 60000) / 1000.0, hemisphere);
   return text;
 }
 
@@ -281,7 +266,8 @@ int RunConvert(const Invocation& given) {
     out = Fixed(twd67.x, 3) + " " + Fixed(twd67.y, 3) + "\n";
   } else {
     out = "WGS84  " + Fixed(latLon.latitude, 8) + " " + Fixed(latLon.longitude, 8) + "  " +
-          Dms(latLon.latitude, 'N', 'S') + " " + Dms(latLon.longitude, 'E', 'W') +
+          geo::FormatDms(latLon.latitude, true, 3) + " " +
+          geo::FormatDms(latLon.longitude, false, 3) +
           "  (taken as TWD97, within about 1 m)\n";
     out += "TWD97  " + Fixed(twd97.x, 3) + " " + Fixed(twd97.y, 3) + "  (zone " +
            std::to_string(zone) + ")\n";
@@ -297,7 +283,7 @@ int RunConvert(const Invocation& given) {
   return Print(out) ? kExitOk : kExitFailed;
 }
 
-int TakeLibraryDatum(Invocation* inv, LibraryDatum* out) {
+int TakeLibraryDatum(Invocation* inv, std::string_view command, LibraryDatum* out) {
   LibraryDatum d;
   std::string datumText;
   const bool zoneGiven = std::any_of(inv->values.begin(), inv->values.end(),
@@ -309,7 +295,8 @@ int TakeLibraryDatum(Invocation* inv, LibraryDatum* out) {
   d.known = d.optionGiven || platform::EnvironmentVariable("TESSARY_DATUM", &datumText);
   d.optionGiven = d.optionGiven || zoneGiven;
   if (d.known && !geo::DatumByName(datumText, &d.datum)) {
-    return UsageError("map: the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
+    return UsageError(std::string(command) +
+                      ": the datum (--datum or TESSARY_DATUM) must be twd97 or twd67, not '" +
                       datumText + "'");
   }
   *out = d;
@@ -330,14 +317,14 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
   sheet->datumKnown = library.known;
   sheet->datum = library.datum;
   sheet->zone = library.zone;
-  if (sheet->grid == print::GridLines::kWithOther && !library.known) {
-    return UsageError(std::string("map --grid km,other: ") + kChooseDatum);
-  }
-  if (library.known && library.datum == Datum::kTwd67 && library.zone != geo::kZone121) {
-    return UsageError("map: " + GeoText({GeoReason::kTwd67Zone}));
-  }
-  if (sheet->grid == print::GridLines::kWithOther && library.zone != geo::kZone121) {
-    return UsageError("map --grid km,other: the other datum's grid exists in zone 121 only");
+  Reason why = Reason::kNone;
+  if (!print::CheckPrintOptions(*sheet, &why)) {
+    // Said with the option that asked for what cannot be printed.
+    const bool grid = why == Reason::kDatumNeeded || why == Reason::kNoOtherGrid;
+    const char* option = grid ? " --grid km,other"
+                         : why == Reason::kMagneticNeedsDatum ? " --magnetic-lines"
+                                                              : "";
+    return UsageError("map" + std::string(option) + ": " + std::string(ReasonText(why)));
   }
   const auto given = std::find_if(inv->values.rbegin(), inv->values.rend(),
                                   [](const auto& v) { return v.first == "--gpx"; });

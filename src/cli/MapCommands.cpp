@@ -1,5 +1,4 @@
 // map, demo and autoname.
-#include <cstdio>
 #include <memory>
 
 #include "catalogue/Catalogue.h"
@@ -22,15 +21,8 @@ namespace cli {
 namespace {
 
 // "under 0.1 %", "37.5 %": a share of the map's pixels.
-std::string Share(uint64_t part, uint64_t whole) {
-  const double percent = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-  char share[32];
-  if (percent < 0.1) {
-    std::snprintf(share, sizeof share, "under 0.1 %%");
-  } else {
-    std::snprintf(share, sizeof share, "%.1f %%", percent);
-  }
-  return share;
+std::string Share(const PixelShare& share) {
+  return (share.underTenth ? "under " : "") + share.Percent() + " %";
 }
 
 // Each tile the map skipped, and the share of the map under none.
@@ -39,16 +31,14 @@ void PrintWarnings(const MapReport& report) {
     PrintError("tessary-cli: skipped " + tile.path + ": " + std::string(ReasonText(tile.reason)) +
                "\n");
   }
-  const uint64_t pixels = uint64_t(report.width) * uint64_t(report.height);
-  if (report.Written() && report.uncoveredPixels > 0 && pixels > 0) {
-    PrintError("tessary-cli: " + Share(report.uncoveredPixels, pixels) +
-               " of the map has no tile; those pixels have colour 0\n");
+  if (const auto share = report.UncoveredShare()) {
+    PrintError("tessary-cli: " + Share(*share) + " of the map has no tile; those pixels have colour 0\n");
   }
-  if (report.Written() && report.mixedPixels > 0 && pixels > 0) {
+  if (const auto share = report.MixedShare()) {
     std::string folders;
     for (const std::string& folder : report.mixedFolders) folders += " " + folder;
     PrintError("tessary-cli: tiles of " + std::to_string(report.mixedFolders.size()) +
-               " folders overlap on " + Share(report.mixedPixels, pixels) +
+               " folders overlap on " + Share(*share) +
                " of the map, their pixels combined there:" + folders + "\n");
   }
 }
@@ -109,8 +99,8 @@ std::string MapFailure(const MapReport& report, const std::string& db, const std
              " catalogued tiles the rectangle meets could be read (each is named above); "
              "nothing was written";
     case Reason::kMapTooLarge:
-      return "a map of " + size + " is beyond the size limits of a bitmap; " +
-             SizeLimits(report.fits.value_or(SuggestedSize(w, h)), w, h);
+      return "a map of " + size + " is beyond the size limits of a bitmap" +
+             (report.fits ? "; " + SizeLimits(*report.fits, w, h) : std::string());
     case Reason::kMapNoPixel:
       return "a map of " + size + " would be less than one pixel wide or high; nothing was written";
     case Reason::kNoTile: {
@@ -209,15 +199,11 @@ int RunMap(const Invocation& given) {
   }
   if (!inv.flags.empty()) return UsageError("map: unknown option " + inv.flags[0]);
   LibraryDatum datum;
-  int code = TakeLibraryDatum(&inv, &datum);
+  int code = TakeLibraryDatum(&inv, "map", &datum);
   if (code != kExitOk) return code;
   if (pdf) {
     code = TakeSheetPlace(&inv, datum, &sheet);
     if (code != kExitOk) return code;
-    if (sheet.magneticLines && !datum.known) {
-      return UsageError("map --magnetic-lines: magnetic north on the grid needs the library's "
-                        "datum: pass --datum twd97 or --datum twd67 (or set TESSARY_DATUM)");
-    }
   } else if (datum.optionGiven && !MapUsesPlace(inv) && !kmz && !options.worldFile &&
              !options.calibration) {
     return UsageError(

@@ -121,17 +121,22 @@ std::string_view ReasonText(Reason reason) {
       return "the map needs more sheets at that scale than one print holds (choose a smaller "
              "scale, larger paper or a smaller rectangle)";
     case Reason::kDatumNeeded:
-      return "the other datum's grid needs the library's datum: pass --datum twd97 or --datum "
-             "twd67 (or set TESSARY_DATUM)";
+    case Reason::kMapNeedsDatum:
+      return kChooseDatum;
+    case Reason::kMagneticNeedsDatum: {
+      static const std::string text =
+          "magnetic north on the grid needs the library's datum: " + std::string(kDatumOptions);
+      return text;
+    }
+    case Reason::kDatumZone:
+      return "TWD67 is offered in zone 121 only";
     case Reason::kNoOtherGrid:
-      return "the other datum's grid exists in zone 121 only (TWD67 has no zone 119 grid)";
+      return "the other datum's grid exists in zone 121 only";
     case Reason::kSheetOffGrid:
       return "a corner of the sheet lies more than 3° from the zone's central meridian, so "
              "it cannot carry latitude and longitude; check the rectangle, the datum and --zone";
     case Reason::kImageCodec:
       return "the system's JPEG codec refused the image";
-    case Reason::kMapNeedsDatum:
-      return kChooseDatum;
   }
   return "failed";
 }

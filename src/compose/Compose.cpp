@@ -1,6 +1,7 @@
 #include "compose/Compose.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "tiles/STBFile.h"
@@ -61,4 +62,36 @@ int LibraryBoundsOf(const CTileCatalogue& catalogue, LibraryBounds* out) {
   if (!any) return 0;
   *out = b;
   return 1;
+}
+
+std::string PixelShare::Percent() const {
+  if (underTenth) return "0.1";
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::optional<PixelShare> ShareOf(uint64_t part, uint64_t whole) {
+  if (part == 0 || whole == 0) return std::nullopt;
+  // Halved together until 2000 × whole fits 64 bits; a canvas's pixels
+  // never need it (under 2^34), any uint64_t is still safe.
+  while (whole > std::numeric_limits<uint64_t>::max() / 2000) {
+    part >>= 1;
+    whole >>= 1;
+  }
+  PixelShare share;
+  if (part * 1000 < whole) {
+    share.underTenth = true;
+  } else {
+    share.tenths = static_cast<int32_t>((part * 2000 + whole) / (2 * whole));
+  }
+  return share;
+}
+
+std::optional<PixelShare> MapReport::UncoveredShare() const {
+  if (!Written()) return std::nullopt;
+  return ShareOf(uncoveredPixels, uint64_t(width) * uint64_t(height));
+}
+
+std::optional<PixelShare> MapReport::MixedShare() const {
+  if (!Written()) return std::nullopt;
+  return ShareOf(mixedPixels, uint64_t(width) * uint64_t(height));
 }

@@ -31,6 +31,19 @@ struct LibraryBounds {
 // Returns 0, *out untouched, when no record has finite 32-bit edges.
 int LibraryBoundsOf(const CTileCatalogue& catalogue, LibraryBounds* out);
 
+// A part of a map's pixels as both front ends say it: in tenths of a
+// percent, rounded to the nearest with halves up ("37.5"), except that a part
+// of more than none but under a thousandth of the whole is "under 0.1".
+struct PixelShare {
+  bool underTenth = false;  // more than none, and under 0.1 %
+  int32_t tenths = 0;       // otherwise the share in tenths of a percent, 1 to 1000
+  // "37.5", "100.0"; with underTenth, "0.1" (which the words put "under").
+  std::string Percent() const;
+};
+// The share of part in whole, or nothing when part or whole is 0 (nothing
+// to say). part must not exceed whole.
+std::optional<PixelShare> ShareOf(uint64_t part, uint64_t whole);
+
 // What one map request did: what the dialog and tessary-cli tell their user.
 struct MapReport {
   Reason reason = Reason::kNone;  // kNone: the map (and any file beside it) were written
@@ -47,6 +60,10 @@ struct MapReport {
   std::optional<SizeThatFits> fits;      // with kMapTooLarge: what would fit instead
 
   bool Written() const { return reason == Reason::kNone; }
+  // Of a written map: the share of its pixels under no tile, and the share
+  // where tiles of different folders overlap; nothing when there is none.
+  std::optional<PixelShare> UncoveredShare() const;
+  std::optional<PixelShare> MixedShare() const;
 };
 
 // What a map is before any pixel of it is composed: what a sink needs to

@@ -235,8 +235,8 @@ std::string CMapWindowCommands::CursorText(view::GroundPoint at) const {
   if (!library.known) return text + "  (大地基準未知)";
   if (!r.hasLatLon) return text + "  (" + GeoReasonText(r.geoReason) + ")";
   text += "  WGS84 " + Fixed(r.wgs84.latitude, 6) + ", " + Fixed(r.wgs84.longitude, 6) + "  " +
-          view::FormatDms(r.wgs84.latitude, true) + " " +
-          view::FormatDms(r.wgs84.longitude, false);
+          geo::FormatDms(r.wgs84.latitude, true, 1) + " " +
+          geo::FormatDms(r.wgs84.longitude, false, 1);
   if (r.hasOther) {
     text += std::string("  ") + (r.otherDatum == geo::Datum::kTwd67 ? "TWD67" : "TWD97") + " X " +
             Fixed(std::round(r.other.x), 0) + " Y " + Fixed(std::round(r.other.y), 0);

@@ -1,6 +1,5 @@
 #include "dialog/ReasonText.h"
 
-#include <cstdio>
 
 #include "compose/MapRect.h"
 #include "dialog/Messages.h"
@@ -26,7 +25,7 @@ std::string Kilometres(int32_t metres) {
 // The size that would pass: the height for this width, else the width for
 // this height, else the largest side at all.
 std::string TooLarge(const SizeThatFits& fits, int32_t w, int32_t h) {
-  std::string text = "超過 BMP 檔的大小限制.";
+  std::string text = FileReasonText(Reason::kMapTooLarge);
   switch (fits.keeps) {
     case SizeThatFits::Keeps::kWidth:
       text += " 寬 " + Kilometres(w) + " 時, 高最多 " + Kilometres(fits.metres) + ".";
@@ -134,6 +133,10 @@ std::string FileReasonText(Reason reason) {
       return "此比例尺下圖幅需要的圖紙太多.";
     case Reason::kDatumNeeded:
       return "另一個大地基準的方格需要先指定圖庫的大地基準: 在「地圖...」視窗選擇 TWD97 或 TWD67.";
+    case Reason::kMagneticNeedsDatum:
+      return "磁北線需要先指定圖庫的大地基準: 在「地圖...」視窗選擇 TWD97 或 TWD67.";
+    case Reason::kDatumZone:
+      return "TWD67 只有 121 分帶.";
     case Reason::kNoOtherGrid:
       return "另一個大地基準的方格只有 121 分帶才有.";
     case Reason::kSheetOffGrid:
@@ -167,7 +170,7 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
     case Reason::kNoTile:
       return NotSaved(FileReasonText(report.reason));
     case Reason::kMapTooLarge:
-      return TooLarge(report.fits.value_or(SuggestedSize(w, h)), w, h);
+      return report.fits ? TooLarge(*report.fits, w, h) : NotSaved(FileReasonText(report.reason));
     case Reason::kCatalogueMissing:
     case Reason::kCatalogueEmpty:
       return WithPath(FileReasonText(report.reason), database);
@@ -181,15 +184,8 @@ std::string SaveFailureText(const MapReport& report, std::string_view path,
 namespace {
 
 // "12.5%" of the map, or "不到 0.1%" (under 0.1 %).
-std::string Percent(uint64_t part, uint64_t whole) {
-  const double percent = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-  char share[32];
-  if (percent < 0.1) {
-    std::snprintf(share, sizeof share, "不到 0.1%%");
-  } else {
-    std::snprintf(share, sizeof share, "%.1f%%", percent);
-  }
-  return share;
+std::string Percent(const PixelShare& share) {
+  return (share.underTenth ? "不到 " : "") + share.Percent() + "%";
 }
 
 // "337 張圖紙", "1.3 GB", "620 張影像".
@@ -224,12 +220,11 @@ std::string SavedText(const MapReport& report, std::string_view path) {
     text += "\n\n無法讀取, 略過的地形圖檔:\n" + PassedOverLines(report.skipped);
     if (text.back() == '\n') text.pop_back();
   }
-  const uint64_t pixels = uint64_t(report.width) * uint64_t(report.height);
-  if (report.uncoveredPixels > 0 && pixels > 0) {
-    text += "\n\n地圖有 " + Percent(report.uncoveredPixels, pixels) + " 沒有地形圖檔涵蓋, 以第一個顏色填滿.";
+  if (const auto share = report.UncoveredShare()) {
+    text += "\n\n地圖有 " + Percent(*share) + " 沒有地形圖檔涵蓋, 以第一個顏色填滿.";
   }
-  if (report.mixedPixels > 0 && pixels > 0) {
-    text += "\n\n地圖有 " + Percent(report.mixedPixels, pixels) +
+  if (const auto share = report.MixedShare()) {
+    text += "\n\n地圖有 " + Percent(*share) +
             " 由不同目錄的地形圖檔重疊組成, 兩者的像素合併在一起. 這些目錄是:";
     for (const std::string& folder : report.mixedFolders) text += "\n" + folder;
   }

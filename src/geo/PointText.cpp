@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,24 @@ GeoStatus PlainPairOrder(const WrittenPoint& point) {
     return At(GeoReason::kPointGridYFirst, point.firstColumn);
   }
   return {};
+}
+
+std::string FormatDms(double degrees, bool latitude, int secondDecimals) {
+  const char hemisphere = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
+  const int decimals = secondDecimals < 0 ? 0 : secondDecimals > 6 ? 6 : secondDecimals;
+  long long unit = 1;  // parts of a second
+  for (int i = 0; i < decimals; ++i) unit *= 10;
+  const long long parts = std::llround(std::fabs(degrees) * (3600.0 * static_cast<double>(unit)));
+  const long long d = parts / (3600 * unit), m = parts / (60 * unit) % 60;
+  const long long s = parts % (60 * unit);
+  char text[64];
+  if (decimals == 0) {
+    std::snprintf(text, sizeof text, "%lld\xC2\xB0%02lld'%02lld\"%c", d, m, s, hemisphere);
+  } else {
+    std::snprintf(text, sizeof text, "%lld\xC2\xB0%02lld'%02lld.%0*lld\"%c", d, m, s / unit,
+                  decimals, s % unit, hemisphere);
+  }
+  return text;
 }
 
 }  // namespace geo

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "geo/GeoStatus.h"
@@ -60,5 +61,11 @@ inline constexpr double kNorthingFrom = 1000000.0;
 // 90), kPointGridYFirst when it is Y X (first ≥ kNorthingFrom > |second|),
 // at the first number's column. Ok for any other point.
 GeoStatus PlainPairOrder(const WrittenPoint& point);
+
+// Degrees as degrees, minutes and seconds with the hemisphere letter, the
+// seconds to secondDecimals places (0 to 6), rounded once so that 59.96"
+// carries into the minute: 25°10'57.4"N with 1, 25°10'57.360"N with 3
+// (UTF-8).
+std::string FormatDms(double degrees, bool latitude, int secondDecimals);
 
 }  // namespace geo

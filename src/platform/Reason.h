@@ -86,8 +86,10 @@ enum class Reason : uint8_t {
 
   // What a sheet draws over the map and the georeference it carries (print/Overlay).
   kDatumNeeded,    // the other datum's grid asked for without the library's datum
+  kMagneticNeedsDatum,  // magnetic-north lines asked for without the library's datum
+  kDatumZone,      // a TWD67 library in zone 119, where TWD67 has no grid
   kNoOtherGrid,    // the other datum's grid asked for in zone 119, where TWD67 has none
-  kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone, or the datum has no grid there
+  kSheetOffGrid,   // a corner of the sheet lies beyond the datum's zone
 
   // Maps for other programs and devices (export/).
   kImageCodec,         // the system's image codec refused the picture, or is missing

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "print/Compass.h"
+#include "print/PrintFile.h"
 #include "print/PdfText.h"
 #include "print/TrackDrawing.h"
 
@@ -204,9 +205,8 @@ int CheckOverlay(const Ground& g, const PrintOptions& o, Reason* reason) {
     if (reason) *reason = why;
     return 0;
   };
-  if (o.grid == GridLines::kWithOther && !o.datumKnown) return fail(Reason::kDatumNeeded);
+  if (!CheckPrintOptions(o, reason)) return 0;
   if (!o.datumKnown) return 1;
-  if (o.grid == GridLines::kWithOther && o.zone != geo::kZone121) return fail(Reason::kNoOtherGrid);
   geo::PublishedGrid published;
   if (!geo::PublishedGridOf(o.datum, o.zone, &published).ok()) return fail(Reason::kSheetOffGrid);
   for (const GridPoint& c : FrameCorners(g).p) {

@@ -18,10 +18,8 @@
 namespace print {
 
 // Whether the options can be drawn on this ground. Returns 0 with *reason
-// (may be null) set for the other datum's grid without a datum
-// (kDatumNeeded) or in zone 119 (kNoOtherGrid), and, with a datum, for a
-// frame corner beyond the zone or a datum without a grid in that zone
-// (TWD67 in zone 119) (kSheetOffGrid).
+// (may be null) set for what CheckPrintOptions (print/PrintFile.h) refuses,
+// and, with a datum, for a frame corner beyond the zone (kSheetOffGrid).
 int CheckOverlay(const Ground& ground, const PrintOptions& options, Reason* reason = nullptr);
 
 // Where a whole minute of GPS latitude (on the west and east edges) or

@@ -43,6 +43,21 @@ const char* GridName(GridLines grid) {
   return "km";
 }
 
+int CheckPrintOptions(const PrintOptions& o, Reason* reason) {
+  auto fail = [reason](Reason why) {
+    if (reason) *reason = why;
+    return 0;
+  };
+  const bool other = o.grid == GridLines::kWithOther;
+  if (other && !o.datumKnown) return fail(Reason::kDatumNeeded);
+  if (o.datumKnown && o.datum == geo::Datum::kTwd67 && o.zone != geo::kZone121) {
+    return fail(Reason::kDatumZone);
+  }
+  if (other && o.zone != geo::kZone121) return fail(Reason::kNoOtherGrid);
+  if (o.magneticLines && !o.datumKnown) return fail(Reason::kMagneticNeedsDatum);
+  return 1;
+}
+
 std::string Today() {
   const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const std::chrono::year_month_day date(days);

@@ -1,7 +1,6 @@
 #include "view/Status.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "compose/Compose.h"
 #include "compose/Coverage.h"
@@ -75,17 +74,6 @@ CursorReadout ReadCursor(GroundPoint grid, const geo::Datum* datum, int zone) {
     c.geoReason = o.reason;
   }
   return c;
-}
-
-std::string FormatDms(double degrees, bool latitude) {
-  const char hemisphere = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
-  // In tenths of a second, rounded once, so that 59.96" carries into the minute.
-  const long long tenths = std::llround(std::fabs(degrees) * 36000.0);
-  const long long d = tenths / 36000, m = (tenths / 600) % 60, s10 = tenths % 600;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld\xC2\xB0%02lld'%02lld.%lld\"%c", d, m, s10 / 10, s10 % 10,
-                hemisphere);
-  return text;
 }
 
 }  // namespace view

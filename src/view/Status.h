@@ -54,8 +54,4 @@ struct CursorReadout {
 // datum is null when the library's datum is not known.
 CursorReadout ReadCursor(GroundPoint grid, const geo::Datum* datum, int zone = geo::kZone121);
 
-// Degrees as degrees, minutes and seconds to a tenth, with the hemisphere
-// letter: 25°10'57.4"N, 121°32'28.0"E (UTF-8).
-std::string FormatDms(double degrees, bool latitude);
-
 }  // namespace view

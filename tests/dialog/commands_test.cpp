@@ -516,6 +516,34 @@ TEST_F(CommandsTest, APdfNamePrintsTheSheetTheSettingsDescribe) {
   }
 }
 
+// What the print cannot draw without the library's datum is refused by the
+// same rules as on the command line, and nothing is written.
+TEST_F(CommandsTest, APrintThatNeedsTheDatumIsRefusedWithoutIt) {
+  const struct {
+    const char* grid;
+    int32_t magneticLines;
+    const char* says;
+  } cases[] = {
+      {"both", 0, "另一個大地基準的方格需要先指定圖庫的大地基準"},
+      {"km", 1, "磁北線需要先指定圖庫的大地基準"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    settings.texts.clear();
+    settings.numbers.clear();
+    settings.texts["Print/Grid"] = c.grid;
+    settings.numbers["Print/MagneticLines"] = c.magneticLines;
+    OpenReady("refused.pdf");
+    const std::string path = out + "refused.pdf";
+    commands->OnSave();
+    const Strings shown = view.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(std::string("地圖沒有存檔: ") + c.says), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("\n" + path), std::string::npos) << shown[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 // Tiles that could not be read, and the share of the map they leave empty,
 // follow the saved text; save and exit says the same before it ends.
 TEST_F(CommandsTest, SavedBoxNamesSkippedTilesAndTheEmptyShare) {

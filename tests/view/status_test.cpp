@@ -64,18 +64,4 @@ TEST(CursorReadout, GridAlwaysTheRestWithTheDatum) {
   EXPECT_EQ(far.geoReason, geo::GeoReason::kOutsideZone);
 }
 
-TEST(CursorReadout, DegreesMinutesSeconds) {
-  struct Case {
-    double degrees;
-    bool latitude;
-    const char* text;
-  } cases[] = {
-      {25.1826, true, "25\xC2\xB0" "10'57.4\"N"},
-      {121.5412, false, "121\xC2\xB0" "32'28.3\"E"},
-      {-0.5, true, "0\xC2\xB0" "30'00.0\"S"},
-      {23.99999999, false, "24\xC2\xB0" "00'00.0\"E"},  // 59.99..." carries
-  };
-  for (const Case& c : cases) EXPECT_EQ(view::FormatDms(c.degrees, c.latitude), c.text);
-}
-
 }  // namespace
