@@ -1,5 +1,5 @@
 # Installs the Debian packages the project needs, only those that are missing.
-# Sourced by the other scripts: ensure_packages PKG...
+# Sourced by the other scripts: ensure_packages PKG..., and build_jobs.
 ensure_packages() {
   local missing=()
   local pkg
@@ -14,6 +14,18 @@ ensure_packages() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# How many jobs a build or test run takes: TESSARY_JOBS when set, else the
+# processors up to 8, so that a shared machine keeps cores for others.
+build_jobs() {
+  if [ -n "${TESSARY_JOBS:-}" ]; then
+    echo "$TESSARY_JOBS"
+  else
+    local n
+    n=$(nproc)
+    echo $((n < 8 ? n : 8))
+  fi
 }
 
 # What building the core and tessary-cli needs (zlib for the PDF's and PNG's

@@ -9,46 +9,10 @@
 #include <exception>
 #include <thread>
 
+#include "export/PngChunks.h"
 #include "tiles/BitmapInfo.h"
 
 namespace {
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-// A chunk's body may be split over several calls; the CRC covers its type
-// and body.
-class ChunkWriter {
- public:
-  explicit ChunkWriter(platform::FileReplacement& file) : file_(file) {}
-
-  bool Chunk(const char* type, const void* body, size_t n) {
-    uint8_t head[8];
-    PutBig32(head, static_cast<uint32_t>(n));
-    std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0L, head + 4, 4);
-    // zlib's lengths are 32-bit: a body is taken in pieces of 1 GiB.
-    const auto* p = static_cast<const uint8_t*>(body);
-    for (size_t done = 0; done < n;) {
-      const size_t step = std::min<size_t>(n - done, size_t{1} << 30);
-      crc = crc32(crc, p + done, static_cast<uInt>(step));
-      done += step;
-    }
-    uint8_t tail[4];
-    PutBig32(tail, static_cast<uint32_t>(crc));
-    written_ += 12 + n;
-    return file_.Write(head, 8) && (n == 0 || file_.Write(body, n)) && file_.Write(tail, 4);
-  }
-  uint64_t written() const { return written_; }
-
- private:
-  platform::FileReplacement& file_;
-  uint64_t written_ = 0;
-};
 
 // The largest chunk body written; PNG allows 2^31 − 1 bytes.
 constexpr size_t kChunkBody = size_t{1} << 30;
@@ -121,19 +85,13 @@ bool PngSink::WriteRows(const uint8_t* rows, size_t bytes) {
 bool PngSink::Commit() {
   if (reason_ != Reason::kNone) return false;
   if (rowsDone_ != height_) return Fail(Reason::kWriteFailed);
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!file_.Write(kSignature, sizeof kSignature)) return Fail(file_.LastReason());
-  ChunkWriter chunks(file_);
-  uint8_t ihdr[13];
-  PutBig32(ihdr, static_cast<uint32_t>(width_));
-  PutBig32(ihdr + 4, static_cast<uint32_t>(height_));
-  ihdr[8] = 4;  // bits per pixel
-  ihdr[9] = 3;  // palette indices
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, no interlace
+  PngChunkWriter chunks(file_);
+  if (!chunks.Signature()) return Fail(file_.LastReason());
   // The zlib stream: its head (deflate, 32 KiB window), the pieces north
   // first, an empty last block, and the Adler-32 of all the filtered rows.
   static const uint8_t kZlibHead[2] = {0x78, 0x01};
-  bool ok = chunks.Chunk("IHDR", ihdr, sizeof ihdr) && chunks.Chunk("PLTE", palette_, 48) &&
+  // 4 bits a pixel, palette indices.
+  bool ok = chunks.Header(width_, height_, 4, 3) && chunks.Chunk("PLTE", palette_, 48) &&
             chunks.Chunk("IDAT", kZlibHead, 2);
   uLong adler = adler32(0L, nullptr, 0);
   for (size_t i = bands_.size(); ok && i-- > 0;) {
@@ -146,9 +104,9 @@ bool PngSink::Commit() {
     }
   }
   uint8_t end[6] = {0x03, 0x00};  // a last block, fixed codes, holding only its end
-  PutBig32(end + 2, static_cast<uint32_t>(adler));
+  StoreBig32(end + 2, static_cast<uint32_t>(adler));
   ok = ok && chunks.Chunk("IDAT", end, sizeof end) && chunks.Chunk("IEND", nullptr, 0);
   if (!ok || !file_.Commit()) return Fail(file_.LastReason());
-  written_ = sizeof kSignature + chunks.written();
+  written_ = chunks.Written();
   return true;
 }

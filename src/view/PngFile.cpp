@@ -3,36 +3,15 @@
 
 #include <zlib.h>
 
-#include <cstring>
 #include <vector>
 
-#include "platform/Bytes.h"
+#include "export/PngChunks.h"
 #include "platform/File.h"
 
 namespace view {
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kChunkData = 1 << 16;  // IDAT chunks of this much, the last shorter
-
-void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-// One chunk: length, type, data, CRC of type and data, big-endian.
-bool WriteChunk(platform::FileReplacement& file, const char type[4], const uint8_t* data, size_t n) {
-  uint8_t head[8];
-  StoreBE32(head, static_cast<uint32_t>(n));
-  std::memcpy(head + 4, type, 4);
-  uLong crc = crc32(0L, head + 4, 4);
-  if (n) crc = crc32(crc, data, static_cast<uInt>(n));
-  uint8_t tail[4];
-  StoreBE32(tail, static_cast<uint32_t>(crc));
-  return file.Write(head, 8) && (n == 0 || file.Write(data, n)) && file.Write(tail, 4);
-}
 
 }  // namespace
 
@@ -44,15 +23,9 @@ bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason) {
   if (picture.width < 1 || picture.height < 1) return fail(Reason::kMapNoPixel);
   platform::FileReplacement file;
   if (!file.Begin(path)) return fail(file.LastReason());
-  uint8_t ihdr[13];
-  StoreBE32(ihdr, static_cast<uint32_t>(picture.width));
-  StoreBE32(ihdr + 4, static_cast<uint32_t>(picture.height));
-  ihdr[8] = 8;   // bits a channel
-  ihdr[9] = 2;   // RGB
-  ihdr[10] = 0;  // deflate
-  ihdr[11] = 0;  // adaptive filtering
-  ihdr[12] = 0;  // no interlace
-  if (!file.Write(kSignature, sizeof kSignature) || !WriteChunk(file, "IHDR", ihdr, sizeof ihdr))
+  PngChunkWriter chunks(file);
+  // 8 bits a channel, RGB.
+  if (!chunks.Signature() || !chunks.Header(picture.width, picture.height, 8, 2))
     return fail(file.LastReason());
 
   // One zlib stream of the filtered rows, Z_RLE (runs alone, no search
@@ -69,7 +42,7 @@ bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason) {
       const int status = deflate(&zs, flush);
       if (status == Z_STREAM_ERROR) return false;
       if (zs.avail_out == 0) {
-        written = written && WriteChunk(file, "IDAT", pending.data(), pending.size());
+        written = written && chunks.Chunk("IDAT", pending.data(), pending.size());
         zs.next_out = pending.data();
         zs.avail_out = static_cast<uInt>(pending.size());
         continue;
@@ -99,9 +72,9 @@ bool WriteRgbPng(const char* path, const PixelBuffer& picture, Reason* reason) {
   deflateEnd(&zs);
   if (!ok) return fail(written ? Reason::kOutOfMemory : file.LastReason());
   pending.resize(tail);
-  if (!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size()))
+  if (!pending.empty() && !chunks.Chunk("IDAT", pending.data(), pending.size()))
     return fail(file.LastReason());
-  if (!WriteChunk(file, "IEND", nullptr, 0) || !file.Commit()) return fail(file.LastReason());
+  if (!chunks.Chunk("IEND", nullptr, 0) || !file.Commit()) return fail(file.LastReason());
   return true;
 }
 
