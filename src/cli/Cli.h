@@ -98,6 +98,9 @@ int RunConvert(const Invocation& inv);
 int RunDeclination(const Invocation& inv);
 int RunView(const Invocation& inv);
 
+// A figure as the texts name it, in the shortest form: "0.5", "-1", "850".
+std::string Number(double value);
+
 // Why a coordinate operation refused, as the end of a sentence.
 std::string GeoText(const geo::GeoStatus& status);
 // "cannot read the point 'TEXT': <why> at character N".

@@ -11,6 +11,7 @@
 #include "cli/PrintOptions.h"
 #include "cli/ReasonText.h"
 #include "compose/MapRect.h"
+#include "geo/MagneticModel.h"
 #include "geo/MapPlace.h"
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
@@ -97,9 +98,11 @@ std::string GeoText(const GeoStatus& status) {
     case GeoReason::kGpxNoPoints:
       return "no track point, route point nor waypoint";
     case GeoReason::kHeightRange:
-      return "a height beyond the magnetic model's -1 to 850 km";
+      return "a height beyond the magnetic model's " + Number(geo::kMagneticLowestKm) + " to " +
+             Number(geo::kMagneticHighestKm) + " km";
     case GeoReason::kModelPeriod:
-      return "a date outside WMM2025's years, 2025-01-01 to 2030-01-01";
+      return "a date outside " + std::string(geo::kMagneticModelName) + "'s years, " +
+             geo::MagneticFirstDay() + " to " + geo::MagneticLastDay();
     case GeoReason::kDateUnreadable:
       return "a date must be written YYYY-MM-DD";
     case GeoReason::kDateInvalid:
@@ -380,7 +383,7 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
 
   if (hasGpx) {
     if (!datumKnown) return UsageError(std::string("map --gpx: ") + kChooseDatum);
-    double margin = 0.5;
+    double margin = geo::kTrackMarginMetres / 1000.0;  // kilometres
     if (hasMargin) {
       const char* end = marginText.data() + marginText.size();
       const auto [ptr, ec] = std::from_chars(marginText.data(), end, margin);

@@ -1,10 +1,19 @@
 // The commands, their usage texts and the help command: one table, so that
 // `--help`, `help COMMAND` and `COMMAND --help` say the same things and the
 // dispatcher knows the same names.
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "catalogue/Location.h"
 #include "cli/Cli.h"
+#include "export/KmzSink.h"
+#include "geo/MagneticModel.h"
+#include "geo/MapPlace.h"
+#include "output/OutputKinds.h"
+#include "print/Sheet.h"
 
 namespace cli {
 namespace {
@@ -33,24 +42,24 @@ constexpr Command kCommands[] = {
     {"map", "X Y W H OUT.bmp [--metres] [--world-file] [--force] [--quiet]",
      "compose a map: X, Y in metres; W, H in km (metres with --metres);\n"
      "--world-file also writes OUT.bpw, where the map lies in metres;\n"
-     "a bitmap over 1 GiB or a print of over 100 sheets is refused with\n"
+     "a bitmap over {gib} GiB or a print of over {sheets} sheets is refused with\n"
      "its size unless --force;\n"
      "prints what it wrote (name, pixels, length); skipped tiles and the\n"
      "share under no tile go to standard error; --quiet leaves all that out\n"
      "Or the rectangle from a place, on the library's grid:\n"
      "--corner POINT W H OUT.bmp (POINT the north-west corner),\n"
      "--centre POINT W H OUT.bmp, or --gpx FILE [--margin KM] OUT.bmp\n"
-     "(every track point, route point and waypoint, KM (0.5) each side; a\n"
-     "point over 10 km from all the others that widens it is named);\n"
+     "(every track point, route point and waypoint, KM ({margin}) each side; a\n"
+     "point over {stray} km from all the others that widens it is named);\n"
      "POINT is latitude/longitude (\"25.1826 121.5412\", 25°10'57\"N ...)\n"
      "or grid X Y; latitude/longitude needs the library's datum,\n"
      "--datum twd97|twd67 (or TESSARY_DATUM), and --zone 121|119 (121)\n"
      // A sheet to print, when OUT ends in .pdf.
      "OUT.pdf (any case): sheets to print at true scale, the map's pixels\n"
      "untouched under the kilometre grid, a scale bar, title and date; a map\n"
-     "larger than a sheet is split into sheets that share 10 mm, after an\n"
+     "larger than a sheet is split into sheets that share {overlap} mm, after an\n"
      "index page;\n"
-     "--scale 1:N or N (5000 to 100000, default 25000), --paper a4|a3|letter,\n"
+     "--scale 1:N or N ({minscale} to {maxscale}, default {scale}), --paper a4|a3|letter,\n"
      "--orientation auto|portrait|landscape, --title TEXT (Chinese too),\n"
      "--grid none|km|km,other (km; other: the other datum's grid in blue);\n"
      "--magnetic-lines: magnetic-north lines every km (needs the datum);\n"
@@ -63,8 +72,8 @@ constexpr Command kCommands[] = {
      "the coordinate system for GDAL and QGIS; --calibration (needs the datum)\n"
      "writes OziExplorer's OUT.map beside a bitmap or PNG, [--title TEXT];\n"
      "OUT.kmz (needs the datum): a Garmin custom map, one JPEG per tile the\n"
-     "map meets, placed in WGS84, named by --title TEXT or the file; over 100\n"
-     "images it warns (most models show 100), over 500 it asks for --force",
+     "map meets, placed in WGS84, named by --title TEXT or the file; over {shows}\n"
+     "images it warns (most models show {shows}), over {images} it asks for --force",
      true, RunMap},
     {"view", "X Y MPP WxH OUT.png [--quiet]",
      "the map window's picture as an RGB PNG: the view whose north-west\n"
@@ -85,13 +94,13 @@ constexpr Command kCommands[] = {
      "TWD97 (within about 1 m)",
      false, RunConvert},
     {"declination", "[--date D] [--height KM] POINT",
-     "the magnetic declination at POINT (WMM2025), degrees east positive;\n"
+     "the magnetic declination at POINT ({model}), degrees east positive;\n"
      "with the library's datum (--datum twd97|twd67 or TESSARY_DATUM,\n"
      "--zone 121|119) also the grid convergence and the grid-magnetic\n"
      "angle (degrees and mils); POINT as convert takes it, a grid pair on\n"
-     "the library's grid; --date YYYY-MM-DD (today), 2025-01-01 to\n"
-     "2030-01-01;\n"
-     "--height KM above the ellipsoid (0), -1 to 850",
+     "the library's grid; --date YYYY-MM-DD (today), {first} to\n"
+     "{last};\n"
+     "--height KM above the ellipsoid (0), {lowest} to {highest}",
      false, RunDeclination},
     {"help", "[COMMAND]", "this text, or the usage of COMMAND", false, RunHelp},
 };
@@ -111,10 +120,44 @@ std::string CatalogueLine(const Invocation& inv) {
                             : " (installed copy: per user)\n");
 }
 
-// The summary's later lines, indented to its column.
+// The figures the summaries name, each from the constant that holds it: a
+// summary writes {name} where its figure stands.
+std::string Figure(std::string_view name) {
+  const std::pair<std::string_view, std::string> figures[] = {
+      {"gib", Gibibytes(kAskAboveBitmapBytes)},
+      {"sheets", std::to_string(kAskAboveSheets)},
+      {"margin", Number(geo::kTrackMarginMetres / 1000.0)},
+      {"stray", Number(geo::kStrayMetres / 1000.0)},
+      {"overlap", Number(print::kOverlapMm)},
+      {"minscale", std::to_string(print::kMinScale)},
+      {"maxscale", std::to_string(print::kMaxScale)},
+      {"scale", std::to_string(print::kDefaultScale)},
+      {"shows", std::to_string(kKmzImagesMostShow)},
+      {"images", std::to_string(kKmzImagesLimit)},
+      {"model", geo::kMagneticModelName},
+      {"first", geo::MagneticFirstDay()},
+      {"last", geo::MagneticLastDay()},
+      {"lowest", Number(geo::kMagneticLowestKm)},
+      {"highest", Number(geo::kMagneticHighestKm)},
+  };
+  for (const auto& [key, value] : figures) {
+    if (key == name) return value;
+  }
+  return "{" + std::string(name) + "}";
+}
+
+// The summary with its figures, its later lines indented to its column.
 std::string Indented(const char* summary, size_t column) {
   std::string text;
   for (const char* c = summary; *c; ++c) {
+    if (*c == '{') {
+      const char* end = std::strchr(c, '}');
+      if (end) {
+        text += Figure(std::string_view(c + 1, static_cast<size_t>(end - c - 1)));
+        c = end;
+        continue;
+      }
+    }
     text += *c;
     if (*c == '\n') text.append(column, ' ');
   }
@@ -156,6 +199,12 @@ int RunHelp(const Invocation& inv) {
 }
 
 }  // namespace
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 const Command* FindCommand(std::string_view name) {
   for (const Command& c : kCommands) {

@@ -1,8 +1,23 @@
 #include "dialog/GeoText.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "dialog/ReasonText.h"
+#include "geo/MagneticModel.h"
 
 using geo::GeoReason;
+
+namespace {
+
+// -1 as "−1" (the minus sign, U+2212), 850 as "850".
+std::string Kilometres(double km) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::fabs(km));
+  return (km < 0 ? "\xE2\x88\x92" : "") + std::string(text);
+}
+
+}  // namespace
 
 std::string GeoReasonText(GeoReason reason) {
   switch (reason) {
@@ -37,7 +52,9 @@ std::string GeoReasonText(GeoReason reason) {
     case GeoReason::kGpxNotGpx: return "不是 GPX 檔 (根元素不是 GPX 1.0 或 1.1 的 <gpx>)";
     case GeoReason::kGpxCoordinate: return "有個點的 lat 或 lon 缺少, 看不懂或超出範圍";
     case GeoReason::kGpxNoPoints: return "沒有任何航跡點, 路線點或航點";
-    case GeoReason::kHeightRange: return "高度超出地磁模型的範圍 (−1 至 850 公里)";
+    case GeoReason::kHeightRange:
+      return "高度超出地磁模型的範圍 (" + Kilometres(geo::kMagneticLowestKm) + " 至 " +
+             Kilometres(geo::kMagneticHighestKm) + " 公里)";
     case GeoReason::kModelPeriod: return "日期不在地磁模型的年份內";
     case GeoReason::kDateUnreadable: return "日期要寫成 YYYY-MM-DD";
     case GeoReason::kDateInvalid: return "沒有這個月份或日子";

@@ -140,7 +140,7 @@ bool CMapWindowCommands::FitRectangleToTrack(std::string* why) {
     *why = "請先開啟 GPX 檔.";
     return false;
   }
-  if (!geo::TrackRectangle(m_extent, kTrackMargin, &rect)) {
+  if (!geo::TrackRectangle(m_extent, geo::kTrackMarginMetres, &rect)) {
     *why = "航跡的範圍超出 32 位元的公尺範圍.";
     return false;
   }

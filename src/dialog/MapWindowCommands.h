@@ -28,9 +28,6 @@ inline constexpr char kMapWindowSection[] = "MapWindow";
 inline constexpr int32_t kMinWindowSide = 200;    // pixels: smaller is not kept
 inline constexpr int32_t kMaxWindowSide = 16384;  // and neither is larger
 
-// The margin round a track when the rectangle is fitted to it, metres.
-inline constexpr double kTrackMargin = 500.0;
-
 // What the map window's own buttons ask of the window (beyond the dialog's
 // IDialogView): each front end implements it by forwarding to its toolkit.
 class IMapWindowView {
@@ -81,7 +78,7 @@ class CMapWindowCommands {
   // shown whole, or its reason is shown and the track and view stay.
   void OnOpenGpx(IMapWindowView& window);
   // The dialog's rectangle round every point of the track's file with
-  // kTrackMargin, outward to whole metres, its size up to whole kilometres
+  // geo::kTrackMarginMetres, outward to whole metres, its size up to whole kilometres
   // for the fields. False, fields untouched, without a track. On true,
   // *why names the stray points that widened it (empty when none).
   bool FitRectangleToTrack(std::string* why);

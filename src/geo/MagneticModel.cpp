@@ -205,4 +205,12 @@ GeoStatus DecimalYearOfText(std::string_view text, double* out) {
   return DecimalYear(fields[0], fields[1], fields[2], out);
 }
 
+std::string MagneticFirstDay() {
+  return std::to_string(static_cast<int>(kMagneticFirstYear)) + "-01-01";
+}
+
+std::string MagneticLastDay() {
+  return std::to_string(static_cast<int>(kMagneticLastYear)) + "-01-01";
+}
+
 }  // namespace geo

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "geo/GeoStatus.h"
@@ -25,6 +26,10 @@ inline constexpr const char* kMagneticModelName = "WMM2025";
 // including kMagneticLastYear.
 inline constexpr double kMagneticFirstYear = 2025.0;
 inline constexpr double kMagneticLastYear = 2030.0;
+// The period's first and last day as a date is written, "2025-01-01" and
+// "2030-01-01", for the texts that name it.
+std::string MagneticFirstDay();
+std::string MagneticLastDay();
 // Heights above the WGS84 ellipsoid the model is made for, kilometres.
 inline constexpr double kMagneticLowestKm = -1.0;
 inline constexpr double kMagneticHighestKm = 850.0;

@@ -17,6 +17,10 @@ namespace geo {
 // receiver makes a map hundreds of kilometres wide.
 inline constexpr double kStrayMetres = 10000;
 
+// The margin round a track when a rectangle is fitted to it and none is
+// given, metres.
+inline constexpr double kTrackMarginMetres = 500.0;
+
 struct StrayPoint {
   uint32_t number;   // its place among the file's points, from 1
   LatLon written;    // as the file gives it

@@ -100,7 +100,7 @@ std::string WhyNone(geo::GeoReason why, const PrintOptions& o) {
       return "No declination diagram: no datum given, so grid north is not known";
     case geo::GeoReason::kModelPeriod:
       return "No magnetic north: " + o.date + " is outside " + geo::kMagneticModelName +
-             "'s years, 2025-01-01 to 2030-01-01";
+             "'s years, " + geo::MagneticFirstDay() + " to " + geo::MagneticLastDay();
     case geo::GeoReason::kDateUnreadable:
     case geo::GeoReason::kDateInvalid:
       return "No magnetic north: the sheet has no date to reckon it for";
