@@ -143,7 +143,11 @@ std::string Figure(std::string_view name) {
   for (const auto& [key, value] : figures) {
     if (key == name) return value;
   }
-  return "{" + std::string(name) + "}";
+  // Unknown: left as written, which a test of the usage text catches.
+  std::string text(1, '{');
+  text.append(name);
+  text += '}';
+  return text;
 }
 
 // The summary with its figures, its later lines indented to its column.
