@@ -4,6 +4,7 @@
 // collection, and the fonts it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,7 @@ struct FontParts {
   uint32_t metrics = 2;         // hmtx: (500, 0), (600, 10), then lsb 20, 30
   uint32_t glyfCut = 0;         // bytes cut from the end of glyf
   uint32_t sfnt = 0x00010000;
+  uint32_t bitmaps = 0;         // bytes of an EBDT table, which a subset has no use for
 };
 
 // The font's tables with offsets from `base`, where the font starts in its file.
@@ -126,10 +128,12 @@ Bytes BuildFont(const FontParts& p, uint32_t base = 0) {
   Put16(&name, 0);
   for (const char c : p.family) Put16(&name, static_cast<uint8_t>(c));
 
-  const std::pair<const char*, const Bytes*> tables[] = {
+  const Bytes ebdt(p.bitmaps, 0x55);
+  std::vector<std::pair<const char*, const Bytes*>> tables = {
       {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
       {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}};
-  const uint32_t n = 8;
+  if (p.bitmaps) tables.insert(tables.begin(), {"EBDT", &ebdt});
+  const auto n = static_cast<uint32_t>(tables.size());
   Bytes font;
   Put32(&font, p.sfnt);
   Put16(&font, n);
@@ -270,6 +274,65 @@ TEST(SubsetTrueType, RefusesWhatIsNoFontItCanSubset) {
     pdf::FontSubset s;
     EXPECT_FALSE(pdf::SubsetTrueType(c.font(), "", codes, &s)) << c.what;
     EXPECT_TRUE(s.file.empty()) << c.what;
+  }
+}
+
+
+// A font file read by offset, as the system's is: what was read, and a
+// failure at the read chosen.
+class CountedFont : public pdf::FontBytes {
+ public:
+  explicit CountedFont(const Bytes& bytes, int failAt = -1) : b_(bytes), failAt_(failAt) {}
+  uint64_t Length() const override { return b_.size(); }
+  bool ReadAt(uint64_t offset, void* out, size_t n) override {
+    if (reads_++ == failAt_ || offset > b_.size() || n > b_.size() - offset) return false;
+    std::copy_n(b_.begin() + static_cast<long>(offset), n, static_cast<uint8_t*>(out));
+    read_ += n;
+    return true;
+  }
+  int reads() const { return reads_; }
+  uint64_t read() const { return read_; }
+
+ private:
+  const Bytes& b_;
+  int failAt_;
+  int reads_ = 0;
+  uint64_t read_ = 0;
+};
+
+// Of a large collection only the pages that hold what the subset needs are
+// read, and the subset is the one made from the whole file in memory.
+TEST(SubsetTrueType, ReadsOfAFileOnlyThePartsItNeeds) {
+  FontParts p;
+  p.bitmaps = 4u << 20;  // a collection's bulk
+  const Bytes font = BuildFont(p);
+  const std::u16string codes = {0x41, 0x4E00};
+  pdf::FontSubset fromMemory, fromFile;
+  ASSERT_TRUE(pdf::SubsetTrueType(font, "TW", codes, &fromMemory));
+  CountedFont file(font);
+  ASSERT_TRUE(pdf::SubsetTrueType(file, "TW", codes, &fromFile));
+  EXPECT_EQ(fromFile.file, fromMemory.file);
+  EXPECT_EQ(fromFile.glyphs, fromMemory.glyphs);
+  EXPECT_LT(file.read(), uint64_t{100} << 10) << "of " << font.size();
+}
+
+// A read that fails, whichever it is, fails the subset and leaves *out as
+// it was.
+TEST(SubsetTrueType, AFailedReadFailsTheSubset) {
+  FontParts p;
+  p.bitmaps = 1u << 20;  // the directory and the tables a megabyte apart
+  const Bytes font = BuildFont(p);
+  const std::u16string codes = {0x41, 0x4E00};
+  CountedFont whole(font);
+  pdf::FontSubset s;
+  ASSERT_TRUE(pdf::SubsetTrueType(whole, "TW", codes, &s));
+  ASSERT_GE(whole.reads(), 2);
+  for (int k = 0; k < whole.reads(); ++k) {
+    CountedFont failing(font, k);
+    pdf::FontSubset out;
+    out.name = "untouched";
+    EXPECT_FALSE(pdf::SubsetTrueType(failing, "TW", codes, &out)) << "read " << k;
+    EXPECT_EQ(out.name, "untouched") << "read " << k;
   }
 }
 

@@ -2,39 +2,101 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace pdf {
 namespace {
 
-// Big-endian reads that fail softly: a read past the end gives 0 and marks
-// the font bad, so one check at the end of each step covers every field.
+// Big-endian reads that fail softly: a read past the end, or one the
+// source fails, gives 0 and marks the font bad, so one check at the end of
+// each step covers every field. The file is read in pages, each when it is
+// first needed and once: a face's tables lie far apart in a collection of
+// some 20 MB, and a subset needs a few of their pages.
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> bytes) : b_(bytes) {}
-  bool Has(uint64_t at, uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
+  explicit Reader(FontBytes& font) : font_(font), size_(font.Length()) {}
+  bool Has(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
+  uint8_t U8(uint64_t at) {
+    uint8_t b = 0;
+    Copy(at, 1, &b);
+    return b;
+  }
   uint16_t U16(uint64_t at) {
-    if (!Has(at, 2)) return Bad16();
-    return static_cast<uint16_t>(b_[at] << 8 | b_[at + 1]);
+    uint8_t b[2] = {0, 0};
+    if (!Copy(at, 2, b)) return 0;
+    return static_cast<uint16_t>(b[0] << 8 | b[1]);
   }
   int16_t S16(uint64_t at) { return static_cast<int16_t>(U16(at)); }
   uint32_t U32(uint64_t at) { return uint32_t{U16(at)} << 16 | U16(at + 2); }
-  std::span<const uint8_t> Part(uint64_t at, uint64_t n) {
+  // The n bytes at `at`; none when they are not all there.
+  std::vector<uint8_t> Part(uint64_t at, uint64_t n) {
     if (!Has(at, n)) {
       ok_ = false;
       return {};
     }
-    return b_.subspan(static_cast<size_t>(at), static_cast<size_t>(n));
+    std::vector<uint8_t> part(static_cast<size_t>(n));
+    if (!Copy(at, part.size(), part.data())) return {};
+    return part;
   }
   bool ok() const { return ok_; }
 
  private:
-  uint16_t Bad16() {
-    ok_ = false;
-    return 0;
+  static constexpr size_t kPage = size_t{16} << 10;
+
+  bool Copy(uint64_t at, size_t n, uint8_t* out) {
+    if (!Has(at, n)) return Bad();
+    while (n > 0) {
+      const uint8_t* page = Page(at / kPage);
+      if (!page) return Bad();
+      const size_t in = static_cast<size_t>(at % kPage), take = std::min(n, kPage - in);
+      std::memcpy(out, page + in, take);
+      out += take;
+      at += take;
+      n -= take;
+    }
+    return true;
   }
-  std::span<const uint8_t> b_;
+  bool Bad() {
+    ok_ = false;
+    return false;
+  }
+  const uint8_t* Page(uint64_t index) {
+    if (last_ && index == lastIndex_) return last_;
+    const auto [it, added] = pages_.try_emplace(index);
+    if (added) {
+      const uint64_t start = index * kPage;
+      it->second.resize(static_cast<size_t>(std::min<uint64_t>(kPage, size_ - start)));
+      if (!font_.ReadAt(start, it->second.data(), it->second.size())) {
+        pages_.erase(it);
+        return nullptr;
+      }
+    }
+    lastIndex_ = index;
+    last_ = it->second.data();
+    return last_;
+  }
+
+  FontBytes& font_;
+  uint64_t size_;
+  std::unordered_map<uint64_t, std::vector<uint8_t>> pages_;
+  uint64_t lastIndex_ = 0;
+  const uint8_t* last_ = nullptr;
   bool ok_ = true;
+};
+
+class MemoryFont : public FontBytes {
+ public:
+  explicit MemoryFont(std::span<const uint8_t> bytes) : b_(bytes) {}
+  uint64_t Length() const override { return b_.size(); }
+  bool ReadAt(uint64_t offset, void* out, size_t n) override {
+    if (offset > b_.size() || n > b_.size() - offset) return false;
+    if (n > 0) std::memcpy(out, b_.data() + offset, n);
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> b_;
 };
 
 void Put16(std::vector<uint8_t>* out, uint32_t v) {
@@ -103,7 +165,7 @@ class Face {
       }
       if (platform == 1 && mac.empty()) {
         for (uint32_t k = 0; k < length; ++k) {
-          const uint8_t c = r_.Part(start + k, 1)[0];
+          const uint8_t c = r_.U8(start + k);
           mac += c < 0x80 ? static_cast<char>(c) : '?';
         }
       }
@@ -173,7 +235,7 @@ constexpr uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 
 // Calls visit(offset of the glyph index) for each component of a composite
 // glyph's data; false when the data ends inside a component.
 template <typename Visit>
-bool EachComponent(std::span<const uint8_t> glyph, Visit visit) {
+bool EachComponent(const std::vector<uint8_t>& glyph, Visit visit) {
   size_t at = 10;
   for (;;) {
     if (at + 4 > glyph.size()) return false;
@@ -192,6 +254,12 @@ int32_t PerMille(int32_t units, uint16_t unitsPerEm) {
 }  // namespace
 
 bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFamily,
+                    std::span<const char16_t> codes, FontSubset* out) {
+  MemoryFont memory(font);
+  return SubsetTrueType(memory, preferredFamily, codes, out);
+}
+
+bool SubsetTrueType(FontBytes& font, std::string_view preferredFamily,
                     std::span<const char16_t> codes, FontSubset* out) {
   Reader r(font);
   // The faces: one, or a collection's.
@@ -236,7 +304,7 @@ bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFam
   if (!cmap.usable()) return false;
 
   bool broken = false;  // a glyph kept lies beyond glyf
-  auto glyphData = [&](uint32_t g) -> std::span<const uint8_t> {
+  auto glyphData = [&](uint32_t g) -> std::vector<uint8_t> {
     const uint32_t a = longOffsets ? r.U32(loca.offset + 4 * g) : 2u * r.U16(loca.offset + 2 * g);
     const uint32_t b =
         longOffsets ? r.U32(loca.offset + 4 * (g + 1)) : 2u * r.U16(loca.offset + 2 * (g + 1));
@@ -260,7 +328,7 @@ bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFam
   FontSubset subset;
   for (const char16_t code : codes) subset.glyphs.push_back(keep(cmap.Glyph(code)));
   for (size_t i = 0; i < kept.size() && r.ok(); ++i) {
-    const std::span<const uint8_t> data = glyphData(kept[i]);
+    const std::vector<uint8_t> data = glyphData(kept[i]);
     if (data.size() >= 10 && (data[0] & 0x80)) {  // numberOfContours < 0: a composite
       if (!EachComponent(data, [&](size_t at) {
             keep(static_cast<uint16_t>(data[at] << 8 | data[at + 1]));
@@ -284,7 +352,7 @@ bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFam
   std::vector<uint8_t> glyfOut, locaOut, hmtxOut;
   for (const uint16_t g : kept) {
     Put32(&locaOut, static_cast<uint32_t>(glyfOut.size()));
-    const std::span<const uint8_t> data = glyphData(g);
+    const std::vector<uint8_t> data = glyphData(g);
     const size_t at = glyfOut.size();
     glyfOut.insert(glyfOut.end(), data.begin(), data.end());
     if (data.size() >= 10 && (data[0] & 0x80)) {
@@ -298,10 +366,7 @@ bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFam
     Put16(&hmtxOut, static_cast<uint16_t>(bearing(g)));
   }
   Put32(&locaOut, static_cast<uint32_t>(glyfOut.size()));
-  auto copy = [&](const Table& t) {
-    const std::span<const uint8_t> p = r.Part(t.offset, t.length);
-    return std::vector<uint8_t>(p.begin(), p.end());
-  };
+  auto copy = [&](const Table& t) { return r.Part(t.offset, t.length); };
   std::vector<uint8_t> headOut = copy(head), hheaOut = copy(hhea), maxpOut = copy(maxp);
   Set32(&headOut, 8, 0);  // checkSumAdjustment, set below
   Set16(&headOut, 50, 1);  // long loca offsets

@@ -7,6 +7,7 @@
 // offset and length checked against the file before it is used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,10 +28,24 @@ struct FontSubset {
   int32_t ascent = 0, descent = 0;
 };
 
+// Where the subsetter reads a font file: by offset, so that of a collection
+// of some 20 MB only the pages that hold what a subset needs are read.
+class FontBytes {
+ public:
+  virtual ~FontBytes() = default;
+  virtual uint64_t Length() const = 0;
+  // Exactly n bytes from offset on into out; false when they cannot be had.
+  virtual bool ReadAt(uint64_t offset, void* out, size_t n) = 0;
+};
+
 // The face of font (a .ttf, or a .ttc collection) whose family name ends
 // with preferredFamily, else its first; the subset for the characters codes
 // (Unicode, up to U+FFFF). Returns false, *out untouched, for bytes that are
-// no TrueType font with glyf outlines, or whose tables do not fit the file.
+// no TrueType font with glyf outlines, whose tables do not fit the file, or
+// that cannot be read.
+bool SubsetTrueType(FontBytes& font, std::string_view preferredFamily,
+                    std::span<const char16_t> codes, FontSubset* out);
+// The same of a font file in memory.
 bool SubsetTrueType(std::span<const uint8_t> font, std::string_view preferredFamily,
                     std::span<const char16_t> codes, FontSubset* out);
 

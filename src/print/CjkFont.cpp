@@ -37,17 +37,28 @@ bool WriteStream(pdf::PdfWriter& pdf, uint32_t n, const std::string& entries, co
   return pdf.BeginStream(n, entries) && pdf.StreamData(data, size) && pdf.EndStream();
 }
 
+// The system's font as the subsetter reads it.
+class SystemFont : public pdf::FontBytes {
+ public:
+  explicit SystemFont(const platform::FontFile& file) : file_(file) {}
+  uint64_t Length() const override { return file_.Length(); }
+  bool ReadAt(uint64_t offset, void* out, size_t n) override {
+    return file_.ReadAt(offset, out, n);
+  }
+
+ private:
+  const platform::FontFile& file_;
+};
+
 }  // namespace
 
 bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n, std::span<const char16_t> codes) {
-  std::vector<uint8_t> system;
+  platform::FontFile font;
   std::string family;
   pdf::FontSubset subset;
-  if (codes.empty() || !platform::ReadChineseFont(&system, &family) ||
-      !pdf::SubsetTrueType(system, family, codes, &subset)) {
-    return WriteNamedFont(pdf, n);
-  }
-  system = {};
+  if (codes.empty() || !platform::OpenChineseFont(&font, &family)) return WriteNamedFont(pdf, n);
+  SystemFont system(font);
+  if (!pdf::SubsetTrueType(system, family, codes, &subset)) return WriteNamedFont(pdf, n);
   // A subset's name starts with six capitals of its own: from the codes, so
   // that the same text gives the same file.
   uint32_t hash = 2166136261u;

@@ -1,11 +1,26 @@
-// The POSIX half of platform/Fonts.h: the packaged font files by their paths.
+// The POSIX half of platform/Fonts.h: the packaged font files by their
+// paths, read by positioned reads.
 #include "platform/Fonts.h"
 
 #include "platform/File.h"
 
 namespace platform {
 
-bool ReadChineseFont(std::vector<uint8_t>* bytes, std::string* family) {
+struct FontFile::System {
+  File file;
+};
+
+FontFile::FontFile() = default;
+FontFile::~FontFile() = default;
+FontFile::FontFile(FontFile&& other) noexcept = default;
+FontFile& FontFile::operator=(FontFile&& other) noexcept = default;
+
+bool FontFile::ReadAt(uint64_t offset, void* out, size_t n) const {
+  size_t got = 0;
+  return system_ && ReadFullyAt(system_->file, offset, out, n, &got) && got == n;
+}
+
+bool OpenChineseFont(FontFile* font, std::string* family) {
   static const struct {
     const char* path;
     const char* family;
@@ -13,15 +28,13 @@ bool ReadChineseFont(std::vector<uint8_t>* bytes, std::string* family) {
       {"/usr/share/fonts/truetype/arphic/uming.ttc", "UMing TW"},
       {"/usr/share/fonts/truetype/arphic/ukai.ttc", "UKai TW"},
   };
-  for (const auto& font : kFonts) {
-    File file;
-    uint32_t length = 0;
-    if (!OpenForRead(font.path, &file) || !FileLength32(file, &length) || length == 0) continue;
-    std::vector<uint8_t> read(length);
-    size_t got = 0;
-    if (!ReadFully(file, read.data(), read.size(), &got) || got != read.size()) continue;
-    *bytes = std::move(read);
-    *family = font.family;
+  for (const auto& f : kFonts) {
+    auto system = std::make_unique<FontFile::System>();
+    uint64_t length = 0;
+    if (!OpenForRead(f.path, &system->file, &length) || length == 0) continue;
+    font->system_ = std::move(system);
+    font->length_ = length;
+    *family = f.family;
     return true;
   }
   return false;
