@@ -1,6 +1,10 @@
 // The catalogue's linking and folder scans, side by side with the plain
 // quadratic procedures of the test support on the same data, then alone at
-// growing catalogue sizes, and a first scan of a warm 6000-tile folder.
+// growing catalogue sizes, and first scans of warm 3500- and 6000-tile
+// folders. FirstScan3500 is timed beside Heads3500, the least a first scan
+// can cost: open each tile, measure it, read its 96-byte head, close it, and
+// one stat of its path besides; its ratio_to_heads counter divides the two,
+// taken in turns so that both meet the same load.
 //
 // The catalogue's opens and reads are counted by taking over open() and
 // read() in this program: the core is linked in statically, so its calls
@@ -10,7 +14,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -187,6 +194,67 @@ void BM_FirstScan(benchmark::State& state) {
                                                     benchmark::Counter::kInvert);
 }
 
+constexpr int kLibraryTiles = 3500;
+
+struct LibraryFolder {
+  LibraryFolder() {
+    for (int k = 0; k < kLibraryTiles; ++k) {
+      paths.push_back(
+          testsupport::WriteSparseTile(dir.path(), CellName(k), CellLeft(k), CellTop(k)));
+    }
+  }
+  testsupport::TempDir dir;
+  std::vector<std::string> paths;
+};
+
+LibraryFolder& Library() {
+  static LibraryFolder folder;
+  return folder;
+}
+
+// The yardstick: every tile's head read, and nothing else. Its seconds.
+double ReadHeads(const std::vector<std::string>& paths) {
+  const auto start = std::chrono::steady_clock::now();
+  char head[96];
+  for (const std::string& path : paths) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::read(fd, head, sizeof head) != sizeof head) return -1;
+    ::close(fd);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Heads(benchmark::State& state) {
+  const LibraryFolder& library = Library();
+  for (auto _ : state) {
+    if (ReadHeads(library.paths) < 0) state.SkipWithError("a head did not read");
+  }
+}
+
+void BM_FirstScan3500(benchmark::State& state) {
+  const LibraryFolder& library = Library();
+  testsupport::TempDir out;
+  const std::string folder = library.dir.folder();
+  double scanSeconds = 0, headSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(out / "STBDB.bin");  // a first scan: nothing on disk yet
+    headSeconds += ReadHeads(library.paths);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    CTileCatalogue catalogue(nullptr, out / "STBDB.bin");
+    if (catalogue.ScanDirectory(folder.c_str()) != 1 || catalogue.Count() != kLibraryTiles) {
+      state.SkipWithError("scan went wrong");
+    }
+    scanSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["heads_ms"] = 1e3 * headSeconds / n;
+  state.counters["ratio_to_heads"] = scanSeconds / headSeconds;
+}
+
 // Side by side on the same data: ours, then the quadratic reference.
 BENCHMARK(LinkBench<OurLink>)->Name("Link/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinkBench<testsupport::ReferenceLinkNeighbours>)
@@ -216,6 +284,8 @@ BENCHMARK(RescanBench<false>)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FirstScan)->Name("FirstScan6000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Heads)->Name("Heads3500")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScan3500)->Name("FirstScan3500")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

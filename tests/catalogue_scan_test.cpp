@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -414,6 +415,77 @@ TEST_F(ScanDirectory, MatchesTheQuadraticMergeOnShuffledCatalogues) {
       }
     }
   }
+}
+
+// Folders of hundreds of names, enough that the heads are read by several
+// threads: a first scan, then a folder that holds some of the same
+// names and many new ones. Both must equal the plain quadratic merge in every
+// record, in what the host was shown, in the saved file and in the files
+// passed over, named in the order listed.
+TEST_F(ScanDirectory, HundredsOfNamesMatchTheQuadraticMergeWithTheirBadFilesInOrder) {
+  std::mt19937 random(29);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto fill = [&](const std::string& folder, int column, int row) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%c%03d%03d.%s", pick(5) == 0 ? 'm' : 'M', column, row,
+                  pick(4) == 0 ? "STB" : "stb");
+    const std::string path = folder + name;
+    switch (pick(16)) {
+      case 0:
+        testsupport::WriteBytes(path, {7});
+        break;
+      case 1:
+        fs::create_directory(path);
+        break;
+      case 2:
+        testsupport::WriteBytes(path, {});
+        break;
+      case 3:
+        WriteSparseTile(folder, name, 0, 0);
+        fs::resize_file(path, 524401);
+        break;
+      default:
+        WriteSparseTile(folder, name, 3251.0f * static_cast<float>(column) + pick(3),
+                        -3251.0f * static_cast<float>(row) - pick(3));
+    }
+    return std::string(name);
+  };
+  const std::string big = Folder("big"), copy = Folder("copy");
+  std::vector<std::pair<int, int>> cells;
+  for (int c = 0; c < 25; ++c) {
+    for (int r = 0; r < 25; ++r) cells.emplace_back(c, r);
+  }
+  std::shuffle(cells.begin(), cells.end(), random);
+  std::vector<std::string> names;
+  for (int k = 0; k < 500; ++k) names.push_back(fill(big, cells[k].first, cells[k].second));
+  // The copy: 100 of those names (the catalogue's records of them move
+  // there, corners unread), and 400 of ground the first folder has not.
+  for (int k = 0; k < 100; ++k) WriteSparseTile(copy, names[static_cast<size_t>(pick(500))], 0, 0);
+  for (int c = 0; c < 25; ++c) {
+    for (int r = 25; r < 41; ++r) fill(copy, c, r);
+  }
+
+  RecordingHost oursHost, refHost;
+  const std::string oursDb = root_ / "ours.bin", refDb = root_ / "ref.bin";
+  CTileCatalogue ours(&oursHost, oursDb), reference(&refHost, refDb);
+  for (const std::string& folder : {big, copy}) {
+    SCOPED_TRACE("scan of " + folder);
+    bool refSaved = false;
+    std::vector<PassedOverFile> refPassed;
+    ScanReport report;
+    ASSERT_EQ(ours.ScanDirectory(folder.c_str(), &report),
+              testsupport::ReferenceScanDirectory(reference, folder.c_str(), &refSaved, &refPassed));
+    ASSERT_EQ(testsupport::FirstDifference(Records(ours), Records(reference)), "");
+    EXPECT_EQ(oursHost.events, refHost.events);
+    EXPECT_TRUE(refSaved);
+    EXPECT_EQ(report.saveReason, Reason::kNone);
+    EXPECT_EQ(testsupport::ReadBytes(oursDb), testsupport::ReadBytes(refDb));
+    std::vector<std::pair<std::string, Reason>> expected;
+    for (const PassedOverFile& file : refPassed) expected.emplace_back(file.path, file.reason);
+    EXPECT_EQ(PassedOver(report), expected);
+    EXPECT_GT(expected.size(), 10u);
+  }
+  EXPECT_GT(ours.Count(), 600);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // the new tiles, and by the map among the tiles it combined.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/Overlaps.h"
 #include "compose/FolderOverlap.h"
+#include "platform/Path.h"
 #include "support/CatalogueSupport.h"
 
 namespace {
@@ -63,6 +68,63 @@ TEST(RecordsOverOtherFolders, NamesOnlyTheNewOnesAmongAWholeLibrary) {
   EXPECT_EQ(RecordsOverOtherFolders(records, 400), (std::vector<int32_t>{400, 401}));
   EXPECT_EQ(RecordsOverOtherFolders(records, 0).size(), 2u + 4 + 1)
       << "from the start, the library's tiles under the copies too";
+}
+
+// Random libraries of a few folders (a subfolder, one differing only in
+// case, bare names of the current folder) over a small grid, some records of
+// shapes no tile has, against the plain test of every pair.
+TEST(RecordsOverOtherFolders, MatchesThePlainTestOfEveryPair) {
+  std::mt19937 random(5);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> folders = {"/a/", "/b/", "/a/old/", "/A/", ""};
+  const auto tileLike = [](const STBRecord& r) {
+    const float edges[] = {r.fLeft, r.fTop, r.fRight, r.fBottom};
+    for (const float e : edges) {
+      if (!std::isfinite(e)) return false;
+    }
+    return double{r.fRight} - r.fLeft <= 1.5 * kTileMetres &&
+           double{r.fTop} - r.fBottom <= 1.5 * kTileMetres;
+  };
+  for (int round = 0; round < 200; ++round) {
+    // Some rounds keep to one folder but for records no tile is like.
+    const int folderCount = round % 4 == 0 ? 1 : static_cast<int>(folders.size());
+    std::vector<STBRecord> records;
+    for (int n = pick(40); n > 0; --n) {
+      const std::string folder = folders[static_cast<size_t>(pick(folderCount))];
+      STBRecord r = Tile(folder + "M" + std::to_string(pick(1000)) + ".stb",
+                         250000 + pick(5) * kTileMetres + pick(3) * (pick(900) - 450),
+                         2700000 - pick(5) * kTileMetres + pick(3) * (pick(900) - 450));
+      switch (pick(12)) {
+        case 0:
+          r.fRight = r.fLeft + 2 * static_cast<float>(kTileMetres);
+          break;
+        case 1:
+          r.fBottom = std::numeric_limits<float>::quiet_NaN();
+          break;
+        case 2:
+          r.fRight = r.fLeft;
+          break;
+        default:
+          break;
+      }
+      if (!tileLike(r)) std::snprintf(r.szPath, sizeof r.szPath, "/odd/%d.stb", pick(9));
+      records.push_back(r);
+    }
+    const size_t first = records.empty() ? 0 : static_cast<size_t>(pick(static_cast<int>(records.size())));
+    std::vector<int32_t> expected;
+    for (size_t i = first; i < records.size(); ++i) {
+      if (!tileLike(records[i])) continue;
+      for (size_t j = 0; j < records.size(); ++j) {
+        if (tileLike(records[j]) && SharesGround(records[i], records[j]) &&
+            platform::FolderText(RecordPath(records[i])) !=
+                platform::FolderText(RecordPath(records[j]))) {
+          expected.push_back(static_cast<int32_t>(i));
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(RecordsOverOtherFolders(records, first), expected) << "round " << round;
+  }
 }
 
 TEST(FindMixedGround, CountsThePixelsWhereFoldersOverlapAndNamesThem) {

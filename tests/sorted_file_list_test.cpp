@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/SortedFileList.h"
 #include "platform/FolderListing.h"
+#include "platform/Text.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -122,6 +125,38 @@ TEST(SortedFileList, ListsEveryMatchingEntryInFoldedOrder) {
   EXPECT_EQ(Names(list),
             (std::vector<std::string>{".hidden.stb", "_x.stb", "A.stb", "b.stb", "c.STB",
                                       "dangling.stb", "sub.stb", "z.stb", "\xc3\xa9.stb"}));
+}
+
+// Names that share long beginnings, differ in case, end at and around their
+// eighth byte and hold multibyte characters: every neighbour in the list is
+// in folded order, and every entry the folder lists is there once.
+TEST(SortedFileList, RandomNamesComeInFoldedOrder) {
+  TempDir dir;
+  std::mt19937 random(3);
+  const char* const pieces[] = {"a", "A", "b", "B", "_", ".", "1", "\xc3\xa9", "ab", "AB"};
+  for (int k = 0; k < 400; ++k) {
+    std::string name;
+    for (int n = static_cast<int>(random() % 11); n > 0; --n) name += pieces[random() % 10];
+    Touch(dir / (name + ".stb"));
+  }
+  std::vector<std::string> listed;
+  platform::FolderListing listing;
+  ASSERT_TRUE(listing.Begin(dir.folder() + "*.stb"));
+  for (bool more = true; more;) {
+    more = listing.Step();
+    listed.push_back(listing.Name());
+  }
+
+  CSortedFileList list;
+  ASSERT_EQ(list.Find((dir.folder() + "*.stb").c_str()), 1);
+  std::vector<std::string> names = Names(list);
+  for (size_t i = 1; i < names.size(); ++i) {
+    EXPECT_LE(platform::CompareNoCase(names[i - 1], names[i]), 0)
+        << names[i - 1] << " before " << names[i];
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(names, listed);
 }
 
 TEST(SortedFileList, FailedFindChangesNothing) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/Path.h"
 
@@ -42,28 +41,60 @@ bool SharesGround(const STBRecord& a, const STBRecord& b) {
 std::vector<int32_t> RecordsOverOtherFolders(std::span<const STBRecord> records, size_t first) {
   std::vector<int32_t> found;
   if (first >= records.size()) return found;
-  std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+
+  // Each usable record's folder text (platform::FolderText), measured once;
+  // an unusable record's stays empty, and nothing looks at it.
+  std::vector<std::string_view> folders(records.size());
+  bool oneFolder = true;
+  std::string_view only;
+  size_t usable = 0;
   for (size_t i = 0; i < records.size(); ++i) {
-    if (Usable(records[i])) {
-      cells[Cell(Column(records[i]), Row(records[i]))].push_back(static_cast<int32_t>(i));
-    }
+    if (!Usable(records[i])) continue;
+    const std::string_view path = RecordPath(records[i]);
+    folders[i] = path.substr(0, path.size() - platform::FileNameOf(path).size());
+    if (usable++ == 0) only = folders[i];
+    oneFolder = oneFolder && folders[i] == only;
   }
+  // A library of one folder (a first scan's) lies over no other folder.
+  if (oneFolder) return found;
+
+  // The usable records by the grid cell of their corner: an open-addressed
+  // table of cells, at most half full, each the head of a chain through
+  // `next` (-1 ends it).
+  struct Slot {
+    uint64_t cell;
+    int32_t head;  // -1: free
+  };
+  size_t slots = 16;
+  while (slots < 2 * usable) slots *= 2;
+  std::vector<Slot> table(slots, Slot{0, -1});
+  std::vector<int32_t> next(records.size(), -1);
+  const auto slotOf = [&](uint64_t cell) -> Slot& {
+    // Fibonacci hashing spreads neighbouring cells over the table.
+    size_t at = static_cast<size_t>((cell * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+    while (table[at].head != -1 && table[at].cell != cell) at = (at + 1) & (slots - 1);
+    return table[at];
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!Usable(records[i])) continue;
+    const uint64_t cell = Cell(Column(records[i]), Row(records[i]));
+    Slot& slot = slotOf(cell);
+    slot.cell = cell;
+    next[i] = slot.head;
+    slot.head = static_cast<int32_t>(i);
+  }
+
   for (size_t i = first; i < records.size(); ++i) {
     const STBRecord& tile = records[i];
     if (!Usable(tile)) continue;
-    const std::string folder = platform::FolderText(RecordPath(tile));
     bool over = false;
     // A tile at most a tile and a half across meets corners two cells away.
     for (int64_t dc = -2; dc <= 2 && !over; ++dc) {
       for (int64_t dr = -2; dr <= 2 && !over; ++dr) {
-        const auto cell = cells.find(Cell(Column(tile) + dc, Row(tile) + dr));
-        if (cell == cells.end()) continue;
-        for (const int32_t j : cell->second) {
-          const STBRecord& other = records[static_cast<size_t>(j)];
-          if (SharesGround(tile, other) && platform::FolderText(RecordPath(other)) != folder) {
-            over = true;
-            break;
-          }
+        for (int32_t j = slotOf(Cell(Column(tile) + dc, Row(tile) + dr)).head; j != -1 && !over;
+             j = next[static_cast<size_t>(j)]) {
+          over = folders[static_cast<size_t>(j)] != folders[i] &&
+                 SharesGround(tile, records[static_cast<size_t>(j)]);
         }
       }
     }

@@ -1,8 +1,11 @@
 // Merging one folder's *.stb files into the catalogue.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,9 +80,16 @@ class KnownNames {
 // such a name is passed over like a file whose head does not load.
 bool FullPathOf(const std::string& folder, const std::string& name, std::string* fullPath) {
   if (folder.size() + name.size() > platform::kMaxPathBytes) return false;
-  *fullPath = folder + name;
+  fullPath->assign(folder).append(name);  // in place: no new text per name
   return true;
 }
+
+// The head reads' shares: a thread takes kHeadsPerTake names at a time, and
+// there are at most kHeadThreads threads, each with kHeadsPerThread names
+// or more (fewer are read sooner than a thread starts).
+constexpr size_t kHeadsPerTake = 16;
+constexpr size_t kHeadsPerThread = 64;
+constexpr size_t kHeadThreads = 4;
 
 int NothingScanned(ScanReport* report, Reason reason) {
   if (report) {
@@ -117,13 +127,48 @@ bool CTileCatalogue::ReadNewHeads(const std::string& folder, const CSortedFileLi
   const int32_t listed = list.GetCount();
   KnownNames known;
   if (!known.Build(m_records, 0)) return false;
-  heads->assign(static_cast<size_t>(listed), NewHead());
+  std::vector<int32_t> fresh;  // positions of the names no record knows
+  try {
+    heads->assign(static_cast<size_t>(listed), NewHead());
+    fresh.reserve(static_cast<size_t>(listed));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   std::string name, fullPath;
   for (int32_t i = 0; i < listed; ++i) {
     list.GetAt(i, &name);
-    if (!FullPathOf(folder, name, &fullPath) || known.First(fullPath, name) >= 0) continue;
-    (*heads)[static_cast<size_t>(i)] = NewHead::Read(fullPath);
+    if (FullPathOf(folder, name, &fullPath) && known.First(fullPath, name) < 0) fresh.push_back(i);
   }
+
+  // Nearly all of a first scan's time is the system opening files, which it
+  // does for several threads at once: each thread takes the next few names
+  // and writes only their heads, so the result is the same in any order.
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    std::string path, listedName;
+    for (size_t first; (first = next.fetch_add(kHeadsPerTake)) < fresh.size();) {
+      const size_t end = std::min(fresh.size(), first + kHeadsPerTake);
+      for (size_t k = first; k < end; ++k) {
+        const int32_t i = fresh[k];
+        list.GetAt(i, &listedName);
+        FullPathOf(folder, listedName, &path);
+        (*heads)[static_cast<size_t>(i)] = NewHead::Read(path);
+      }
+    }
+  };
+  const size_t threads = std::clamp<size_t>(
+      std::min<size_t>(std::thread::hardware_concurrency(), fresh.size() / kHeadsPerThread), 1,
+      kHeadThreads);
+  std::vector<std::thread> helpers;
+  // std::thread reports a failure to start by throwing; the core does not,
+  // and this thread reads every head that no helper takes.
+  try {
+    helpers.reserve(threads - 1);
+    for (size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
+  } catch (const std::exception&) {
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
   return true;
 }
 

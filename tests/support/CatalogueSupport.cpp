@@ -147,7 +147,8 @@ int ReferenceLinkNeighbours(CTileCatalogue& c) {
   return 1;
 }
 
-int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved) {
+int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved,
+                           std::vector<PassedOverFile>* passedOver) {
   TessaryHost* host = c.Host();
   if (host) host->BeginBusy();
   const auto finish = [&](int result) {
@@ -175,7 +176,10 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
   for (int i = 0; i < n; ++i) {
     list->GetAt(i, &name);
     const std::string full = folder + name;
-    if (full.size() >= 260) continue;
+    if (full.size() >= 260) {
+      if (passedOver) passedOver->push_back({full, Reason::kPathTooLong});
+      continue;
+    }
     const int j = KnownAt(records, full, name);
     if (j >= 0) {
       STBRecord& known = records[static_cast<size_t>(j)];
@@ -187,7 +191,11 @@ int ReferenceScanDirectory(CTileCatalogue& c, const char* pszFolder, bool* saved
     // it, so it waits for the next scan.
     if (records.size() == room) continue;
     CSTBFile tile;
-    if (!tile.Load(full.c_str(), 1)) continue;
+    Reason why = Reason::kNone;
+    if (!tile.Load(full.c_str(), 1, &why)) {
+      if (passedOver) passedOver->push_back({full, why});
+      continue;
+    }
     records.push_back(MakeRecord(full, tile.Left(), tile.Top()));
     if (host) host->ShowCount(static_cast<int32_t>(records.size()));
   }

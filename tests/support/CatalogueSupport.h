@@ -56,9 +56,12 @@ class RecordingHost : public TessaryHost {
 // The linking and the folder scan as plain walks over every record: each
 // record's neighbours searched among all later records by base name, each
 // listed name compared with every record by full path and file name.
-// *saved (may be null) receives whether the scan's save succeeded.
+// *saved (may be null) receives whether the scan's save succeeded, and
+// *passedOver (may be null) the files passed over, in the order listed, each
+// with the reason its load gave.
 int ReferenceLinkNeighbours(CTileCatalogue& catalogue);
 void ReferenceParseTileName(const std::string& path, int32_t* column, int32_t* row);
-int ReferenceScanDirectory(CTileCatalogue& catalogue, const char* pszFolder, bool* saved = nullptr);
+int ReferenceScanDirectory(CTileCatalogue& catalogue, const char* pszFolder, bool* saved = nullptr,
+                           std::vector<PassedOverFile>* passedOver = nullptr);
 
 }  // namespace testsupport
