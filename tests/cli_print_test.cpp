@@ -503,6 +503,27 @@ TEST_F(CliPrintTest, WithADatumEachSheetCarriesItsOwnNeatLine) {
                                 2786000 - (s.y + s.height) * pixel};
     for (int e = 0; e < 4; ++e) EXPECT_NEAR(edges[e], expected[e], 0.01) << "sheet " << i + 1;
   }
+  // The sheets' objects lie in page order, so that a reader that goes by
+  // lines and takes the first /GPTS places sheet 1: the north-west corners
+  // (the second point of each) in file order are sheet 1's, 2's, 3's, 4's.
+  const std::vector<uint8_t> bytes = testsupport::ReadBytes(At("geo.pdf"));
+  const std::string file(bytes.begin(), bytes.end());
+  std::vector<std::pair<double, double>> northWest;
+  for (size_t at = file.find("\n/GPTS ["); at != std::string::npos;
+       at = file.find("\n/GPTS [", at + 1)) {
+    const std::vector<double> gpts = LineArray(file.substr(at + 1), "/GPTS");
+    ASSERT_EQ(gpts.size(), 8u);
+    northWest.push_back({gpts[2], gpts[3]});
+  }
+  ASSERT_EQ(northWest.size(), 4u);
+  // 1771 px (5.6 km, 0.05 degrees) between the rows, 1336 px (4.2 km,
+  // 0.04 degrees) between the columns.
+  EXPECT_NEAR(northWest[0].first, northWest[1].first, 0.001);
+  EXPECT_GT(northWest[0].first - northWest[2].first, 0.04);
+  EXPECT_NEAR(northWest[2].first, northWest[3].first, 0.001);
+  EXPECT_NEAR(northWest[0].second, northWest[2].second, 0.001);
+  EXPECT_GT(northWest[1].second - northWest[0].second, 0.03);
+  EXPECT_NEAR(northWest[1].second, northWest[3].second, 0.001);
 }
 
 // A GPX file of the given waypoints and track points (latitude, longitude).

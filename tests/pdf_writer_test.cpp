@@ -17,47 +17,85 @@
 
 namespace {
 
+// A stream's data coming in many pieces: a short one with its /Length in
+// its dictionary; one whose deflated data outgrows what the writer holds
+// with its length in an object written after it.
 TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
-  testsupport::TempDir dir;
-  const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
-  // Objects out of order, and a stream whose data comes in many pieces.
-  std::string data;
-  for (int i = 0; i < 5000; ++i) data += std::to_string(i * 7919 % 1000) + " ";
-  {
+  uint32_t seed = 7;
+  std::string noise;  // deflates to more than the writer holds
+  while (noise.size() < pdf::PdfWriter::kHeldBytes + (64u << 10)) {
+    seed = seed * 1103515245 + 12345;
+    noise += static_cast<char>(seed >> 24);
+  }
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i * 7919 % 1000) + " ";
+  const struct Case {
+    const char* what;
+    const std::string& data;
+    bool lengthAfter;
+  } cases[] = {{"short", text, false}, {"long", noise, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
+    {
+      pdf::PdfWriter pdf;
+      ASSERT_TRUE(pdf.Begin(path.c_str()));
+      // Objects out of order.
+      const uint32_t a = pdf.Reserve(), b = pdf.Reserve(), s = pdf.Reserve();
+      ASSERT_TRUE(pdf.Object(b, "<< /B 2 >>"));
+      ASSERT_TRUE(pdf.BeginStream(s, " /Kind /Test"));
+      for (size_t at = 0; at < c.data.size(); at += 997) {
+        ASSERT_TRUE(pdf.StreamData(c.data.data() + at, std::min<size_t>(997, c.data.size() - at)));
+      }
+      ASSERT_TRUE(pdf.EndStream());
+      ASSERT_TRUE(pdf.Object(a, "<< /A 1 >>"));
+      ASSERT_TRUE(pdf.Finish(a, b));
+    }
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(dir.path() / "t.pdf");
+    const std::string file(bytes.begin(), bytes.end());
+    const size_t startxref = file.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    const size_t xref = std::strtoull(file.c_str() + startxref + 10, nullptr, 10);
+    const int objects = c.lengthAfter ? 4 : 3;
+    ASSERT_EQ(file.compare(xref, 12, "xref\n0 " + std::to_string(objects + 1) + "\n000"), 0);
+    for (int n = 1; n <= objects; ++n) {
+      const size_t entry = xref + 9 + 20 * static_cast<size_t>(n);
+      const size_t at = std::strtoull(file.c_str() + entry, nullptr, 10);
+      EXPECT_EQ(file.compare(entry + 10, 10, " 00000 n \n"), 0);
+      const std::string head = std::to_string(n) + " 0 obj\n";
+      EXPECT_EQ(file.compare(at, head.size(), head), 0) << n;
+    }
+    EXPECT_NE(file.find("/Root 1 0 R /Info 2 0 R"), std::string::npos);
+    const size_t begin = file.find(">>\nstream\n") + 10;
+    const size_t end = file.find("\nendstream");
+    const size_t length = file.find("/Length ") + 8;
+    if (c.lengthAfter) {
+      EXPECT_EQ(file.compare(length, 6, "4 0 R "), 0);
+      EXPECT_EQ(std::strtoull(file.c_str() + file.find("4 0 obj\n") + 8, nullptr, 10), end - begin);
+    } else {
+      EXPECT_EQ(std::strtoull(file.c_str() + length, nullptr, 10), end - begin);
+    }
+    std::string inflated;
+    ASSERT_TRUE(testsupport::Inflate(file.substr(begin, end - begin), &inflated));
+    EXPECT_EQ(inflated, c.data);
+  }
+}
+
+// Data that comes deflated has its /Length given first: a stream that ends
+// short of it or runs past it spoils the file.
+TEST(PdfWriter, ADeflatedStreamMustHoldTheLengthItPromised) {
+  for (const size_t given : {size_t{9}, size_t{10}, size_t{11}}) {
+    testsupport::TempDir dir;
+    const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");
     pdf::PdfWriter pdf;
     ASSERT_TRUE(pdf.Begin(path.c_str()));
-    const uint32_t a = pdf.Reserve(), b = pdf.Reserve(), s = pdf.Reserve();
-    ASSERT_TRUE(pdf.Object(b, "<< /B 2 >>"));
-    ASSERT_TRUE(pdf.BeginStream(s, " /Kind /Test"));
-    for (size_t at = 0; at < data.size(); at += 97) {
-      ASSERT_TRUE(pdf.StreamData(data.data() + at, std::min<size_t>(97, data.size() - at)));
-    }
-    ASSERT_TRUE(pdf.EndStream());
-    ASSERT_TRUE(pdf.Object(a, "<< /A 1 >>"));
-    ASSERT_TRUE(pdf.Finish(a, b));
+    const uint32_t s = pdf.Reserve();
+    ASSERT_TRUE(pdf.BeginDeflatedStream(s, "", 10));
+    ASSERT_TRUE(pdf.StreamData("0123456789", given));
+    EXPECT_EQ(pdf.EndStream(), given == 10) << given;
+    EXPECT_EQ(pdf.Finish(s, s), given == 10) << given;
   }
-  const std::vector<uint8_t> bytes = testsupport::ReadBytes(dir.path() / "t.pdf");
-  const std::string file(bytes.begin(), bytes.end());
-  const size_t startxref = file.rfind("startxref\n");
-  ASSERT_NE(startxref, std::string::npos);
-  const size_t xref = std::strtoull(file.c_str() + startxref + 10, nullptr, 10);
-  ASSERT_EQ(file.compare(xref, 12, "xref\n0 5\n000"), 0);
-  // Four objects: three reserved and the stream's length.
-  for (int n = 1; n <= 4; ++n) {
-    const size_t entry = xref + 9 + 20 * static_cast<size_t>(n);
-    const size_t at = std::strtoull(file.c_str() + entry, nullptr, 10);
-    EXPECT_EQ(file.compare(entry + 10, 10, " 00000 n \n"), 0);
-    const std::string head = std::to_string(n) + " 0 obj\n";
-    EXPECT_EQ(file.compare(at, head.size(), head), 0) << n;
-  }
-  EXPECT_NE(file.find("/Root 1 0 R /Info 2 0 R"), std::string::npos);
-  const size_t begin = file.find("stream\n") + 7;
-  const size_t end = file.find("\nendstream");
-  const size_t lengthAt = file.find("4 0 obj\n") + 8;
-  EXPECT_EQ(std::strtoull(file.c_str() + lengthAt, nullptr, 10), end - begin);
-  std::string inflated;
-  ASSERT_TRUE(testsupport::Inflate(file.substr(begin, end - begin), &inflated));
-  EXPECT_EQ(inflated, data);
 }
 
 TEST(PdfWriter, AFileThatCannotBeFinishedLeavesTheEarlierOne) {

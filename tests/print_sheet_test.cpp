@@ -274,7 +274,8 @@ TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnImageTopRowFirst) {
       ASSERT_TRUE(images.AddPieces(pieces));
     }
     for (int sheet : {2, 0, 1}) {
-      ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet)));
+      ASSERT_TRUE(pdf.BeginDeflatedStream(pdf.Reserve(), " /Sheet " + std::to_string(sheet),
+                                          images.StreamLength(sheet)));
       ASSERT_TRUE(images.CopyTo(sheet, &pdf));
       ASSERT_TRUE(pdf.EndStream());
     }

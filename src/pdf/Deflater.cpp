@@ -35,7 +35,10 @@ bool Deflater::Begin(Output out) {
     reason_ = Reason::kOutOfMemory;
     return false;
   }
-  if (deflateInit(zs_, Z_BEST_SPEED) != Z_OK) {
+  // zlib's default level: a page's drawing of a few KB takes some
+  // hundredths of a millisecond more than at its fastest and comes out a
+  // tenth smaller.
+  if (deflateInit(zs_, Z_DEFAULT_COMPRESSION) != Z_OK) {
     delete zs_;
     zs_ = nullptr;
     reason_ = Reason::kOutOfMemory;

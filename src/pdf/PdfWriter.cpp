@@ -59,29 +59,57 @@ bool PdfWriter::Object(uint32_t n, std::string_view body) {
   return Open(n) && Put(body) && Put("\nendobj\n");
 }
 
-bool PdfWriter::OpenStream(uint32_t n, std::string_view entries) {
-  if (inStream_) return Fail(Reason::kWriteFailed);
-  lengthObject_ = Reserve();
-  if (!Open(n) || !Put("<<") || !Put(entries) ||
-      !Put(" /Filter /FlateDecode /Length " + std::to_string(lengthObject_) + " 0 R >>\nstream\n")) {
-    return false;
+bool PdfWriter::StreamHead(uint64_t length) {
+  std::string head = "<<";
+  head += entries_;
+  head += " /Filter /FlateDecode /Length ";
+  if (length == 0) {
+    lengthObject_ = Reserve();
+    head += std::to_string(lengthObject_) + " 0 R";
+  } else {
+    lengthObject_ = 0;
+    head += std::to_string(length);
   }
-  inStream_ = true;
+  head += " >>\nstream\n";
+  if (!Open(stream_) || !Put(head)) return false;
+  headWritten_ = true;
   streamStart_ = offset_;
   return true;
 }
 
+bool PdfWriter::Deflated(const uint8_t* data, size_t n) {
+  if (headWritten_) return PutBytes(data, n);
+  if (held_.size() + n <= kHeldBytes) {
+    held_.insert(held_.end(), data, data + n);
+    return true;
+  }
+  // Too long to hold: the length comes after it.
+  if (!StreamHead(0) || !PutBytes(held_.data(), held_.size())) return false;
+  held_.clear();
+  return PutBytes(data, n);
+}
+
 bool PdfWriter::BeginStream(uint32_t n, std::string_view entries) {
-  if (!OpenStream(n, entries)) return false;
+  if (failed_ || inStream_) return Fail(Reason::kWriteFailed);
+  inStream_ = true;
   deflating_ = true;
+  stream_ = n;
+  entries_.assign(entries);
+  headWritten_ = false;
+  held_.clear();
   return deflater_.Begin([this](const uint8_t* data, size_t size) {
-    return PutBytes(data, size);
+    return Deflated(data, size);
   }) || Fail(deflater_.LastReason());
 }
 
-bool PdfWriter::BeginDeflatedStream(uint32_t n, std::string_view entries) {
+bool PdfWriter::BeginDeflatedStream(uint32_t n, std::string_view entries, uint64_t length) {
+  if (failed_ || inStream_ || length == 0) return Fail(Reason::kWriteFailed);
+  inStream_ = true;
   deflating_ = false;
-  return OpenStream(n, entries);
+  stream_ = n;
+  entries_.assign(entries);
+  expected_ = length;
+  return StreamHead(length);
 }
 
 bool PdfWriter::StreamData(const void* data, size_t n) {
@@ -94,10 +122,16 @@ bool PdfWriter::EndStream() {
   if (failed_ || !inStream_) return Fail(Reason::kWriteFailed);
   if (deflating_) {
     if (!deflater_.Finish()) return Fail(deflater_.LastReason());
+    if (!headWritten_) {
+      if (!StreamHead(held_.size()) || !PutBytes(held_.data(), held_.size())) return false;
+      held_.clear();
+    }
   }
   inStream_ = false;
   const uint64_t length = offset_ - streamStart_;
-  return Put("\nendstream\nendobj\n") && Object(lengthObject_, std::to_string(length));
+  if (!deflating_ && length != expected_) return Fail(Reason::kWriteFailed);
+  if (!Put("\nendstream\nendobj\n")) return false;
+  return lengthObject_ == 0 || Object(lengthObject_, std::to_string(length));
 }
 
 bool PdfWriter::Finish(uint32_t root, uint32_t info) {

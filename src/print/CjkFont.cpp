@@ -12,6 +12,9 @@ namespace {
 
 std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
 
+// /DW: the advance of a glyph /W does not list, 1/1000 em.
+constexpr uint16_t kDefaultWidth = 1000;
+
 std::string Hex4(unsigned v) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
@@ -69,12 +72,15 @@ bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n, std::span<const char16_t> cod
 
   const uint32_t cid = pdf.Reserve(), descriptor = pdf.Reserve(), file = pdf.Reserve(),
                  gids = pdf.Reserve(), unicode = pdf.Reserve();
-  std::string widths = "[";
+  // The advances that are not the default em, as /W lists them; none at
+  // all for a face whose every glyph used is one em wide, as a Ming face's are.
+  std::string widths;
   for (size_t i = 0; i < codes.size(); ++i) {
+    if (subset.widths[i] == kDefaultWidth) continue;
     widths += std::to_string(static_cast<unsigned>(codes[i])) + " [" +
               std::to_string(subset.widths[i]) + "] ";
   }
-  widths += "]";
+  if (!widths.empty()) widths = " /W [" + widths + "]";
   // CID (the code) to the subset's glyph, two bytes big-endian a CID.
   std::vector<uint8_t> map(2 * (size_t{codes.back()} + 1), 0);
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -105,7 +111,8 @@ bool WriteCjkFont(pdf::PdfWriter& pdf, uint32_t n, std::span<const char16_t> cod
          pdf.Object(cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
                              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
                              "/Supplement 0 >> /FontDescriptor " + Ref(descriptor) +
-                             " /DW 1000 /W " + widths + " /CIDToGIDMap " + Ref(gids) + " >>") &&
+                             " /DW " + std::to_string(kDefaultWidth) + widths +
+                             " /CIDToGIDMap " + Ref(gids) + " >>") &&
          pdf.Object(descriptor, "<< /Type /FontDescriptor /FontName " + name +
                                     " /Flags 4 /FontBBox [" + bbox + "] /ItalicAngle 0 /Ascent " +
                                     std::to_string(subset.ascent) + " /Descent " +

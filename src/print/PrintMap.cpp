@@ -1,11 +1,12 @@
 // The PDF of a print, object by object (docs/formats/pdf.md): the
 // catalogue, the page tree, Helvetica, the document information and the
-// palette come first by number; then, when the map needs more than one
-// sheet, the index page; then each sheet's image, drawing and page, written
-// as soon as the band that holds its northmost row is in; the Chinese font,
-// when a page sets text in it, last. Each sheet's
-// image is deflated while the map is composed, in pieces kept aside until
-// the sheet is whole (print/SheetImages.h).
+// palette come first by number; then the pages in reading order, once the
+// map is composed: the index page when the map needs more than one sheet,
+// then each sheet's image, drawing and page; the Chinese font, when a page
+// sets text in it, last. So a reader that takes the first georeference in
+// the file takes the first sheet's. Each sheet's image is deflated while
+// the map is composed, in pieces kept aside in a scratch file
+// (print/SheetImages.h).
 #include "print/PrintMap.h"
 
 #include <algorithm>
@@ -338,7 +339,6 @@ class PdfPrint : public MapSink {
                                  std::min<int64_t>(d.y1, b)};
           if (c.x0 < c.x1 && c.y0 < c.y1) covered_[static_cast<size_t>(sheet)].push_back(c);
         }
-        if (a == r.y) finished_.push_back(sheet);
       }
     }
     if (!images_.AddPieces(pieces_)) {
@@ -346,21 +346,23 @@ class PdfPrint : public MapSink {
       return false;
     }
     pieces_.clear();
-    for (const int32_t sheet : finished_) {
-      if (!WriteSheet(sheet)) return false;
-    }
-    finished_.clear();
     return true;
   }
 
   bool Commit() override {
-    // The index last, once it is known which sheets were left out; first
-    // in the page tree all the same. It shows every sheet at once: no one
-    // frame to georeference.
-    if (plan_.Count() > 1 &&
-        !WritePage(&pages_[0], plan_.layout, IndexDrawing(plan_, ground_, options_, leftOut_), 0,
-                   "")) {
-      return false;
+    // Sheets no tile covered are left out, and the index says which. It
+    // shows every sheet at once: no one frame to georeference.
+    if (plan_.Count() > 1) {
+      for (int32_t sheet = 0; sheet < plan_.Count(); ++sheet) {
+        if (covered_[static_cast<size_t>(sheet)].empty()) leftOut_.push_back(sheet);
+      }
+      if (!WritePage(&pages_[0], plan_.layout, IndexDrawing(plan_, ground_, options_, leftOut_),
+                     0, "")) {
+        return false;
+      }
+    }
+    for (int32_t sheet = 0; sheet < plan_.Count(); ++sheet) {
+      if (!WriteSheet(sheet)) return false;
     }
     std::string kids;
     size_t count = 0;
@@ -393,16 +395,12 @@ class PdfPrint : public MapSink {
 
   static std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
 
-  // The sheet's image, now whole, its drawing and its page; or nothing,
-  // when no tile covered any of it and there are other sheets.
+  // The sheet's image, its drawing and its page; or nothing, when no tile
+  // covered any of it and there are other sheets.
   bool WriteSheet(int32_t sheet) {
     const PixelRect r = plan_.Pixels(sheet);
     const std::vector<::PixelRect>& covered = covered_[static_cast<size_t>(sheet)];
-    if (covered.empty() && plan_.Count() > 1) {
-      leftOut_.push_back(sheet);
-      std::sort(leftOut_.begin(), leftOut_.end());
-      return true;
-    }
+    if (covered.empty() && plan_.Count() > 1) return true;
     const std::vector<::PixelRect> uncovered =
         Uncovered({r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height}, covered);
     const uint32_t image = pdf_.Reserve();
@@ -410,7 +408,8 @@ class PdfPrint : public MapSink {
                                              std::to_string(r.width) + " /Height " +
                                              std::to_string(r.height) + " /ColorSpace " +
                                              Ref(kColours) +
-                                             pdf::ImageDeflater::DecodeEntries(r.width))) {
+                                             pdf::ImageDeflater::DecodeEntries(r.width),
+                                  images_.StreamLength(sheet))) {
       return false;
     }
     if (!images_.CopyTo(sheet, &pdf_)) {
@@ -460,7 +459,6 @@ class PdfPrint : public MapSink {
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
   std::vector<char16_t> cjkCodes_;  // what its pages set in it, sorted
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
-  std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
   std::vector<::PixelRect> band_;  // what tiles covered of the band coming next
   // Of each sheet, the canvas pixels that tiles covered so far.
   std::vector<std::vector<::PixelRect>> covered_;

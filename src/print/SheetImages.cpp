@@ -141,6 +141,13 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   return true;
 }
 
+uint64_t SheetImages::StreamLength(int32_t sheet) const {
+  uint64_t length =
+      pdf::ImageDeflater::Header().size() + pdf::ImageDeflater::Trailer(0).size();
+  for (const Piece& piece : images_[static_cast<size_t>(sheet)].pieces) length += piece.length;
+  return length;
+}
+
 bool SheetImages::CopyTo(int32_t sheet, pdf::PdfWriter* pdf) {
   Image& image = images_[static_cast<size_t>(sheet)];
   const std::vector<uint8_t> header = pdf::ImageDeflater::Header();

@@ -61,6 +61,9 @@ class SheetImages {
   // between calls (all on this one when no thread starts). The rows are
   // the caller's again when it returns.
   bool AddPieces(const std::vector<PieceRows>& given);
+  // The length of the sheet's image as CopyTo writes it, once every piece
+  // of it is in.
+  uint64_t StreamLength(int32_t sheet) const;
   // Writes the sheet's image, top row first, as a Flate stream's data into
   // pdf's open stream, and forgets its pieces.
   bool CopyTo(int32_t sheet, pdf::PdfWriter* pdf);
