@@ -10,9 +10,13 @@
 # demo tiles, tiles warm in the page cache, every corner on an odd metre so
 # that windows start on an odd column and land on an even one (the
 # nibble-shifting case). Every program writes over an output that exists
-# already. Then the peak memory of each, and of tessary-cli at 30 km.
+# already. Then the peak memory of each, and of tessary-cli at 30 km. Last,
+# what the catalogue's size costs a map: one 2 km map, on four tiles, from a
+# catalogue of just those four and from one of 3,500 (50 × 70 tiles), and
+# the ratio of the two.
 #   bench/map_bench.sh [BUILD_DIR] [RUNS]      (default build/release, 20;
-#                                              the 100 km map runs RUNS / 4)
+#                                              the 100 km map runs RUNS / 4,
+#                                              the catalogues' maps RUNS × 10)
 # FLOOR_C names the floor's source when it is not ../shared/bench/floor.c
 # (from a checkout elsewhere than beside shared/).
 set -euo pipefail
@@ -81,3 +85,24 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== 30 km x 30 km"
 x=$((295347 + 2)) y=$((2794653 - 2))
 /usr/bin/time -f "  tessary-cli peak RSS %M KiB" "$cli" --db "$work/STBDB.bin" map $x $y 30000 30000 "$work/cli.bmp" --metres >/dev/null
+
+echo "== 2 km x 2 km on four tiles, from a 4-tile and from a 3,500-tile catalogue"
+demo_library 2 2 four
+demo_library 50 70 many
+# Corner 999 m west and north of the second column's and row's: the four
+# tiles of columns 90-91, rows 140-141, in both catalogues.
+x=$((295347 - 999)) y=$((2794653 + 999))
+for f in four many; do : > "$work/$f.bmp"; done
+hyperfine -N --warmup 5 --runs $((runs * 10)) --style basic --export-json "$work/catalogues.json" \
+  -n "4 tiles" "$cli --db $work/four.bin map $x $y 2000 2000 $work/four.bmp --metres" \
+  -n "3,500 tiles" "$cli --db $work/many.bin map $x $y 2000 2000 $work/many.bmp --metres" >/dev/null
+python3 - "$work/catalogues.json" <<'PY'
+import json, statistics, sys
+runs = {r["command"]: r["times"] for r in json.load(open(sys.argv[1]))["results"]}
+med = {k: statistics.median(v) * 1000 for k, v in runs.items()}
+for k, v in runs.items():
+    print(f"  {k:12s} median {med[k]:8.2f} ms  min {min(v) * 1000:8.2f} ms")
+print(f"  3,500 tiles / 4 tiles {med['3,500 tiles'] / med['4 tiles']:.2f}x")
+PY
+cmp "$work/four.bmp" "$work/many.bmp" || { echo "FAIL: the two catalogues' maps differ" >&2; exit 1; }
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,7 @@
-// Catalogue loading from bytes in memory, followed by what start-up and a map
-// request do with it: validation, the folder chain, neighbour linking, point
-// lookup.
+// Catalogue loading from bytes in memory, whole and through a filter that
+// must keep just what it selects of the whole, followed by what start-up
+// and a map request do with it: validation, the folder chain, neighbour
+// linking, point lookup.
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -28,6 +29,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int loaded = catalogue.LoadDatabaseBytes(bytes, &oldVersion, &reason);
   if (oldVersion != 0 && oldVersion != 1) __builtin_trap();
   if ((loaded == 1) != (reason == Reason::kNone)) __builtin_trap();
+  // Records whose west edge has an odd low bit, and the zero-filled ones
+  // when the input's last byte is odd.
+  struct Odd : RecordFilter {
+    bool zeros;
+    explicit Odd(bool z) : zeros(z) {}
+    bool Keep(const STBRecord& r) const override {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &r.fLeft, sizeof bits);
+      return (bits & 1) != 0 || (zeros && r.szPath[0] == '\0' && bits == 0);
+    }
+  };
+  const Odd odd(size > 0 && (data[size - 1] & 1) != 0);
+  CTileCatalogue part(nullptr, "/nonexistent/unused.bin");
+  Reason partReason = Reason::kNone;
+  if (part.LoadDatabaseBytes(bytes, nullptr, &partReason, &odd) != loaded) __builtin_trap();
+  if (partReason != reason) __builtin_trap();
+  size_t next = 0;
+  for (const STBRecord& r : catalogue.Records()) {
+    if (!odd.Keep(r)) continue;
+    if (next >= part.Records().size() ||
+        std::memcmp(&part.Records()[next], &r, sizeof r) != 0) {
+      __builtin_trap();
+    }
+    ++next;
+  }
+  if (next != part.Records().size()) __builtin_trap();
   catalogue.ValidateDatabase();
   catalogue.UpdateDirectoryList();
   (void)catalogue.DirectoryList();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,25 +58,53 @@ struct Loaded {
   std::vector<STBRecord> records;
 };
 
-// Loads the bytes as a file and from memory; both ways must agree on
-// everything, so each test below shows both.
+// Keeps the records that keep selects; enough as enough says.
+class KeepWhere : public RecordFilter {
+ public:
+  explicit KeepWhere(std::function<bool(const STBRecord&)> keep,
+                     std::function<bool(std::span<const STBRecord>)> enough = nullptr)
+      : keep_(std::move(keep)), enough_(std::move(enough)) {}
+  bool Keep(const STBRecord& record) const override { return keep_(record); }
+  bool Enough(std::span<const STBRecord> kept) const override {
+    return !enough_ || enough_(kept);
+  }
+
+ private:
+  std::function<bool(const STBRecord&)> keep_;
+  std::function<bool(std::span<const STBRecord>)> enough_;
+};
+
+const KeepWhere kKeepAll([](const STBRecord&) { return true; });
+
+// Loads the bytes as a file, from memory, and from memory piece by piece
+// through a filter that keeps every record; all three ways must agree on
+// everything, so each test below shows them all. A load of the part that
+// is validated refuses what they refuse, for the same reason.
 Loaded LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes) {
   const std::string path = dir / "STBDB.bin";
   testsupport::WriteBytes(path, bytes);
-  Loaded out[2] = {};
-  for (int fromMemory : {0, 1}) {
+  Loaded out[3] = {};
+  for (int way : {0, 1, 2}) {
     CTileCatalogue catalogue(nullptr, path);
-    Loaded& o = out[fromMemory];
+    Loaded& o = out[way];
     o.oldVersion = -1;
     o.reason = Reason::kNone;
-    o.result = fromMemory ? catalogue.LoadDatabaseBytes(bytes, &o.oldVersion, &o.reason)
-                          : catalogue.LoadDatabase(path.c_str(), &o.oldVersion, &o.reason);
+    o.result = way == 0   ? catalogue.LoadDatabase(path.c_str(), &o.oldVersion, &o.reason)
+               : way == 1 ? catalogue.LoadDatabaseBytes(bytes, &o.oldVersion, &o.reason)
+                          : catalogue.LoadDatabaseBytes(bytes, &o.oldVersion, &o.reason, &kKeepAll);
     o.records = Records(catalogue);
   }
-  EXPECT_EQ(out[0].result, out[1].result);
-  EXPECT_EQ(out[0].oldVersion, out[1].oldVersion);
-  EXPECT_EQ(out[0].reason, out[1].reason);
-  EXPECT_EQ(testsupport::FirstDifference(out[0].records, out[1].records), "");
+  for (int way : {1, 2}) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(out[0].result, out[way].result);
+    EXPECT_EQ(out[0].oldVersion, out[way].oldVersion);
+    EXPECT_EQ(out[0].reason, out[way].reason);
+    EXPECT_EQ(testsupport::FirstDifference(out[0].records, out[way].records), "");
+  }
+  CTileCatalogue part(nullptr, path);
+  Reason reason = Reason::kNone;
+  EXPECT_EQ(part.LoadValidatedPart(path.c_str(), kKeepAll, &reason), out[0].result);
+  EXPECT_EQ(reason, out[0].reason);
   return out[0];
 }
 
@@ -336,6 +367,79 @@ TEST_F(ValidateDatabase, EmptyPathsAndTheSubstringRule) {
 #else
   EXPECT_EQ(PathsAfterValidation({a1, upper}), (std::vector<std::string>{a1}));
 #endif
+}
+
+// A load of the part a caller needs leaves what a whole load and validation
+// leave of that part. Validation keeps a record whose file has gone when an
+// earlier record, needed or not, settled its folder: probing only the
+// needed records would drop it.
+TEST_F(ValidateDatabase, APartLoadKeepsWhatValidationKeepsOfIt) {
+  const std::string a1 = Present("a", "M001001.stb"), a2 = Absent("a", "M001002.stb"),
+                    a3 = Present("a", "M001003.stb");
+  const std::string b1 = Absent("b", "M002001.stb"), b2 = Present("b", "M002002.stb");
+  const struct Case {
+    const char* what;
+    std::vector<std::string> paths;
+    std::vector<int> needed;  // indices in paths
+    bool enoughWhenAny;       // else whatever is kept is enough
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"every needed file opens", {a1, a2, a3, b2}, {2, 3}, false, {a3, b2}},
+      {"a needed file gone, its folder settled before", {a1, a2, a3}, {1}, false, {a2}},
+      {"a needed file gone, the first of its folder", {b1, b2, a1}, {0, 1}, false, {b2}},
+      {"none needed and that is not enough: the whole", {b1, b2, a1, a2}, {}, true, {b2, a1, a2}},
+      {"the needed one dropped, not enough: the whole", {b1, a1}, {0}, true, {a1}},
+  };
+  const std::string path = dir_ / "STBDB.bin";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<STBRecord> records;
+    for (const std::string& p : c.paths)
+      records.push_back(MakeRecord(p, static_cast<float>(records.size())));
+    testsupport::WriteBytes(path, DatabaseBytes(2, records));
+    const KeepWhere needed(
+        [&](const STBRecord& r) {
+          return std::find(c.needed.begin(), c.needed.end(), static_cast<int>(r.fLeft)) !=
+                 c.needed.end();
+        },
+        [&](std::span<const STBRecord> kept) { return !c.enoughWhenAny || !kept.empty(); });
+    CTileCatalogue catalogue(nullptr, path);
+    ASSERT_EQ(catalogue.LoadValidatedPart(path.c_str(), needed), 1);
+    std::vector<std::string> paths;
+    for (const STBRecord& r : catalogue.Records()) paths.emplace_back(RecordPath(r));
+    EXPECT_EQ(paths, c.expected);
+  }
+}
+
+// Read piece by piece through a filter, a catalogue of many records cut
+// anywhere, or promising more than it holds, gives what a whole load holds
+// of it, zero-filled records included.
+TEST(LoadDatabase, AFilteredLoadKeepsWhatTheWholeLoadHoldsOfIt) {
+  std::mt19937 random(20270103);
+  std::vector<STBRecord> records;
+  for (int i = 0; i < 700; ++i) {
+    records.push_back(MakeRecord("/maps/M" + std::to_string(100000 + i) + ".stb",
+                                 static_cast<float>(random() % 1000), 2787000.0f));
+  }
+  const std::vector<uint8_t> whole = DatabaseBytes(2, records);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<uint8_t> bytes(whole.begin(),
+                               whole.begin() + static_cast<long>(12 + random() % (whole.size() - 11)));
+    if (round % 3 == 0) platform::StoreLE32s(&bytes[4], 700 + static_cast<int32_t>(random() % 300));
+    const bool keepEmpty = round % 2 == 0;
+    const KeepWhere odd([&](const STBRecord& r) {
+      return static_cast<int>(r.fLeft) % 2 == 1 || (keepEmpty && r.szPath[0] == '\0');
+    });
+    CTileCatalogue all(nullptr, ""), part(nullptr, "");
+    ASSERT_EQ(all.LoadDatabaseBytes(bytes, nullptr), 1);
+    ASSERT_EQ(part.LoadDatabaseBytes(bytes, nullptr, nullptr, &odd), 1);
+    std::vector<STBRecord> expected;
+    for (const STBRecord& r : all.Records()) {
+      if (odd.Keep(r)) expected.push_back(r);
+    }
+    EXPECT_EQ(testsupport::FirstDifference(Records(part), expected), "");
+  }
 }
 
 TEST(DirectoryList, EachFolderOnceInOrderOfFirstUse) {

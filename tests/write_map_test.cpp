@@ -155,6 +155,111 @@ TEST_F(WriteMapTest, RunawaySizesAreRefusedUnlessForced) {
   }
 }
 
+// Everything a report says, to compare two.
+std::string Described(const MapReport& r) {
+  std::string text = std::to_string(static_cast<int>(r.reason)) + " " + std::to_string(r.width) +
+                     "x" + std::to_string(r.height) + " " + std::to_string(r.bytesWritten) +
+                     " bytes, uncovered " + std::to_string(r.uncoveredPixels) + ", size " +
+                     std::to_string(static_cast<int>(r.size.unit)) + " " +
+                     std::to_string(r.size.figure) + "/" + std::to_string(r.size.limit) +
+                     ", mixed " + std::to_string(r.mixedPixels);
+  for (const PassedOverFile& f : r.skipped)
+    text += ", skipped " + f.path + " " + std::to_string(static_cast<int>(f.reason));
+  for (const std::string& folder : r.mixedFolders) text += ", folder " + folder;
+  if (r.library) {
+    text += ", library " + std::to_string(r.library->west) + " " + std::to_string(r.library->south) +
+            " " + std::to_string(r.library->east) + " " + std::to_string(r.library->north);
+  }
+  if (r.fits) text += ", fits " + std::to_string(r.fits->metres);
+  return text;
+}
+
+// A program that writes one map loads only the records the map needs
+// (MapRecordFilter); its map, the files beside it and its report are those
+// of the whole catalogue, loaded and validated, in every state of the
+// library and for every kind.
+TEST(MapRecordFilter, TheMapOfThePartItNeedsIsTheMapOfTheWhole) {
+  TempDir dir;
+  const fs::path lib = dir.path() / "lib", other = dir.path() / "other", out = dir.path() / "out";
+  fs::create_directories(lib);
+  fs::create_directories(other);
+  const auto tile = [](const fs::path& folder, const std::string& name, float left, float top,
+                       bool present) {
+    if (present) {
+      TileParams params;
+      params.left = left;
+      params.top = top;
+      params.pixel = [](int x, int y) { return (x * 3 + y) & 15; };
+      testsupport::WriteTile(folder, name, params);
+    }
+    STBRecord record = testsupport::MakeRecord((folder / name).string(), left, top);
+    record.fRight = left + 3251;
+    record.fBottom = top - 3251;
+    return record;
+  };
+  // A and B side by side under the map, Far off it; G where B is, in a
+  // folder whose files have all gone; D over A from another folder.
+  const STBRecord a = tile(lib, "M100100.stb", kX, kY, true);
+  const STBRecord b = tile(lib, "M101100.stb", kX + 3251, kY, true);
+  const STBRecord far = tile(lib, "M110100.stb", kX + 32510, kY, true);
+  const STBRecord bGone = tile(lib, "M101101.stb", kX + 3251, kY, false);
+  const STBRecord g = tile(dir.path() / "gone", "M101100.stb", kX + 3251, kY, false);
+  const STBRecord d = tile(other, "M100100.stb", kX + 1000, kY - 1000, true);
+  // Files beside the map that the catalogue lists, which are not tiles.
+  const auto listed = [&](const std::string& name) {
+    return testsupport::MakeRecord((out / name).string(), kX + 65020, kY);
+  };
+  const MapRect onAB = {kX + 2000, kY - 500, 2000, 2000};
+  const struct Case {
+    const char* what;
+    std::vector<STBRecord> records;
+    MapRect rect;
+    bool worldFile;
+  } cases[] = {
+      {"every tile there", {a, b, far}, onAB, false},
+      {"a tile met has gone, its folder settled off the map", {far, bGone, a}, onAB, false},
+      {"a tile met has gone, the first of its folder", {g, a}, onAB, false},
+      {"off the library", {a, b, far}, {kX - 100000, kY, 2000, 2000}, false},
+      {"every file gone", {g}, onAB, false},
+      {"two folders' tiles overlap", {a, d}, onAB, false},
+      {"the map's own name listed", {a, b, listed("x.bmp"), listed("x.pdf")}, onAB, false},
+      {"a world file's name listed", {a, listed("x.bpw"), listed("x.pgw")}, onAB, true},
+  };
+  const std::string db = (dir.path() / "STBDB.bin").string();
+  for (const Case& c : cases) {
+    testsupport::WriteBytes(db, testsupport::DatabaseBytes(2, c.records));
+    for (const OutputKind& kind : OutputKinds()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::string(kind.extension));
+      const std::string path = (out / ("x" + std::string(kind.extension))).string();
+      MapOptions options;
+      options.worldFile = c.worldFile;
+      std::string seen[2];
+      for (int part : {0, 1}) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const STBRecord& r : c.records) {
+          const fs::path listedPath(RecordPath(r));
+          if (listedPath.parent_path() == out) testsupport::WriteBytes(listedPath, {1});
+        }
+        CTileCatalogue catalogue(nullptr, db);
+        if (part) {
+          ASSERT_EQ(catalogue.LoadValidatedPart(db.c_str(), MapRecordFilter(c.rect, path.c_str())), 1);
+        } else {
+          ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), nullptr), 1);
+          catalogue.ValidateDatabase();
+        }
+        seen[part] = Described(WriteMap(catalogue, c.rect, path.c_str(), options));
+        for (const std::string& name : testsupport::FileNames(out)) {
+          const std::vector<uint8_t> bytes = testsupport::ReadBytes(out / name);
+          seen[part] += "; " + name + " " + std::to_string(bytes.size()) + " " +
+                        std::to_string(std::hash<std::string>()({bytes.begin(), bytes.end()}));
+        }
+      }
+      EXPECT_EQ(seen[1], seen[0]);
+    }
+  }
+}
+
 TEST(Gibibytes, RoundsUpToHundredths) {
   const struct {
     uint64_t bytes;

@@ -111,6 +111,27 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header,
 bool DefaultDatabasePath(std::string* path);
 
 class CSortedFileList;
+namespace platform {
+class File;
+}
+
+// The records a caller needs of a catalogue, for a load that keeps only
+// those (CTileCatalogue::LoadValidatedPart): a map needs the tiles its
+// rectangle meets, not the library.
+class RecordFilter {
+ public:
+  virtual ~RecordFilter() = default;
+  // Whether the caller needs this record. Asked of every record of the file
+  // in index order, and once of a zero-filled one for all those that a
+  // short file leaves out.
+  virtual bool Keep(const STBRecord& record) const = 0;
+  // Whether the records kept, validated, are enough for the caller; when
+  // they are not, the load keeps the whole catalogue instead.
+  virtual bool Enough(std::span<const STBRecord> kept) const {
+    (void)kept;
+    return true;
+  }
+};
 
 // Owns the records. The dialog and the command line each hold one; every
 // operation returns 1 or 0 and shows nothing except through the host.
@@ -151,9 +172,22 @@ class CTileCatalogue {
   // from saving (kCatalogueInTheWay) until SetAsideUnreadable moved it.
   int LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason = nullptr);
   // LoadDatabase on the file's bytes already in memory, with the same checks
-  // and results. The records are copied out of bytes.
+  // and results. The records are copied out of bytes; with keep (may be
+  // null), only those it selects, in their order. Validating those alone
+  // is not validating the catalogue: that is LoadValidatedPart's.
   int LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
-                        Reason* reason = nullptr);
+                        Reason* reason = nullptr, const RecordFilter* keep = nullptr);
+  // The records that LoadDatabase followed by ValidateDatabase would leave,
+  // less those keep does not select; the others are read in passing and
+  // neither kept nor validated. Or, when keep finds the records it selects
+  // not Enough, all of them. Refuses what LoadDatabase refuses, with its
+  // reasons. Since validation keeps every record whose file opens, the
+  // kept records need no more than that probe; only when one of them does
+  // not open (validation may then drop it or not, as the folder's earlier
+  // records decide) is the whole file, as this load opened it, read again
+  // and validated. For a caller that never saves the catalogue: the
+  // scan's and ForgetFolder's own loads read the whole file.
+  int LoadValidatedPart(const char* pszPath, const RecordFilter& keep, Reason* reason = nullptr);
   // Replaces the file at pszPath with the whole catalogue, version 2. The new
   // file takes the old one's place only when it was written whole and
   // flushed to the disk; on 0 the earlier file is untouched, nothing is left
@@ -211,8 +245,16 @@ class CTileCatalogue {
   // What the scan learnt of a new file's head (Scan.cpp).
   struct NewHead;
 
-  // LoadDatabase's reading, without its guard.
-  int ReadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason);
+  // LoadDatabase's opening and reading, with keep as LoadDatabaseBytes
+  // takes it, and without its guard; *file holds the file opened.
+  int ReadDatabase(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
+                   platform::File* file, Reason* reason);
+  // Marks the file at the catalogue's own path as in the way of a save,
+  // when it is there and did not load (why).
+  void NoteUnloaded(const char* pszPath, Reason why);
+  // Whether every record's file opens now, as validation probes them
+  // (Validate.cpp).
+  bool EveryFileOpens() const;
   // The scan's two passes over the listed names (Scan.cpp): the heads of
   // the names no record knows, read before the lock is taken; then the
   // merge, which appends and moves records. False when memory was short.

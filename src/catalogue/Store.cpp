@@ -36,7 +36,6 @@ constexpr int32_t kLargeCatalogue = (1 << 20) / kRecordSize;
 // Storage for count records, unset until the loader fills them (ZeroFrom
 // where a short file cannot).
 int AllocateRecords(int32_t count, STBRecords* records, Reason* reason) {
-  if (count < 0 || count >= kMaxSTBDBRecords) return Fail(reason, Reason::kCatalogueCount);
   const bool large = count >= kLargeCatalogue;
   // The vector is the only allocation; the core reports memory as a result.
   try {
@@ -58,17 +57,103 @@ void ZeroFrom(STBRecords* records, size_t filled) {
   }
 }
 
-// What both loaders check before reading records: a catalogue without
-// records, the header at the start of bytes, and room for the records it
-// announces. Sets the old-version flag on every path (1 once a version-1
-// header was read).
-int StartLoad(bool empty, std::span<const uint8_t> bytes, int* pnOldVersion, STBDBHeader* header,
-              STBRecords* records, Reason* reason) {
+// Where a load's bytes come from: Read(offset, buffer, n, &got) puts the
+// bytes from offset on into buffer, n of them or fewer at the end, and is
+// false on a read error (*got then says how far it came).
+struct FileBytes {
+  const platform::File& file;
+  bool Read(uint64_t offset, void* buffer, size_t n, size_t* got) const {
+    return platform::ReadFullyAt(file, offset, buffer, n, got);
+  }
+};
+struct MemoryBytes {
+  std::span<const uint8_t> bytes;
+  bool Read(uint64_t offset, void* buffer, size_t n, size_t* got) const {
+    const size_t at = static_cast<size_t>(std::min<uint64_t>(offset, bytes.size()));
+    *got = std::min(n, bytes.size() - at);
+    if (*got > 0) std::memcpy(buffer, bytes.data() + at, *got);
+    return true;
+  }
+};
+
+// A filtered load reads this many records a time (72 KiB, which stays in
+// the cache from the read to the filter) into one buffer, on a page
+// boundary as a whole load's records are.
+constexpr size_t kPieceRecords = 256;
+
+// The records of a catalogue file that keep selects, appended to *records
+// in their order; all of them, in one read, without keep. Only a read's
+// success decides: records past the end of the bytes are zero-filled.
+template <typename Source>
+int ReadRecords(const Source& source, const STBDBHeader& header, const RecordFilter* keep,
+                STBRecords* records, Reason* reason) {
+  if (header.nCount < 0 || header.nCount >= kMaxSTBDBRecords) {
+    return Fail(reason, Reason::kCatalogueCount);
+  }
+  const auto count = static_cast<size_t>(header.nCount);
+  if (!keep) {
+    if (!AllocateRecords(header.nCount, records, reason)) return 0;
+    size_t got = 0;
+    if (count > 0 &&
+        !source.Read(kSTBDBHeaderSize, records->data(), count * sizeof(STBRecord), &got)) {
+      return Fail(reason, Reason::kFileUnreadable);
+    }
+    ZeroFrom(records, got);
+    return 1;
+  }
+  try {
+    STBRecords piece;
+    size_t done = 0;  // records read
+    bool ended = false;
+    while (done < count && !ended) {
+      const size_t n = std::min(kPieceRecords, count - done);
+      piece.resize(n);
+      size_t got = 0;
+      if (!source.Read(kSTBDBHeaderSize + done * sizeof(STBRecord), piece.data(),
+                       n * sizeof(STBRecord), &got)) {
+        return Fail(reason, Reason::kFileUnreadable);
+      }
+      // A record the bytes end inside is zero-filled from there on; the
+      // file holds none after it.
+      ended = got < n * sizeof(STBRecord);
+      const size_t whole = got / sizeof(STBRecord) + (got % sizeof(STBRecord) != 0);
+      ZeroFrom(&piece, got);
+      piece.resize(whole);
+      for (const STBRecord& record : piece) {
+        if (keep->Keep(record)) records->push_back(record);
+      }
+      done += whole;
+    }
+    // The rest of what the header promised reads as zero-filled records,
+    // all alike.
+    if (done < count) {
+      const STBRecord empty{};
+      if (keep->Keep(empty)) records->resize(records->size() + (count - done), empty);
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(reason, Reason::kOutOfMemory);
+  }
+  return 1;
+}
+
+// What every load does: the old-version flag, the header at the start of
+// source, then the records as ReadRecords reads them into *records, which
+// is written only on success. Sets the old-version flag on every path (1
+// once a version-1 header was read).
+template <typename Source>
+int LoadFrom(const Source& source, const RecordFilter* keep, int* pnOldVersion,
+             STBRecords* out, Reason* reason) {
   if (pnOldVersion) *pnOldVersion = 0;
-  if (!empty) return Fail(reason, Reason::kCatalogueNotEmpty);
-  if (!ParseDatabaseHeader(bytes, header, reason)) return 0;
-  if (header->nVersion == kOldVersion && pnOldVersion) *pnOldVersion = 1;
-  return AllocateRecords(header->nCount, records, reason);
+  uint8_t head[kSTBDBHeaderSize] = {};
+  size_t got = 0;
+  if (!source.Read(0, head, sizeof head, &got)) return Fail(reason, Reason::kFileUnreadable);
+  STBDBHeader header;
+  if (!ParseDatabaseHeader({head, got}, &header, reason)) return 0;
+  if (header.nVersion == kOldVersion && pnOldVersion) *pnOldVersion = 1;
+  STBRecords records;
+  if (!ReadRecords(source, header, keep, &records, reason)) return 0;
+  *out = std::move(records);
+  return 1;
 }
 
 }  // namespace
@@ -96,51 +181,65 @@ int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason*
   if (pnOldVersion) *pnOldVersion = 0;
   if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
   Reason why = Reason::kNone;
-  const int loaded = ReadDatabase(pszPath, pnOldVersion, &why);
-  if (loaded) return 1;
-  // Whatever lies there and does not load may be someone's file: a save
-  // must not replace it unseen.
-  if (why != Reason::kCatalogueMissing && m_strDatabasePath == pszPath) m_bFileInTheWay = true;
+  platform::File file;
+  if (ReadDatabase(pszPath, nullptr, pnOldVersion, &file, &why)) return 1;
+  NoteUnloaded(pszPath, why);
   return Fail(reason, why);
 }
 
-int CTileCatalogue::ReadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
+int CTileCatalogue::LoadValidatedPart(const char* pszPath, const RecordFilter& keep,
+                                      Reason* reason) {
+  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
+  Reason why = Reason::kNone;
   platform::File file;
-  if (!platform::OpenForRead(pszPath, &file)) {
+  if (!ReadDatabase(pszPath, &keep, nullptr, &file, &why)) {
+    NoteUnloaded(pszPath, why);
+    return Fail(reason, why);
+  }
+  if (EveryFileOpens() && keep.Enough(m_records)) return 1;
+  // The whole file again, through the same handle: the same catalogue even
+  // if a scan has replaced it meanwhile.
+  STBRecords whole;
+  if (!LoadFrom(FileBytes{file}, nullptr, nullptr, &whole, &why)) {
+    m_records.clear();
+    return Fail(reason, why);
+  }
+  m_records = std::move(whole);
+  ValidateDatabase();
+  STBRecords kept;
+  try {
+    for (const STBRecord& record : m_records) {
+      if (keep.Keep(record)) kept.push_back(record);
+    }
+  } catch (const std::bad_alloc&) {
+    m_records.clear();
+    return Fail(reason, Reason::kOutOfMemory);
+  }
+  if (keep.Enough(kept)) m_records = std::move(kept);
+  return 1;
+}
+
+void CTileCatalogue::NoteUnloaded(const char* pszPath, Reason why) {
+  // Whatever lies there and does not load may be someone's file: a save
+  // must not replace it unseen.
+  if (why != Reason::kCatalogueMissing && m_strDatabasePath == pszPath) m_bFileInTheWay = true;
+}
+
+int CTileCatalogue::ReadDatabase(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
+                                 platform::File* file, Reason* reason) {
+  if (!platform::OpenForRead(pszPath, file)) {
     return Fail(reason, platform::KindOf(pszPath) == platform::EntryKind::kMissing
                             ? Reason::kCatalogueMissing
                             : Reason::kFileUnreadable);
   }
-  uint8_t bytes[kSTBDBHeaderSize] = {};
-  size_t got = 0;
-  if (!platform::ReadFully(file, bytes, sizeof bytes, &got)) {
-    return Fail(reason, Reason::kFileUnreadable);
-  }
-  STBDBHeader header;
-  STBRecords records;
-  if (!StartLoad(true, {bytes, got}, pnOldVersion, &header, &records, reason)) return 0;
-  // Only the read's success decides: records past the end are zero-filled.
-  const size_t wanted = records.size() * sizeof(STBRecord);
-  got = 0;
-  if (!records.empty() && !platform::ReadFully(file, records.data(), wanted, &got)) {
-    return Fail(reason, Reason::kFileUnreadable);
-  }
-  ZeroFrom(&records, got);
-  m_records = std::move(records);
-  return 1;
+  return LoadFrom(FileBytes{*file}, keep, pnOldVersion, &m_records, reason);
 }
 
 int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
-                                      Reason* reason) {
-  STBDBHeader header;
-  STBRecords records;
-  if (!StartLoad(m_records.empty(), bytes, pnOldVersion, &header, &records, reason)) return 0;
-  const size_t available = bytes.size() > kSTBDBHeaderSize ? bytes.size() - kSTBDBHeaderSize : 0;
-  const size_t copied = std::min(available, records.size() * sizeof(STBRecord));
-  if (copied > 0) std::memcpy(records.data(), bytes.data() + kSTBDBHeaderSize, copied);
-  ZeroFrom(&records, copied);
-  m_records = std::move(records);
-  return 1;
+                                      Reason* reason, const RecordFilter* keep) {
+  if (pnOldVersion) *pnOldVersion = 0;
+  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
+  return LoadFrom(MemoryBytes{bytes}, keep, pnOldVersion, &m_records, reason);
 }
 
 int CTileCatalogue::SaveDatabase(const char* pszPath, Reason* reason) {

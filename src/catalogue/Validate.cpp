@@ -1,4 +1,5 @@
 // The start-up check against the disk and the chain of folders in use.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,10 @@ bool FileOpens(const STBRecord& record) {
 }
 
 }  // namespace
+
+bool CTileCatalogue::EveryFileOpens() const {
+  return std::all_of(m_records.begin(), m_records.end(), FileOpens);
+}
 
 int CTileCatalogue::ValidateDatabase() {
   // One successful open settles a whole folder: later records whose folder

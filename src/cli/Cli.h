@@ -12,6 +12,7 @@
 #include "geo/Taiwan.h"
 
 class CTileCatalogue;
+class RecordFilter;
 namespace geo {
 struct Track;
 }
@@ -62,10 +63,13 @@ bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCo
 // The catalogue as the dialog finds it when it opens: loaded and checked
 // against the disk. Never written. A file that is there and does not load is
 // refused, and so, unless missingIsEmpty (a scan starts a new catalogue), is
-// a catalogue file that does not exist. On failure *exitCode holds the
-// command's exit code, the reason printed.
+// a catalogue file that does not exist. With keep, only the records it
+// selects (CTileCatalogue::LoadValidatedPart), for a command that needs no
+// more. On failure *exitCode holds the command's exit code, the reason
+// printed.
 bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty,
-                   std::unique_ptr<CTileCatalogue>* out, int* exitCode);
+                   std::unique_ptr<CTileCatalogue>* out, int* exitCode,
+                   const RecordFilter* keep = nullptr);
 
 // Runs the command line given as UTF-8 arguments, the program's name first.
 int Main(const std::vector<std::string>& argv);

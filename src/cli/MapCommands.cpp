@@ -236,11 +236,13 @@ int RunMap(const Invocation& given) {
     }
   }
 
+  std::string out = inv.args.back();
+  // The map alone: the records it meets, not the library.
+  const MapRecordFilter needed(rect, out.c_str());
   std::unique_ptr<CTileCatalogue> catalogue;
   int exitCode = kExitOk;
-  if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode)) return exitCode;
+  if (!OpenCatalogue(inv, nullptr, false, &catalogue, &exitCode, &needed)) return exitCode;
 
-  std::string out = inv.args.back();
   options.print = std::move(sheet);
   const MapReport report = WriteMap(*catalogue, rect, out.c_str(), options);
   // The tiles that could not be read are the reason itself when none could.

@@ -86,13 +86,16 @@ bool DatabasePathOrFailure(const Invocation& inv, std::string* path, int* exitCo
 }
 
 bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty,
-                   std::unique_ptr<CTileCatalogue>* out, int* exitCode) {
+                   std::unique_ptr<CTileCatalogue>* out, int* exitCode,
+                   const RecordFilter* keep) {
   std::string db;
   if (!DatabasePathOrFailure(inv, &db, exitCode)) return false;
   auto catalogue = std::make_unique<CTileCatalogue>(host, db);
   int oldVersion = 0;
   Reason why = Reason::kNone;
-  if (!catalogue->LoadDatabase(db.c_str(), &oldVersion, &why)) {
+  const int loaded = keep ? catalogue->LoadValidatedPart(db.c_str(), *keep, &why)
+                         : catalogue->LoadDatabase(db.c_str(), &oldVersion, &why);
+  if (!loaded) {
     if (why != Reason::kCatalogueMissing) {
       *exitCode = Failure(db + " cannot be read as a catalogue: " + std::string(ReasonText(why)) +
                           "; it was left as it is");
@@ -103,7 +106,7 @@ bool OpenCatalogue(const Invocation& inv, TessaryHost* host, bool missingIsEmpty
       return false;
     }
   }
-  catalogue->ValidateDatabase();
+  if (!keep) catalogue->ValidateDatabase();
   *out = std::move(catalogue);
   return true;
 }

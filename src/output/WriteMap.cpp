@@ -1,5 +1,6 @@
 #include "output/WriteMap.h"
 
+#include <algorithm>
 #include <string>
 
 #include "output/OutputKinds.h"
@@ -9,6 +10,17 @@
 #include "tiles/STBFile.h"
 
 namespace {
+
+// Whether the record's path names a file called `name`, letters compared
+// without case. A name that matches ends its path in the same number of
+// bytes, which rules out nearly every record before its name is looked
+// for.
+bool ListedUnder(const STBRecord& record, std::string_view name) {
+  const std::string_view path = RecordPath(record);
+  return path.size() >= name.size() &&
+         platform::EqualsNoCase(path.substr(path.size() - name.size()), name) &&
+         platform::EqualsNoCase(platform::FileNameOf(path), name);
+}
 
 MapReport Refused(MapReport report, Reason reason) {
   report.reason = reason;
@@ -65,21 +77,29 @@ Reason ProtectedOutput(const CTileCatalogue& catalogue, const char* path) {
   CSTBFile tile;
   if (tile.Load(path, 1)) return Reason::kOutputNamesTile;
   // A listed tile that no longer reads as one is still the library's: found
-  // by its name first, so that only a few paths are asked about. A name that
-  // matches ends its path in the same number of bytes, which rules out
-  // nearly every record before its name is looked for.
+  // by its name first, so that only a few paths are asked about.
   const std::string_view name = platform::FileNameOf(path);
   for (const STBRecord& record : catalogue.Records()) {
-    const std::string_view recordPath = RecordPath(record);
-    if (recordPath.size() < name.size() ||
-        !platform::EqualsNoCase(recordPath.substr(recordPath.size() - name.size()), name)) {
-      continue;
-    }
-    if (platform::EqualsNoCase(platform::FileNameOf(recordPath), name) &&
-        platform::SameFile(path, std::string(recordPath).c_str())) {
+    if (ListedUnder(record, name) &&
+        platform::SameFile(path, std::string(RecordPath(record)).c_str())) {
       return Reason::kOutputNamesTile;
     }
   }
   return Reason::kNone;
 }
 
+MapRecordFilter::MapRecordFilter(const MapRect& rect, const char* path) : rect_(rect) {
+  const std::string_view name = platform::FileNameOf(path);
+  stem_ = name.substr(0, name.find('.'));
+}
+
+bool MapRecordFilter::Keep(const STBRecord& record) const {
+  if (RecordMeetsRect(record, rect_)) return true;
+  const std::string_view name = platform::FileNameOf(RecordPath(record));
+  return name.size() >= stem_.size() && platform::EqualsNoCase(name.substr(0, stem_.size()), stem_);
+}
+
+bool MapRecordFilter::Enough(std::span<const STBRecord> kept) const {
+  return std::any_of(kept.begin(), kept.end(),
+                     [this](const STBRecord& record) { return RecordMeetsRect(record, rect_); });
+}

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "catalogue/Catalogue.h"
 #include "compose/Compose.h"
@@ -50,6 +52,28 @@ struct MapOptions {
 // size from step 4 on.
 MapReport WriteMap(CTileCatalogue& catalogue, const MapRect& rect, const char* path,
                    const MapOptions& options = {});
+
+// What of the catalogue a map of rect to path needs, for a program that
+// loads it only to write that map (CTileCatalogue::LoadValidatedPart): the
+// records the rectangle meets, and those that ProtectedOutput may ask
+// about, the files listed under the name of the map or of a file written
+// beside it, which are all named after the map: each such name begins with
+// the map's file name up to its first dot. WriteMap then gives the map and
+// the report that the whole catalogue gives. Enough when one record meets
+// the rectangle; a map that meets none is refused by what the whole
+// catalogue holds (none at all, or where its tiles lie), so it keeps the
+// whole.
+class MapRecordFilter : public RecordFilter {
+ public:
+  // path must outlive the filter.
+  MapRecordFilter(const MapRect& rect, const char* path);
+  bool Keep(const STBRecord& record) const override;
+  bool Enough(std::span<const STBRecord> kept) const override;
+
+ private:
+  MapRect rect_;
+  std::string_view stem_;  // the map's file name up to its first dot
+};
 
 // Why the existing file at path must not be replaced by a map or a file
 // written beside it: kOutputNamesCatalogue when it is the catalogue's own

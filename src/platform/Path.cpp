@@ -18,6 +18,12 @@ size_t DriveLength(std::string_view path, bool utf8) {
 // taken for a backslash. In UTF-8 no byte of a multibyte character is below
 // 0x80, so the last separator byte is the last separator.
 size_t FolderLength(std::string_view path) {
+  // Most paths are settled by their last separator byte alone: past any
+  // drive, and after a byte that cannot begin a double-byte character (no
+  // lead byte is below 0x80), it is the last separator in either reading.
+  size_t last = path.size();
+  while (last > 0 && !IsSeparator(path[last - 1])) --last;
+  if (last >= 3 && static_cast<unsigned char>(path[last - 2]) < 0x80) return last;
   const bool utf8 = IsUtf8(path);
   size_t folder = DriveLength(path, utf8);
   if (utf8) {
