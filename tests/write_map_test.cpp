@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,21 +159,20 @@ TEST_F(WriteMapTest, RunawaySizesAreRefusedUnlessForced) {
 
 // Everything a report says, to compare two.
 std::string Described(const MapReport& r) {
-  std::string text = std::to_string(static_cast<int>(r.reason)) + " " + std::to_string(r.width) +
-                     "x" + std::to_string(r.height) + " " + std::to_string(r.bytesWritten) +
-                     " bytes, uncovered " + std::to_string(r.uncoveredPixels) + ", size " +
-                     std::to_string(static_cast<int>(r.size.unit)) + " " +
-                     std::to_string(r.size.figure) + "/" + std::to_string(r.size.limit) +
-                     ", mixed " + std::to_string(r.mixedPixels);
+  std::ostringstream text;
+  text << static_cast<int>(r.reason) << " " << r.width << "x" << r.height << " " << r.bytesWritten
+       << " bytes, uncovered " << r.uncoveredPixels << ", size "
+       << static_cast<int>(r.size.unit) << " " << r.size.figure << "/" << r.size.limit
+       << ", mixed " << r.mixedPixels;
   for (const PassedOverFile& f : r.skipped)
-    text += ", skipped " + f.path + " " + std::to_string(static_cast<int>(f.reason));
-  for (const std::string& folder : r.mixedFolders) text += ", folder " + folder;
+    text << ", skipped " << f.path << " " << static_cast<int>(f.reason);
+  for (const std::string& folder : r.mixedFolders) text << ", folder " << folder;
   if (r.library) {
-    text += ", library " + std::to_string(r.library->west) + " " + std::to_string(r.library->south) +
-            " " + std::to_string(r.library->east) + " " + std::to_string(r.library->north);
+    text << ", library " << r.library->west << " " << r.library->south << " " << r.library->east
+         << " " << r.library->north;
   }
-  if (r.fits) text += ", fits " + std::to_string(r.fits->metres);
-  return text;
+  if (r.fits) text << ", fits " << r.fits->metres;
+  return text.str();
 }
 
 // A program that writes one map loads only the records the map needs
@@ -229,11 +230,14 @@ TEST(MapRecordFilter, TheMapOfThePartItNeedsIsTheMapOfTheWhole) {
   for (const Case& c : cases) {
     testsupport::WriteBytes(db, testsupport::DatabaseBytes(2, c.records));
     for (const OutputKind& kind : OutputKinds()) {
-      SCOPED_TRACE(std::string(c.what) + ", " + std::string(kind.extension));
-      const std::string path = (out / ("x" + std::string(kind.extension))).string();
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(kind.extension);
+      std::string name = "x";
+      name += kind.extension;
+      const std::string path = (out / name).string();
       MapOptions options;
       options.worldFile = c.worldFile;
-      std::string seen[2];
+      std::ostringstream seen[2];
       for (int part : {0, 1}) {
         fs::remove_all(out);
         fs::create_directories(out);
@@ -248,14 +252,14 @@ TEST(MapRecordFilter, TheMapOfThePartItNeedsIsTheMapOfTheWhole) {
           ASSERT_EQ(catalogue.LoadDatabase(db.c_str(), nullptr), 1);
           catalogue.ValidateDatabase();
         }
-        seen[part] = Described(WriteMap(catalogue, c.rect, path.c_str(), options));
+        seen[part] << Described(WriteMap(catalogue, c.rect, path.c_str(), options));
         for (const std::string& name : testsupport::FileNames(out)) {
           const std::vector<uint8_t> bytes = testsupport::ReadBytes(out / name);
-          seen[part] += "; " + name + " " + std::to_string(bytes.size()) + " " +
-                        std::to_string(std::hash<std::string>()({bytes.begin(), bytes.end()}));
+          seen[part] << "; " << name << " " << bytes.size() << " "
+                     << std::hash<std::string>()({bytes.begin(), bytes.end()});
         }
       }
-      EXPECT_EQ(seen[1], seen[0]);
+      EXPECT_EQ(seen[1].str(), seen[0].str());
     }
   }
 }
