@@ -23,6 +23,12 @@ class Reader {
     return b;
   }
   uint16_t U16(uint64_t at) {
+    // Most fields lie in the page read last: a cmap or a table directory
+    // is gone through field by field.
+    if (last_ && at >= lastStart_ && at - lastStart_ + 2 <= lastSize_) {
+      const uint8_t* p = last_ + (at - lastStart_);
+      return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    }
     uint8_t b[2] = {0, 0};
     if (!Copy(at, 2, b)) return 0;
     return static_cast<uint16_t>(b[0] << 8 | b[1]);
@@ -74,6 +80,8 @@ class Reader {
     }
     lastIndex_ = index;
     last_ = it->second.data();
+    lastStart_ = index * kPage;
+    lastSize_ = it->second.size();
     return last_;
   }
 
@@ -81,7 +89,9 @@ class Reader {
   uint64_t size_;
   std::unordered_map<uint64_t, std::vector<uint8_t>> pages_;
   uint64_t lastIndex_ = 0;
-  const uint8_t* last_ = nullptr;
+  const uint8_t* last_ = nullptr;  // that page's bytes: the file's from lastStart_ on
+  uint64_t lastStart_ = 0;
+  size_t lastSize_ = 0;
   bool ok_ = true;
 };
 

@@ -1,12 +1,13 @@
 // The PDF of a print, object by object (docs/formats/pdf.md): the
 // catalogue, the page tree, Helvetica, the document information and the
-// palette come first by number; then the pages in reading order, once the
-// map is composed: the index page when the map needs more than one sheet,
-// then each sheet's image, drawing and page; the Chinese font, when a page
-// sets text in it, last. So a reader that takes the first georeference in
-// the file takes the first sheet's. Each sheet's image is deflated while
-// the map is composed, in pieces kept aside in a scratch file
-// (print/SheetImages.h).
+// palette come first by number; then each sheet's image and drawing,
+// written as soon as the band that holds its northmost row is in; once the
+// map is composed, the index's drawing when the map needs more than one
+// sheet, and the page dictionaries in reading order, so that a reader that
+// takes the first georeference in the file takes the first sheet's; the
+// Chinese font, when a page sets text in it, last. Each sheet's image is
+// deflated while the map is composed, in pieces kept aside until the sheet
+// is whole (print/SheetImages.h).
 #include "print/PrintMap.h"
 
 #include <algorithm>
@@ -304,7 +305,7 @@ class PdfPrint : public MapSink {
       }
     }
     if (!pdf_.Object(kColours, "[/Indexed /DeviceRGB 15 " + palette + ">]")) return false;
-    pages_.assign(static_cast<size_t>(plan_.Count()) + (plan_.Count() > 1 ? 1 : 0), 0);
+    pages_.assign(static_cast<size_t>(plan_.Count()) + (plan_.Count() > 1 ? 1 : 0), Page{});
     covered_.assign(static_cast<size_t>(plan_.Count()), {});
     return true;
   }
@@ -339,6 +340,7 @@ class PdfPrint : public MapSink {
                                  std::min<int64_t>(d.y1, b)};
           if (c.x0 < c.x1 && c.y0 < c.y1) covered_[static_cast<size_t>(sheet)].push_back(c);
         }
+        if (a == r.y) finished_.push_back(sheet);
       }
     }
     if (!images_.AddPieces(pieces_)) {
@@ -346,28 +348,33 @@ class PdfPrint : public MapSink {
       return false;
     }
     pieces_.clear();
+    for (const int32_t sheet : finished_) {
+      if (!WriteSheet(sheet)) return false;
+    }
+    finished_.clear();
     return true;
   }
 
   bool Commit() override {
-    // Sheets no tile covered are left out, and the index says which. It
-    // shows every sheet at once: no one frame to georeference.
-    if (plan_.Count() > 1) {
-      for (int32_t sheet = 0; sheet < plan_.Count(); ++sheet) {
-        if (covered_[static_cast<size_t>(sheet)].empty()) leftOut_.push_back(sheet);
-      }
-      if (!WritePage(&pages_[0], plan_.layout, IndexDrawing(plan_, ground_, options_, leftOut_),
-                     0, "")) {
-        return false;
-      }
-    }
-    for (int32_t sheet = 0; sheet < plan_.Count(); ++sheet) {
-      if (!WriteSheet(sheet)) return false;
+    // The index's drawing last, once it is known which sheets were left
+    // out. It shows every sheet at once: no one frame to georeference.
+    const bool index = plan_.Count() > 1;
+    if (index && !WriteDrawing(&pages_[0], IndexDrawing(plan_, ground_, options_, leftOut_))) {
+      return false;
     }
     std::string kids;
     size_t count = 0;
-    for (const uint32_t page : pages_) {
-      if (page == 0) continue;  // a sheet left out
+    for (size_t i = 0; i < pages_.size(); ++i) {
+      if (pages_[i].contents == 0) continue;  // a sheet left out
+      const uint32_t page = pdf_.Reserve();
+      std::string entries;
+      SheetLayout layout = plan_.layout;
+      if (!index || i > 0) {
+        const int32_t sheet = static_cast<int32_t>(i) - (index ? 1 : 0);
+        layout = plan_.Layout(sheet);
+        entries = GeoreferenceEntries(layout, GroundOf(ground_, plan_.Pixels(sheet)), options_);
+      }
+      if (!WritePageObject(page, pages_[i], layout, entries)) return false;
       kids += std::to_string(page) + " 0 R ";
       ++count;
     }
@@ -393,14 +400,25 @@ class PdfPrint : public MapSink {
   static constexpr uint32_t kCatalog = 1, kPages = 2, kFont = 3, kInfo = 4, kColours = 5,
                             kFixedObjects = 5;
 
+  // What a page's dictionary names: its drawing (0 until it is written, and
+  // for a sheet left out), its image (0 for none) and whether it sets text
+  // in the Chinese font.
+  struct Page {
+    uint32_t contents = 0, image = 0;
+    bool cjk = false;
+  };
+
   static std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
 
-  // The sheet's image, its drawing and its page; or nothing, when no tile
-  // covered any of it and there are other sheets.
+  // The sheet's image, now whole, and its drawing; or nothing, when no
+  // tile covered any of it and there are other sheets.
   bool WriteSheet(int32_t sheet) {
     const PixelRect r = plan_.Pixels(sheet);
     const std::vector<::PixelRect>& covered = covered_[static_cast<size_t>(sheet)];
-    if (covered.empty() && plan_.Count() > 1) return true;
+    if (covered.empty() && plan_.Count() > 1) {
+      leftOut_.insert(std::lower_bound(leftOut_.begin(), leftOut_.end(), sheet), sheet);
+      return true;
+    }
     const std::vector<::PixelRect> uncovered =
         Uncovered({r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height}, covered);
     const uint32_t image = pdf_.Reserve();
@@ -423,30 +441,32 @@ class PdfPrint : public MapSink {
     std::string drawing =
         SheetDrawing(layout, ground, options_).Draw(NoTileMarks(layout, r, uncovered, chinese));
     if (plan_.Count() > 1) drawing += SheetNote(layout, sheet + 1, plan_.Count());
-    const size_t index = plan_.Count() > 1 ? 1 : 0;
-    return WritePage(&pages_[index + static_cast<size_t>(sheet)], layout, drawing, image,
-                     GeoreferenceEntries(layout, ground, options_));
+    Page& page = pages_[(plan_.Count() > 1 ? 1 : 0) + static_cast<size_t>(sheet)];
+    page.image = image;
+    return WriteDrawing(&page, drawing);
   }
 
-  // A page of the given drawing, with the image as /Im1 unless image is 0,
-  // and the page dictionary's further entries (its georeference). The
-  // Chinese font is one object for every page that sets text in it.
-  bool WritePage(uint32_t* page, const SheetLayout& layout, const std::string& drawing,
-                 uint32_t image, const std::string& entries) {
-    const bool usesCjk = UsesCjkFont(drawing);
-    if (usesCjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
-    if (usesCjk) CollectCjkCodes(drawing, &cjkCodes_);
-    const std::string cjk = usesCjk ? "/F2 " + Ref(cjkFont_) + " " : "";
-    const uint32_t contents = pdf_.Reserve();
-    *page = pdf_.Reserve();
-    const std::string images = image ? "/XObject << /Im1 " + Ref(image) + " >> " : "";
-    return pdf_.BeginStream(contents, "") && pdf_.StreamData(drawing.data(), drawing.size()) &&
-           pdf_.EndStream() &&
-           pdf_.Object(*page, "<< /Type /Page /Parent " + Ref(kPages) + " /MediaBox [0 0 " +
-                                  Num(layout.pageWidth) + " " + Num(layout.pageHeight) +
-                                  "] /Resources << " + images + "/Font << /F1 " + Ref(kFont) +
-                                  " " + cjk + ">> >> /Contents " + Ref(contents) + entries +
-                                  " >>");
+  // A page's drawing as its content stream. The Chinese font is one object
+  // for every page that sets text in it.
+  bool WriteDrawing(Page* page, const std::string& drawing) {
+    page->cjk = UsesCjkFont(drawing);
+    if (page->cjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
+    if (page->cjk) CollectCjkCodes(drawing, &cjkCodes_);
+    page->contents = pdf_.Reserve();
+    return pdf_.BeginStream(page->contents, "") &&
+           pdf_.StreamData(drawing.data(), drawing.size()) && pdf_.EndStream();
+  }
+
+  // Page object n: its drawing, its image as /Im1 unless it has none, and
+  // the dictionary's further entries (its georeference).
+  bool WritePageObject(uint32_t n, const Page& page, const SheetLayout& layout,
+                       const std::string& entries) {
+    const std::string cjk = page.cjk ? "/F2 " + Ref(cjkFont_) + " " : "";
+    const std::string images = page.image ? "/XObject << /Im1 " + Ref(page.image) + " >> " : "";
+    return pdf_.Object(n, "<< /Type /Page /Parent " + Ref(kPages) + " /MediaBox [0 0 " +
+                              Num(layout.pageWidth) + " " + Num(layout.pageHeight) +
+                              "] /Resources << " + images + "/Font << /F1 " + Ref(kFont) + " " +
+                              cjk + ">> >> /Contents " + Ref(page.contents) + entries + " >>");
   }
 
   const char* path_;
@@ -455,10 +475,11 @@ class PdfPrint : public MapSink {
   const PrintOptions& options_;
   int32_t width_ = 0, height_ = 0;
   int32_t done_ = 0;  // rows handed over so far
-  std::vector<uint32_t> pages_;  // page objects in reading order, the index first
+  std::vector<Page> pages_;  // in reading order, the index first
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
   std::vector<char16_t> cjkCodes_;  // what its pages set in it, sorted
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
+  std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
   std::vector<::PixelRect> band_;  // what tiles covered of the band coming next
   // Of each sheet, the canvas pixels that tiles covered so far.
   std::vector<std::vector<::PixelRect>> covered_;
