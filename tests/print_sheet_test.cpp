@@ -236,6 +236,15 @@ TEST(SheetNames, PaperAndOrientationInAnyCase) {
   EXPECT_TRUE(print::OrientationByName("LANDSCAPE", &o));
   EXPECT_EQ(o, Orientation::kLandscape);
   EXPECT_FALSE(print::OrientationByName("up", &o));
+  // Each name the settings store reads back as what it names.
+  for (const Paper p : {Paper::kA4, Paper::kA3, Paper::kLetter}) {
+    ASSERT_TRUE(print::PaperByName(print::PaperName(p), &paper));
+    EXPECT_EQ(paper, p);
+  }
+  for (const Orientation v : {Orientation::kAuto, Orientation::kPortrait, Orientation::kLandscape}) {
+    ASSERT_TRUE(print::OrientationByName(print::OrientationName(v), &o));
+    EXPECT_EQ(o, v);
+  }
 }
 
 TEST(SheetImages, PiecesDeflatedInTurnsJoinIntoEachSheetsOwnImageTopRowFirst) {

@@ -7,24 +7,6 @@
 #include "platform/Text.h"
 #include "print/PrintFile.h"
 
-const char* PaperName(print::Paper paper) {
-  switch (paper) {
-    case print::Paper::kA3: return "a3";
-    case print::Paper::kLetter: return "letter";
-    case print::Paper::kA4: break;
-  }
-  return "a4";
-}
-
-const char* OrientationName(print::Orientation orientation) {
-  switch (orientation) {
-    case print::Orientation::kPortrait: return "portrait";
-    case print::Orientation::kLandscape: return "landscape";
-    case print::Orientation::kAuto: break;
-  }
-  return "auto";
-}
-
 PrintChoices ReadPrintChoices(const ISettingsStore& settings) {
   PrintChoices choices;
   const int32_t scale = settings.GetProfileInt(kPrintSection, "Scale", choices.sheet.scale);
@@ -42,9 +24,9 @@ PrintChoices ReadPrintChoices(const ISettingsStore& settings) {
 
 bool WritePrintChoices(ISettingsStore& settings, const PrintChoices& choices) {
   bool ok = settings.WriteProfileInt(kPrintSection, "Scale", choices.sheet.scale);
-  ok = settings.WriteProfileString(kPrintSection, "Paper", PaperName(choices.sheet.paper)) && ok;
+  ok = settings.WriteProfileString(kPrintSection, "Paper", print::PaperName(choices.sheet.paper)) && ok;
   ok = settings.WriteProfileString(kPrintSection, "Orientation",
-                                   OrientationName(choices.sheet.orientation)) &&
+                                   print::OrientationName(choices.sheet.orientation)) &&
        ok;
   ok = settings.WriteProfileString(kPrintSection, "Grid", print::GridName(choices.grid)) && ok;
   ok = settings.WriteProfileString(kPrintSection, "Title", choices.sheet.title) && ok;

@@ -20,9 +20,8 @@ struct PrintChoices {
   bool magneticLines = false;  // magnetic-north lines every kilometre (with a datum)
 };
 
-// The grid's names are print's (print/PrintFile.h: GridByName, GridName).
-const char* PaperName(print::Paper paper);
-const char* OrientationName(print::Orientation orientation);
+// The names are print's (print/Sheet.h: PaperName, OrientationName;
+// print/PrintFile.h: GridName), as tessary-cli's options take them.
 
 // The stored choices: "Scale" (N of 1:N), "Paper" (a4, a3, letter),
 // "Orientation" (auto, portrait, landscape), "Grid" (none, km, both),

@@ -35,20 +35,39 @@ bool PaperByName(std::string_view name, Paper* paper) {
   return false;
 }
 
+namespace {
+
+constexpr struct {
+  const char* name;
+  Orientation value;
+} kOrientations[] = {{"auto", Orientation::kAuto},
+                     {"portrait", Orientation::kPortrait},
+                     {"landscape", Orientation::kLandscape}};
+
+}  // namespace
+
 bool OrientationByName(std::string_view name, Orientation* out) {
-  static constexpr struct {
-    const char* name;
-    Orientation value;
-  } kNames[] = {{"auto", Orientation::kAuto},
-                {"portrait", Orientation::kPortrait},
-                {"landscape", Orientation::kLandscape}};
-  for (const auto& n : kNames) {
+  for (const auto& n : kOrientations) {
     if (platform::EqualsNoCase(name, n.name)) {
       *out = n.value;
       return true;
     }
   }
   return false;
+}
+
+const char* PaperName(Paper paper) {
+  for (const PaperSize& p : kPapers) {
+    if (p.paper == paper) return p.name;
+  }
+  return kPapers[0].name;
+}
+
+const char* OrientationName(Orientation orientation) {
+  for (const auto& n : kOrientations) {
+    if (n.value == orientation) return n.name;
+  }
+  return kOrientations[0].name;
 }
 
 namespace {

@@ -23,6 +23,9 @@ enum class Orientation { kAuto, kPortrait, kLandscape };
 bool PaperByName(std::string_view name, Paper* paper);
 // "auto", "portrait", "landscape" (any case). On failure *out is untouched.
 bool OrientationByName(std::string_view name, Orientation* out);
+// The names those take, in lower case, as the settings store them.
+const char* PaperName(Paper paper);
+const char* OrientationName(Orientation orientation);
 
 struct SheetRequest {
   int32_t scale = kDefaultScale;
