@@ -68,4 +68,41 @@ TEST(TrackRectangle, HoldsEveryPointAndTheMarginInWholeMetres) {
   EXPECT_EQ(geo::TrackRectangle(TrackExtent{}, 0, &rect), 0);
 }
 
+// A point as written, on the library's grid: what both front ends place.
+TEST(PlaceOnGrid, TakesTheGridPairAsItIsAndLatitudeLongitudeByTheDatum) {
+  const geo::Datum twd97 = geo::Datum::kTwd97;
+  const struct {
+    const char* text;
+    const geo::Datum* datum;
+    geo::GeoReason reason;
+    bool fromLatLon;
+  } cases[] = {
+      {"304000 2786000", nullptr, geo::GeoReason::kNone, false},
+      {"25.1826 121.5412", &twd97, geo::GeoReason::kNone, true},
+      {"N25 10.950 E121 32.467", &twd97, geo::GeoReason::kNone, true},
+      {"25.1826 121.5412", nullptr, geo::GeoReason::kDatumUnknown, false},
+      {"121.5412 25.1826", &twd97, geo::GeoReason::kPointLongitudeFirst, false},
+      {"2786000 304000", nullptr, geo::GeoReason::kPointGridYFirst, false},
+      {"25.1 130.5", &twd97, geo::GeoReason::kOutsideZone, false},
+  };
+  for (const auto& c : cases) {
+    geo::WrittenPoint written;
+    ASSERT_TRUE(geo::ParsePoint(c.text, &written).ok()) << c.text;
+    GridPoint at{-1, -1};
+    bool fromLatLon = false;
+    const geo::GeoStatus status = geo::PlaceOnGrid(written, c.datum, geo::kZone121, &at, &fromLatLon);
+    EXPECT_EQ(status.reason, c.reason) << c.text;
+    EXPECT_EQ(fromLatLon, c.fromLatLon) << c.text;
+    if (!status.ok()) {
+      EXPECT_EQ(at.x, -1) << c.text;
+    } else if (!c.fromLatLon) {
+      EXPECT_EQ(at.x, written.first);
+      EXPECT_EQ(at.y, written.second);
+    } else {
+      EXPECT_NEAR(at.x, 304000, 1500) << c.text;  // the Qixing Shan corner, about
+      EXPECT_NEAR(at.y, 2786000, 1500) << c.text;
+    }
+  }
+}
+
 }  // namespace

@@ -71,6 +71,8 @@ std::string GeoText(const GeoStatus& status) {
              "119); try the other --zone";
     case GeoReason::kTwd67Zone:
       return "TWD67 is offered in zone 121 only";
+    case GeoReason::kDatumUnknown:
+      return kChooseDatum;
     case GeoReason::kFileUnreadable:
       return "cannot be read (missing, no access, or a read error)";
     case GeoReason::kXmlSyntax:
@@ -373,13 +375,6 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
   const bool datumKnown = library.known;
   const Datum datum = library.datum;
   bool fromLatLon = false;
-  // Latitude and longitude to the library's grid.
-  auto toGrid = [&](const geo::LatLon& p, geo::GridPoint* g) {
-    fromLatLon = true;
-    const GeoStatus status = geo::ToGrid(p, datum, zone, g);
-    if (status.ok() && datum == Datum::kTwd67 && !quiet) WarnBeyondTwd67(p);
-    return status;
-  };
 
   if (hasGpx) {
     if (!datumKnown) return UsageError(std::string("map --gpx: ") + kChooseDatum);
@@ -423,16 +418,24 @@ int MapRectangleFromPlace(Invocation* inv, const LibraryDatum& library, bool met
   } else {
     const std::string& text = hasCorner ? corner : centre;
     geo::WrittenPoint written;
+    geo::GridPoint g;
     GeoStatus status = geo::ParsePoint(text, &written);
-    if (status.ok()) status = geo::PlainPairOrder(written);
-    if (!status.ok()) return UsageError("map: " + PointFault(text, status));
-    geo::GridPoint g{written.first, written.second};
-    // A bare pair that cannot be latitude and longitude is the library's
-    // own grid, in metres.
-    if (!written.plainPair || geo::CouldBeLatLon(written)) {
-      if (!datumKnown) return UsageError("map: " + text + " is latitude/longitude; " + kChooseDatum);
-      status = toGrid({written.first, written.second}, &g);
-      if (!status.ok()) return Failure("map: " + text + ": " + GeoText(status));
+    if (status.ok()) {
+      status = geo::PlaceOnGrid(written, datumKnown ? &datum : nullptr, zone, &g, &fromLatLon);
+    }
+    switch (status.reason) {
+      case GeoReason::kNone:
+        break;
+      case GeoReason::kDatumUnknown:
+        return UsageError("map: " + text + " is latitude/longitude; " + kChooseDatum);
+      case GeoReason::kOutsideZone:
+      case GeoReason::kTwd67Zone:
+        return Failure("map: " + text + ": " + GeoText(status));
+      default:
+        return UsageError("map: " + PointFault(text, status));
+    }
+    if (fromLatLon && datum == Datum::kTwd67 && !quiet) {
+      WarnBeyondTwd67({written.first, written.second});
     }
     int32_t size[2];
     static const char* const kNames[] = {"W", "H"};

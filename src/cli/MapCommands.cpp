@@ -9,7 +9,6 @@
 #include "compose/MapRect.h"
 #include "demo/DemoLibrary.h"
 #include "export/Georeference.h"
-#include "export/KmzSink.h"
 #include "output/OutputKinds.h"
 #include "output/WorldFile.h"
 #include "output/WriteMap.h"
@@ -254,11 +253,10 @@ int RunMap(const Invocation& given) {
     PrintError("tessary-cli: warning: the track of " + options.print.trackName +
                " runs beyond the rectangle; the sheet shows it cut at the frame\n");
   }
-  if (report.Written() && report.size.unit == OutputSize::Unit::kImages &&
-      report.size.figure > static_cast<uint64_t>(kKmzImagesMostShow)) {
+  if (report.Written() && report.size.BeyondWarning()) {
     PrintError("tessary-cli: warning: " + std::to_string(report.size.figure) +
-               " images; most Garmin models show only " + std::to_string(kKmzImagesMostShow) +
-               " of a custom map (a few " + std::to_string(kKmzImagesLimit) + ")\n");
+               " images; most Garmin models show only " + std::to_string(report.size.warnAbove) +
+               " of a custom map (a few " + std::to_string(report.size.limit) + ")\n");
   }
   if (report.Written()) {
     return quiet || PrintWritten(out, report, options, placed) ? kExitOk : kExitFailed;

@@ -21,6 +21,11 @@ struct OutputSize {
   Unit unit = Unit::kBytes;
   uint64_t figure = 0;
   uint64_t limit = UINT64_MAX;
+  // Beyond this much the output is written with a warning: more than most
+  // of the devices it is for show (a Garmin custom map's images).
+  uint64_t warnAbove = UINT64_MAX;
+
+  bool BeyondWarning() const { return figure > warnAbove; }
 };
 
 class MapSink {

@@ -39,6 +39,7 @@ std::string GeoReasonText(GeoReason reason) {
     case GeoReason::kPointGridYFirst: return "Y 寫在前面了? 方格座標先寫 X (東) 再寫 Y (北): 304000 2786000";
     case GeoReason::kOutsideZone: return "離分帶的中央經線 (121°E) 超過 3°, 不在圖庫的方格上";
     case GeoReason::kTwd67Zone: return "TWD67 只有 121 分帶";
+    case GeoReason::kDatumUnknown: return kChooseDatumText;
     case GeoReason::kFileUnreadable: return "無法讀取";
     case GeoReason::kXmlSyntax: return "不是正確的 XML";
     case GeoReason::kXmlCharacter: return "不是 UTF-8, 或有 XML 不允許的字元";

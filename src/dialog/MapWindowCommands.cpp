@@ -58,20 +58,13 @@ bool CMapWindowCommands::PointOnGrid(std::string_view text, geo::GridPoint* out,
     *why = PointFaultText(text, status);
     return false;
   }
-  geo::GridPoint grid{written.first, written.second};
-  if (!written.plainPair || geo::CouldBeLatLon(written)) {
-    const LibraryDatum library = Datum();
-    if (!library.known) {
-      *why = kChooseDatumText;
-      return false;
-    }
-    status = geo::ToGrid({written.first, written.second}, library.datum, geo::kZone121, &grid);
-    if (!status.ok()) {
-      *why = PointFaultText(text, status);
-      return false;
-    }
+  const LibraryDatum library = Datum();
+  status = geo::PlaceOnGrid(written, library.known ? &library.datum : nullptr, geo::kZone121, out);
+  if (!status.ok()) {
+    *why = status.reason == geo::GeoReason::kDatumUnknown ? std::string(kChooseDatumText)
+                                                          : PointFaultText(text, status);
+    return false;
   }
-  *out = grid;
   return true;
 }
 

@@ -228,6 +228,11 @@ std::string SavedText(const MapReport& report, std::string_view path) {
             " 由不同目錄的地形圖檔重疊組成, 兩者的像素合併在一起. 這些目錄是:";
     for (const std::string& folder : report.mixedFolders) text += "\n" + folder;
   }
+  if (report.size.BeyondWarning()) {
+    text += "\n\n地圖有 " + SizeText(report.size.unit, report.size.figure) +
+            ", 大多數 Garmin 機型只顯示其中 " + std::to_string(report.size.warnAbove) +
+            " 張 (少數機型 " + std::to_string(report.size.limit) + " 張).";
+  }
   return text;
 }
 

@@ -37,7 +37,9 @@ std::string NoMapText(const LibraryBounds& library);
 std::string TooLargeQuestion(const OutputSize& size);
 
 // The box after a written map: IDS_SAVED's text, the full path written, then
-// the tiles skipped and the share of the map under none, when there are any.
+// the tiles skipped, the share of the map under none, the share where
+// folders overlap, and images beyond what most devices show, when there
+// are any.
 std::string SavedText(const MapReport& report, std::string_view path);
 
 // The box after a scan of folder, or empty when there is nothing to tell:

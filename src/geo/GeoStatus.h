@@ -31,6 +31,7 @@ enum class GeoReason : uint8_t {
   // The grid (geo/Taiwan).
   kOutsideZone,        // more than 3° from the zone's central meridian
   kTwd67Zone,          // TWD67 has no zone 119 grid here
+  kDatumUnknown,       // latitude and longitude for a library grid whose datum is not known
 
   // GPX (geo/Gpx): the file, its XML, its points.
   kFileUnreadable,     // opening or reading the file failed; GeoStatus::file says why

@@ -92,6 +92,22 @@ int TrackRectangle(const TrackExtent& track, double margin, MapRect* out) {
   return Rectangle(x, y, e, s, out) ? 1 : 0;
 }
 
+GeoStatus PlaceOnGrid(const WrittenPoint& point, const Datum* datum, int zone, GridPoint* out,
+                      bool* fromLatLon) {
+  if (GeoStatus order = PlainPairOrder(point); !order.ok()) return order;
+  const bool latLon = !point.plainPair || CouldBeLatLon(point);
+  GridPoint grid{point.first, point.second};
+  if (latLon) {
+    if (!datum) return {GeoReason::kDatumUnknown, Reason::kNone, 0, point.firstColumn};
+    if (GeoStatus status = ToGrid({point.first, point.second}, *datum, zone, &grid); !status.ok()) {
+      return status;
+    }
+  }
+  *out = grid;
+  if (fromLatLon) *fromLatLon = latLon;
+  return {};
+}
+
 int PointRectangle(const GridPoint& at, int32_t w, int32_t h, bool centre, MapRect* out) {
   const double x = centre ? at.x - w / 2.0 : at.x;
   const double y = centre ? at.y + h / 2.0 : at.y;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "compose/MapRect.h"
+#include "geo/GeoStatus.h"
+#include "geo/PointText.h"
 #include "geo/Taiwan.h"
 
 namespace geo {
@@ -78,6 +80,16 @@ class TrackExtent {
 // each side, outward to whole metres. Returns 0, *out untouched, for an
 // empty track or a rectangle beyond 32-bit metres.
 int TrackRectangle(const TrackExtent& track, double margin, MapRect* out);
+
+// Where a point as written (geo/PointText.h) lies on the library's grid. A
+// plain pair that cannot be latitude and longitude is the grid's own X Y in
+// metres, refused when written the wrong way round (PlainPairOrder); any
+// other point is latitude and longitude, put on the grid of *datum in zone
+// (ToGrid's refusals), or refused with kDatumUnknown when datum is null.
+// *fromLatLon (may be null) says which it was; the outputs are written only
+// on success.
+GeoStatus PlaceOnGrid(const WrittenPoint& point, const Datum* datum, int zone, GridPoint* out,
+                      bool* fromLatLon = nullptr);
 
 // The w × h metre rectangle whose north-west corner (or, with centre, whose
 // centre) is at, the corner rounded to the nearest metre. Returns 0, *out

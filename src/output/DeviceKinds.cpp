@@ -104,7 +104,7 @@ int MakeKmzSink(const SinkRequest& request, SinkPlan* plan, Reason* reason) {
   for (const MapFrame::Tile& tile : request.frame.tiles) tiles.push_back({tile.pixels, tile.path});
   if (!sink->Plan(tiles, reason)) return 0;
   plan->size = {OutputSize::Unit::kImages, static_cast<uint64_t>(sink->Images()),
-                kKmzImagesLimit};
+                kKmzImagesLimit, kKmzImagesMostShow};
   plan->sink = std::move(sink);
   plan->files = {request.path};
   return 1;

@@ -859,4 +859,29 @@ TEST_F(CommandsTest, TheDialogAndTheCommandLineScanningAtOnceLoseNothing) {
   }
 }
 
+// What the saved box adds to IDS_SAVED's text, from the report alone.
+TEST(SavedText, AddsTheSharesAndWhatMostDevicesLeaveOut) {
+  const std::string saved = std::string(MessageText(IDS_SAVED)) + "\n/m/x";
+  const auto report = [](uint64_t uncovered, OutputSize size) {
+    MapReport r;
+    r.width = 1000;
+    r.height = 1000;
+    r.uncoveredPixels = uncovered;
+    r.size = size;
+    return r;
+  };
+  const struct {
+    MapReport report;
+    std::string text;
+  } cases[] = {
+      {report(0, {}), saved},
+      {report(999, {}), saved + "\n\n地圖有 不到 0.1% 沒有地形圖檔涵蓋, 以第一個顏色填滿."},
+      {report(375000, {}), saved + "\n\n地圖有 37.5% 沒有地形圖檔涵蓋, 以第一個顏色填滿."},
+      {report(0, {OutputSize::Unit::kImages, 100, 500, 100}), saved},
+      {report(0, {OutputSize::Unit::kImages, 110, 500, 100}),
+       saved + "\n\n地圖有 110 張影像, 大多數 Garmin 機型只顯示其中 100 張 (少數機型 500 張)."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SavedText(c.report, "/m/x"), c.text);
+}
+
 }  // namespace

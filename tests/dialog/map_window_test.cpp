@@ -289,6 +289,9 @@ TEST_F(MapWindowTest, APointIsReadOntoTheLibrarysGridOrSaysWhyNot) {
       {kTwd97, "25.1 130.5", false, 0, 0, "3°"},
       {kTwd97, "25°61'N 121°E", false, 0, 0, "分鐘"},
       {kTwd97, "", false, 0, 0, "沒有輸入"},
+      // The wrong way round, refused as tessary-cli refuses it.
+      {kTwd97, "121.5412 25.1826", false, 0, 0, "經度寫在前面"},
+      {kUnknown, "2785500 305500", false, 0, 0, "Y 寫在前面"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
