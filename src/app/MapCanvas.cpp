@@ -18,6 +18,8 @@ constexpr double kDragStart = 3.0;
 // Each wheel notch (120 units) zooms by this much; keys zoom twice as far.
 constexpr double kWheelStep = 1.25;
 constexpr int kPollMs = 50;
+// Once everything is drawn: often enough to show a folder that went away.
+constexpr int kIdlePollMs = 500;
 
 }  // namespace
 
@@ -90,13 +92,16 @@ void CMapCanvas::SetOverlays(view::Overlays overlays) {
 void CMapCanvas::Poll() {
   if (!m_picture) return;
   const view::OverviewProgress progress = m_picture->Progress();
-  emit overviewProgress(progress.done, progress.total, progress.finished);
+  emit overviewProgress(progress.done, progress.total, progress.finished, progress.unreadable);
   const uint64_t generation = m_picture->Generation();
   // Tiles appear as they are ready: a frame drawn with some still pending
-  // is drawn again once a worker moved on.
-  if (generation != m_generation && !m_bComplete) update();
+  // is drawn again once a worker moved on, and one drawn before a folder
+  // went or came back is drawn again.
+  if ((generation != m_generation && !m_bComplete) || progress.unreadable != m_unreadable) update();
   m_generation = generation;
-  if (progress.finished && m_bComplete) m_poll.stop();
+  m_unreadable = progress.unreadable;
+  const int interval = progress.finished && m_bComplete ? kIdlePollMs : kPollMs;
+  if (m_poll.interval() != interval) m_poll.start(interval);
 }
 
 void CMapCanvas::paintEvent(QPaintEvent*) {
@@ -115,7 +120,7 @@ void CMapCanvas::paintEvent(QPaintEvent*) {
     return;
   }
   m_bComplete = report.complete;
-  if (!m_bComplete && !m_poll.isActive()) m_poll.start(kPollMs);
+  if (!m_bComplete && (!m_poll.isActive() || m_poll.interval() != kPollMs)) m_poll.start(kPollMs);
   view::DrawOverlays(m_viewport, m_overlays, &m_buffer, &report.labels);
   QImage image(reinterpret_cast<const uchar*>(m_buffer.pixels.data()), m_buffer.width,
                m_buffer.height, m_buffer.width * 4, QImage::Format_RGB32);

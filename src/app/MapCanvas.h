@@ -49,8 +49,9 @@ class CMapCanvas : public QWidget {
   void rectangleDragged(const MapRect& rect, bool final);
   // The pointer is over g on the library's grid.
   void cursorMoved(view::GroundPoint g);
-  // The overviews' progress: done of total tiles, finished.
-  void overviewProgress(int32_t done, int32_t total, bool finished);
+  // The overviews' progress: done of total tiles, finished; and the tiles
+  // that cannot be read now. Told for as long as a picture is shown.
+  void overviewProgress(int32_t done, int32_t total, bool finished, int32_t unreadable);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -76,6 +77,7 @@ class CMapCanvas : public QWidget {
   QTimer m_poll;  // asks the workers how far they are
   uint64_t m_generation = 0;
   bool m_bComplete = true;
+  int32_t m_unreadable = 0;
 
   enum class Drag { kNone, kPan, kPending, kRectangle };
   Drag m_drag = Drag::kNone;

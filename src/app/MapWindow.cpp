@@ -158,10 +158,14 @@ void CMapWindow::BuildWidgets() {
   connect(m_canvas, &CMapCanvas::cursorMoved, this,
           [this](view::GroundPoint g) { m_cursor->setText(Q(m_window.CursorText(g))); });
   connect(m_canvas, &CMapCanvas::overviewProgress, this,
-          [this](int32_t done, int32_t total, bool finished) {
+          [this](int32_t done, int32_t total, bool finished, int32_t unreadable) {
             m_progress->setRange(0, total > 0 ? total : 1);
             m_progress->setValue(total > 0 ? done : 1);
             m_progress->setVisible(!finished);
+            if (unreadable != m_unreadable) {
+              m_unreadable = unreadable;
+              m_status->setText(Q(m_window.StatusText(m_unreadable)));
+            }
           });
 }
 
@@ -187,7 +191,7 @@ void CMapWindow::Refresh() {
   m_datum->setCurrentIndex(!datum.known ? 2 : datum.datum == geo::Datum::kTwd67 ? 1 : 0);
   setWindowTitle(Q(m_window.Title()));
   m_canvas->SetOverlays(m_window.Overlays());
-  m_status->setText(Q(m_window.StatusText()));
+  m_status->setText(Q(m_window.StatusText(m_unreadable)));
 }
 
 void CMapWindow::Warn(std::string_view text) { m_prompts.ShowWarning(this, m_strAppName, Q(text)); }

@@ -79,4 +79,5 @@ class CMapWindow : public QWidget, private IMapWindowLink, private IMapWindowVie
   QLabel* m_cursor = nullptr;
   QProgressBar* m_progress = nullptr;
   bool m_bShowingChoices = false;  // the print widgets are being filled, not edited
+  int32_t m_unreadable = 0;  // the library's tiles that cannot be read now
 };

@@ -221,6 +221,12 @@ std::string CMapWindowCommands::StatusText() const {
   return text;
 }
 
+std::string CMapWindowCommands::StatusText(int32_t unreadableTiles) const {
+  std::string text = StatusText();
+  if (unreadableTiles > 0) text += "; " + std::to_string(unreadableTiles) + " 個圖檔現在無法讀取";
+  return text;
+}
+
 std::string CMapWindowCommands::CursorText(view::GroundPoint at) const {
   const LibraryDatum library = Datum();
   const view::CursorReadout r = view::ReadCursor(at, library.known ? &library.datum : nullptr);

@@ -98,6 +98,10 @@ class CMapWindowCommands {
   // MB, the share without tiles, and for a PDF the sheets at the chosen
   // scale and paper.
   std::string StatusText() const;
+  // The same, followed by how many of the library's tiles cannot be read
+  // now (view::OverviewProgress::unreadable) when there are any: a folder
+  // that went away while the window is open says so here.
+  std::string StatusText(int32_t unreadableTiles) const;
   // The read-out under the cursor: the grid X Y always; with the datum the
   // WGS84 latitude and longitude, decimal and in degrees, minutes and
   // seconds, and the other datum's grid.

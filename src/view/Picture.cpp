@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -93,8 +95,19 @@ class CLibraryPicture::Impl {
       t.right = records[i].fRight;
       t.bottom = records[i].fBottom;
     }
+    // Each tile's folder, each folder once.
+    std::map<std::string, int32_t> index;
+    folderOf_.resize(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+      const std::string folder = platform::FolderText(tiles_[i].path);
+      const auto [it, added] = index.emplace(folder, static_cast<int32_t>(folders_.size()));
+      if (added) folders_.push_back(folder);
+      folderOf_[i] = it->second;
+    }
+    gone_ = std::make_unique<std::atomic<bool>[]>(folders_.size());
   }
   ~Impl() {
+    StopWatch();
     StopReader();
     CancelOverviews();
   }
@@ -119,6 +132,58 @@ class CLibraryPicture::Impl {
   ImageCache files_{kFileBudget};
   ImageCache images_{kImageBudget};
   Splatter splat_, splatLower_;
+
+  // ---- the folders ----
+
+  std::vector<std::string> folders_;
+  std::vector<int32_t> folderOf_;  // per tile, into folders_
+  std::unique_ptr<std::atomic<bool>[]> gone_;  // per folder, at the last probe
+  std::thread watch_;
+  std::mutex watchMutex_;
+  std::condition_variable watchWake_;
+  bool watchStop_ = false;
+
+  bool Gone(int32_t i) const { return gone_[folderOf_[i]].load(std::memory_order_relaxed); }
+
+  void CheckFolders() {
+    bool changed = false;
+    for (size_t f = 0; f < folders_.size(); ++f) {
+      // A bare name lies in the current folder, which cannot go.
+      const bool gone = !folders_[f].empty() &&
+                        platform::KindOf(folders_[f].c_str()) != platform::EntryKind::kFolder;
+      if (gone_[f].exchange(gone) != gone) changed = true;
+    }
+    if (changed) generation_.fetch_add(1);
+  }
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(watchMutex_);
+    while (!watchStop_) {
+      lock.unlock();
+      CheckFolders();
+      lock.lock();
+      watchWake_.wait_for(lock, std::chrono::milliseconds(kFolderCheckMs), [&] { return watchStop_; });
+    }
+  }
+
+  void StartWatch() {
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    if (watch_.joinable() || watchStop_) return;
+    try {
+      watch_ = std::thread(&Impl::Watch, this);
+    } catch (...) {
+      // No probes: a folder that goes shows as its tiles are read again.
+    }
+  }
+
+  void StopWatch() {
+    {
+      std::lock_guard<std::mutex> lock(watchMutex_);
+      watchStop_ = true;
+    }
+    watchWake_.notify_all();
+    if (watch_.joinable()) watch_.join();
+  }
 
   // ---- overviews ----
 
@@ -397,6 +462,7 @@ class CLibraryPicture::Impl {
   // asked of the reader thread (null then, and Generation() moves once it
   // is there). An image ends with the 8 bytes of its file's corner.
   Bytes Low(int32_t i, int32_t level, bool wait) {
+    if (Gone(i)) return FailedBytes(Reason::kFileUnreadable);
     FileStampValue now;
     if (!platform::FileStamp(tiles_[i].path.c_str(), &now.length, &now.modified))
       return FailedBytes(Reason::kFileUnreadable);
@@ -511,6 +577,10 @@ class CLibraryPicture::Impl {
   Drawn Image(int32_t i, int32_t level, bool wait) {
     Tile& t = tiles_[i];
     Drawn d;
+    if (Gone(i)) {
+      d.unreadable = true;
+      return d;
+    }
     if (level < kCacheFirstLevel) {
       if (Bytes b = Low(i, level, wait)) {
         if (Failed(b)) {
@@ -798,8 +868,10 @@ GroundBox CLibraryPicture::Extent() const {
 int32_t CLibraryPicture::TileCount() const { return static_cast<int32_t>(impl_->tiles_.size()); }
 
 bool CLibraryPicture::StartOverviews(GroundPoint near, int32_t threads) {
+  impl_->StartWatch();
   return impl_->Start(near, threads);
 }
+void CLibraryPicture::CheckFolders() { impl_->CheckFolders(); }
 void CLibraryPicture::CancelOverviews() { impl_->CancelOverviews(); }
 void CLibraryPicture::WaitForOverviews() { impl_->Wait(); }
 void CLibraryPicture::SaveOverviews() { impl_->Save(); }
@@ -811,6 +883,10 @@ OverviewProgress CLibraryPicture::Progress() const {
   p.fromCache = impl_->fromCache_.load();
   p.finished = impl_->finished_.load();
   p.cancelled = impl_->cancelled_.load();
+  for (size_t i = 0; i < impl_->tiles_.size(); ++i) {
+    p.unreadable += impl_->Gone(static_cast<int32_t>(i)) ||
+                    impl_->tiles_[i].state.load(std::memory_order_acquire) == kUnreadable;
+  }
   return p;
 }
 
@@ -857,6 +933,10 @@ bool CLibraryPicture::TileAt(GroundPoint g, TileInfo* out) const {
     const uint8_t s = t.state.load(std::memory_order_acquire);
     info.state = s == kReady ? TileState::kReady : s == kUnreadable ? TileState::kUnreadable : TileState::kPending;
     if (s == kUnreadable) info.reason = t.reason;
+    if (impl_->Gone(static_cast<int32_t>(i))) {
+      info.state = TileState::kUnreadable;
+      info.reason = Reason::kFileUnreadable;
+    }
     *out = std::move(info);
     return true;
   }

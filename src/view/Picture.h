@@ -15,7 +15,9 @@
 // Ground no catalogued tile covers is kNoTileColour; a catalogued tile that
 // cannot be read now is hatched (kHatchColour on kUnreadableColour) and
 // TileAt gives its reason; a tile whose overview is still being built is
-// kPendingColour until it is ready. The files are read as they are now: a
+// kPendingColour until it is ready. A catalogued folder that is gone now
+// (renamed, removed, a share that went away) has every tile of it drawn
+// and reported as one that cannot be read, until the folder is back. The files are read as they are now: a
 // tile replaced since the scan shows what it holds, as its map would.
 //
 // Threads: Render, TileAt and the overview calls are made from one thread
@@ -101,7 +103,13 @@ struct OverviewProgress {
   int32_t fromCache = 0;  // of done, those the cache file gave
   bool finished = false;  // every tile done and the cache written (or not wanted)
   bool cancelled = false;
+  // Tiles that cannot be read now: files that did not load, and every tile
+  // of a folder that is gone.
+  int32_t unreadable = 0;
 };
+
+// How often the folders are probed once the overviews have started.
+inline constexpr int32_t kFolderCheckMs = 2000;
 
 class CLibraryPicture {
  public:
@@ -136,6 +144,12 @@ class CLibraryPicture {
   // cache's other entries kept. Nothing while the workers run.
   void SaveOverviews();
   OverviewProgress Progress() const;
+  // Probes each catalogued folder once: a folder gone since the last probe
+  // has its tiles taken as unreadable, one that is back has them shown
+  // again, and Generation() moves. From StartOverviews on a thread of the
+  // picture's own does it every kFolderCheckMs, so that a probe that waits
+  // on a network never holds the window; any thread may call it.
+  void CheckFolders();
   // Moves whenever a tile became ready or unreadable: the window's cue to
   // render again.
   uint64_t Generation() const;

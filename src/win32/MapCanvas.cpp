@@ -17,6 +17,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"TessaryMapCanvas";
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 50;
+// Once everything is drawn: often enough to show a folder that went away.
+constexpr UINT kIdlePollMs = 500;
 // A press becomes a drag of the rectangle once the pointer moved this far
 // (96-dpi pixels): a click alone draws nothing.
 constexpr double kDragStart = 3.0;
@@ -133,6 +135,7 @@ void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
       ShowWholeLibrary();
     }
     m_picture->StartOverviews({m_viewport.centreX, m_viewport.centreY});
+    m_bIdle = false;
     m_bPolling = SetTimer(m_hWnd, kPollTimer, kPollMs, nullptr) != 0;
   }
   Invalidate();
@@ -166,17 +169,21 @@ void CMapCanvas::SetOverlays(view::Overlays overlays) {
 }
 
 // The workers render nothing here: they only fill the overviews and tiles.
-// The timer asks how far they are and repaints while a frame still waits.
+// The timer asks how far they are and repaints while a frame still waits,
+// or when tiles turned unreadable or readable again (a folder went or came
+// back); once all is drawn it asks less often.
 void CMapCanvas::Poll() {
   if (!m_picture) return;
   const view::OverviewProgress progress = m_picture->Progress();
-  if (onProgress) onProgress(progress.done, progress.total, progress.finished);
+  if (onProgress) onProgress(progress);
   const uint64_t generation = m_picture->Generation();
-  if (generation != m_generation && !m_bComplete) Invalidate();
+  if ((generation != m_generation && !m_bComplete) || progress.unreadable != m_unreadable) Invalidate();
   m_generation = generation;
-  if (progress.finished && m_bComplete) {
-    KillTimer(m_hWnd, kPollTimer);
-    m_bPolling = false;
+  m_unreadable = progress.unreadable;
+  const bool idle = progress.finished && m_bComplete;
+  if (idle != m_bIdle) {
+    m_bIdle = idle;
+    m_bPolling = SetTimer(m_hWnd, kPollTimer, idle ? kIdlePollMs : kPollMs, nullptr) != 0;
   }
 }
 
@@ -214,7 +221,8 @@ void CMapCanvas::OnPaint() {
     DeleteObject(brush);
   } else {
     m_bComplete = report.complete;
-    if (!m_bComplete && !m_bPolling) {
+    if (!m_bComplete && (!m_bPolling || m_bIdle)) {
+      m_bIdle = false;
       m_bPolling = SetTimer(m_hWnd, kPollTimer, kPollMs, nullptr) != 0;
     }
     view::DrawOverlays(m_viewport, m_overlays, &m_buffer, &report.labels);

@@ -48,8 +48,9 @@ class CMapCanvas {
   std::function<void(const MapRect& rect, bool final)> onRectangleDragged;
   // The pointer is over g on the library's grid.
   std::function<void(view::GroundPoint g)> onCursorMoved;
-  // The overviews' progress: done of total tiles, finished.
-  std::function<void(int32_t done, int32_t total, bool finished)> onProgress;
+  // The overviews' progress, and the tiles that cannot be read now; asked
+  // for as long as a picture is shown.
+  std::function<void(const view::OverviewProgress& progress)> onProgress;
 
  private:
   friend struct win32::WindowThunk<CMapCanvas>;
@@ -74,6 +75,8 @@ class CMapCanvas {
   view::Overlays m_overlays;
   view::PixelBuffer m_buffer;
   bool m_bPolling = false;
+  bool m_bIdle = false;  // polled only for the folders' sake
+  int32_t m_unreadable = 0;
   uint64_t m_generation = 0;
   bool m_bComplete = true;
   std::wstring m_tipText;

@@ -217,10 +217,14 @@ void CMapWindow::CreateControls() {
     Refresh();
   };
   m_canvas->onCursorMoved = [this](view::GroundPoint g) { SetText(kCursor, m_window.CursorText(g)); };
-  m_canvas->onProgress = [this](int32_t done, int32_t total, bool finished) {
-    SendMessageW(Item(kProgress), PBM_SETRANGE32, 0, total > 0 ? total : 1);
-    SendMessageW(Item(kProgress), PBM_SETPOS, total > 0 ? done : 1, 0);
-    ShowWindow(Item(kProgress), finished ? SW_HIDE : SW_SHOWNA);
+  m_canvas->onProgress = [this](const view::OverviewProgress& p) {
+    SendMessageW(Item(kProgress), PBM_SETRANGE32, 0, p.total > 0 ? p.total : 1);
+    SendMessageW(Item(kProgress), PBM_SETPOS, p.total > 0 ? p.done : 1, 0);
+    ShowWindow(Item(kProgress), p.finished ? SW_HIDE : SW_SHOWNA);
+    if (p.unreadable != m_unreadable) {
+      m_unreadable = p.unreadable;
+      SetText(kStatus, m_window.StatusText(m_unreadable));
+    }
   };
 }
 
@@ -397,7 +401,7 @@ void CMapWindow::Refresh() {
                0);
   SetWindowTextW(m_hWnd, win32::Widen(m_window.Title()).c_str());
   m_canvas->SetOverlays(m_window.Overlays());
-  SetText(kStatus, m_window.StatusText());
+  SetText(kStatus, m_window.StatusText(m_unreadable));
 }
 
 void CMapWindow::Warn(std::string_view text) {

@@ -102,4 +102,5 @@ class CMapWindow final : private IMapWindowLink, private IMapWindowView {
   UINT m_dpi = 96;
   std::unique_ptr<CMapCanvas> m_canvas;
   bool m_bShowingChoices = false;  // the print controls are being filled, not edited
+  int32_t m_unreadable = 0;  // the library's tiles that cannot be read now
 };

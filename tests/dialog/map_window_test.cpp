@@ -449,6 +449,9 @@ TEST_F(MapWindowTest, TheStatusLineGivesTheSizesAndForAPdfTheSheets) {
   view.fields[IDC_TOPO_FILE] = "map.bmp";
   // 2 km × 2 km on one tile of 3251 m: covered whole.
   EXPECT_EQ(window->StatusText(), "矩形 2.0 × 2.0 公里, 629 × 629 像素, BMP 0.2 MB");
+  // Tiles that cannot be read now (a folder gone) are counted after it.
+  EXPECT_EQ(window->StatusText(3), window->StatusText() + "; 3 個圖檔現在無法讀取");
+  EXPECT_EQ(window->StatusText(0), window->StatusText());
   view.fields[IDC_WIDTH] = "5";  // beyond the tile's east edge at 307251 m
   EXPECT_EQ(window->StatusText(), "矩形 5.0 × 2.0 公里, 1574 × 629 像素, BMP 0.5 MB, 無圖檔 35%");
   view.fields[IDC_TOPO_FILE] = "map.PDF";

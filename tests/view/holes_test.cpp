@@ -86,4 +86,53 @@ TEST(Holes, UnreadableTilesAreHatchedWithTheirReasonAndEmptyGroundIsNeutral) {
   }
 }
 
+// A folder renamed away while the picture is shown (the tiles on a share
+// that went): near and far its tiles turn hatched with their reason and the
+// progress counts them, and they come back with the folder.
+TEST(Holes, AFolderThatGoesWhileShownIsHatchedUntilItIsBack) {
+  TempDir dir;
+  const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
+  view::CLibraryPicture picture(records, "");
+  ASSERT_TRUE(picture.StartOverviews({0, 0}));
+  picture.WaitForOverviews();
+  // The middle of the north-west tile, near (native) and far (1/8).
+  const STBRecord& r = records[0];
+  auto middle = [&](double factor) {
+    const double mpp = factor * view::kNativeMetresPerPixel;
+    const view::Viewport v = view::Viewport::FromCorner(std::floor(r.fLeft), std::floor(r.fTop), mpp,
+                                                        static_cast<int32_t>(3000 / mpp),
+                                                        static_cast<int32_t>(3000 / mpp));
+    view::RenderOptions options;
+    options.wait = true;
+    options.outlines = options.scaleBar = false;
+    view::PixelBuffer out;
+    EXPECT_EQ(picture.Render(v, options, &out), 1);
+    return out.At(v.width / 2, v.height / 2);
+  };
+  auto state = [&] {
+    view::TileInfo info;
+    EXPECT_TRUE(picture.TileAt({r.fLeft + 100.0, r.fTop - 100.0}, &info));
+    return std::make_pair(info.state, info.reason);
+  };
+  EXPECT_EQ(picture.Progress().unreadable, 0);
+
+  const std::filesystem::path away = dir.path().string() + ".gone";
+  std::filesystem::rename(dir.path(), away);
+  const uint64_t before = picture.Generation();
+  picture.CheckFolders();
+  EXPECT_GT(picture.Generation(), before);
+  EXPECT_EQ(picture.Progress().unreadable, 4);
+  EXPECT_EQ(state(), std::make_pair(view::TileState::kUnreadable, Reason::kFileUnreadable));
+  for (double factor : {1.0, 8.0}) EXPECT_TRUE(Hatched(middle(factor))) << factor;
+
+  std::filesystem::rename(away, dir.path());
+  picture.CheckFolders();
+  EXPECT_EQ(picture.Progress().unreadable, 0);
+  EXPECT_EQ(state(), std::make_pair(view::TileState::kReady, Reason::kNone));
+  for (double factor : {1.0, 8.0}) {
+    EXPECT_FALSE(Hatched(middle(factor))) << factor;
+    EXPECT_NE(middle(factor), view::kNoTileColour) << factor;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // virtual one that run_on_display.sh starts).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -327,13 +328,15 @@ class DialogEndToEndTest : public ::testing::Test {
 
   bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
-  // The map tessary-cli.exe makes from the same catalogue and rectangle.
-  std::vector<uint8_t> ReferenceMap(const std::string& x, const std::string& y) {
+  // The map tessary-cli.exe makes from the same catalogue and rectangle
+  // (X and Y in metres, W and H in kilometres, as the fields hold them).
+  std::vector<uint8_t> ReferenceMap(const std::string& x, const std::string& y,
+                                    const std::string& w = "2", const std::string& h = "2") {
     const fs::path out = dir_.path() / "reference.bmp";
     std::wstring commandLine = L"\"" + (ProgramFolder() / "tessary-cli.exe").wstring() +
                                L"\" --db \"" + (dir_.path() / "STBDB.bin").wstring() + L"\" map " +
-                               win32::Widen(x) + L" " + win32::Widen(y) + L" 2 2 \"" +
-                               out.wstring() + L"\"";
+                               win32::Widen(x) + L" " + win32::Widen(y) + L" " + win32::Widen(w) +
+                               L" " + win32::Widen(h) + L" \"" + out.wstring() + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION cli = {};
@@ -345,6 +348,38 @@ class DialogEndToEndTest : public ::testing::Test {
     CloseHandle(cli.hProcess);
     CloseHandle(cli.hThread);
     return fs::exists(out) ? ReadBytes(out) : std::vector<uint8_t>{};
+  }
+
+  // When TESSARY_E2E_OUTPUT names a folder, the saved PDF goes there as
+  // map-window.pdf, with map-window.bmp, tessary-cli.exe's bitmap of the
+  // same rectangle, and corners.txt, the WGS84 latitude and longitude of
+  // the map's frame (its whole pixels) south-west, north-west, north-east,
+  // south-east: the order of the sheet's /LPTS.
+  void HandOverSavedPdf(const std::vector<uint8_t>& pdf, const std::wstring& x,
+                        const std::wstring& y, const std::wstring& w, const std::wstring& h) {
+    const char* folder = std::getenv("TESSARY_E2E_OUTPUT");
+    if (!folder || !*folder) return;
+    const fs::path out = testsupport::FromUtf8(folder);
+    fs::create_directories(out);
+    const std::vector<uint8_t> map =
+        ReferenceMap(win32::Narrow(x), win32::Narrow(y), win32::Narrow(w), win32::Narrow(h));
+    ASSERT_FALSE(map.empty());
+    const double west = std::stod(x), north = std::stod(y);
+    const double pixel = 3251.0 / 1024;
+    const double east = west + std::floor(std::stod(w) * 1000 * 1024 / 3251) * pixel;
+    const double south = north - std::floor(std::stod(h) * 1000 * 1024 / 3251) * pixel;
+    std::string corners;
+    for (const geo::GridPoint g : {geo::GridPoint{west, south}, geo::GridPoint{west, north},
+                                   geo::GridPoint{east, north}, geo::GridPoint{east, south}}) {
+      geo::LatLon at{};
+      ASSERT_TRUE(geo::ToLatLon(g, geo::Datum::kTwd97, geo::kZone121, &at).ok());
+      char line[64];
+      std::snprintf(line, sizeof line, "%.9f %.9f\n", at.latitude, at.longitude);
+      corners += line;
+    }
+    testsupport::WriteBytes(out / "map-window.pdf", pdf);
+    testsupport::WriteBytes(out / "map-window.bmp", map);
+    testsupport::WriteBytes(out / "corners.txt", std::vector<uint8_t>(corners.begin(), corners.end()));
   }
 
   testsupport::TempDir dir_;
@@ -699,6 +734,11 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   const std::vector<uint8_t> bytes = ReadBytes(testsupport::FromUtf8(pdf));
   ASSERT_GE(bytes.size(), 5u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+  // What a reader finds in it is judged on the Linux side, by qpdf and
+  // poppler (saved_pdf_check.py): the PDF, the bitmap of the fields'
+  // rectangle, and the rectangle's frame corners in WGS84.
+  HandOverSavedPdf(bytes, ItemText(dialog, IDC_X1), ItemText(dialog, IDC_Y1),
+                   ItemText(dialog, IDC_WIDTH), ItemText(dialog, IDC_HEIGHT));
 
   // Closed, the window is hidden and its place stored; the button shows it again.
   RECT frame;
