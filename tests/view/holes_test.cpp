@@ -15,6 +15,22 @@ using testsupport::TempDir;
 
 bool Hatched(uint32_t p) { return p == view::kHatchColour || p == view::kUnreadableColour; }
 
+// The view of the library at `factor` times the native scale from the
+// north-west corner (whole metres) over width × height metres, read as it
+// is needed, without outlines or a scale bar.
+view::Viewport ViewAt(double west, double north, double factor, double width, double height) {
+  const double mpp = factor * view::kNativeMetresPerPixel;
+  return view::Viewport::FromCorner(std::floor(west), std::floor(north), mpp,
+                                    static_cast<int32_t>(width / mpp), static_cast<int32_t>(height / mpp));
+}
+int RenderWaiting(view::CLibraryPicture& picture, const view::Viewport& v, view::PixelBuffer* out,
+                  view::RenderReport* report = nullptr) {
+  view::RenderOptions options;
+  options.wait = true;
+  options.outlines = options.scaleBar = false;
+  return picture.Render(v, options, out, report);
+}
+
 TEST(Holes, UnreadableTilesAreHatchedWithTheirReasonAndEmptyGroundIsNeutral) {
   TempDir dir;
   const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
@@ -50,15 +66,10 @@ TEST(Holes, UnreadableTilesAreHatchedWithTheirReasonAndEmptyGroundIsNeutral) {
   for (double factor : {1.0, 8.0}) {
     const double mpp = factor * view::kNativeMetresPerPixel;
     const double west = records[0].fLeft - 1000.0, north = records[0].fTop;
-    const view::Viewport v = view::Viewport::FromCorner(std::floor(west), north, mpp,
-                                                        static_cast<int32_t>(8000 / mpp),
-                                                        static_cast<int32_t>(6600 / mpp));
-    view::RenderOptions options;
-    options.wait = true;
-    options.outlines = options.scaleBar = false;
+    const view::Viewport v = ViewAt(west, north, factor, 8000, 6600);
     view::PixelBuffer out;
     view::RenderReport report;
-    ASSERT_EQ(picture.Render(v, options, &out, &report), 1);
+    ASSERT_EQ(RenderWaiting(picture, v, &out, &report), 1);
     EXPECT_TRUE(report.complete);
     auto at = [&](double gx, double gy) {
       const view::ScreenPoint p = v.ToScreen({gx, gy});
@@ -98,15 +109,9 @@ TEST(Holes, AFolderThatGoesWhileShownIsHatchedUntilItIsBack) {
   // The middle of the north-west tile, near (native) and far (1/8).
   const STBRecord& r = records[0];
   auto middle = [&](double factor) {
-    const double mpp = factor * view::kNativeMetresPerPixel;
-    const view::Viewport v = view::Viewport::FromCorner(std::floor(r.fLeft), std::floor(r.fTop), mpp,
-                                                        static_cast<int32_t>(3000 / mpp),
-                                                        static_cast<int32_t>(3000 / mpp));
-    view::RenderOptions options;
-    options.wait = true;
-    options.outlines = options.scaleBar = false;
+    const view::Viewport v = ViewAt(r.fLeft, r.fTop, factor, 3000, 3000);
     view::PixelBuffer out;
-    EXPECT_EQ(picture.Render(v, options, &out), 1);
+    EXPECT_EQ(RenderWaiting(picture, v, &out), 1);
     return out.At(v.width / 2, v.height / 2);
   };
   auto state = [&] {

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "dialog/TessaryCommands.h"
 #include "dialog/resource.h"
 #include "geo/Taiwan.h"
+#include "support/ShareFolder.h"
 #include "support/TileBuilder.h"
+#include "view/PixelBuffer.h"
 #include "win32/MapWindow.h"
 #include "win32/WideText.h"
 #include "win32/Win32.h"
@@ -227,10 +230,10 @@ std::vector<uint8_t> SzBytes(const std::string& text) {
 constexpr float kWest = -4000.0f;
 constexpr float kNorth = 2786000.0f;
 
-void WriteLibrary(const fs::path& folder) {
+void WriteLibrary(const fs::path& folder, int columns = 2, int rows = 2) {
   fs::create_directories(folder);
-  for (int column = 0; column < 2; ++column) {
-    for (int row = 0; row < 2; ++row) {
+  for (int column = 0; column < columns; ++column) {
+    for (int row = 0; row < rows; ++row) {
       testsupport::TileParams tile;
       tile.left = kWest + 3251.0f * static_cast<float>(column);
       tile.top = kNorth - 3251.0f * static_cast<float>(row);
@@ -286,6 +289,14 @@ class DialogEndToEndTest : public ::testing::Test {
                               static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
   }
+  // A number of another section of the copy's profile.
+  void Remember(const wchar_t* section, const wchar_t* name, int32_t n) {
+    const std::vector<uint8_t> bytes = DwordBytes(n);
+    const std::wstring key = L"Software\\Ostrel\\Vantry\\" + exeName_ + L".INI\\" + section;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, bytes.data(),
+                              static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
 
   RegValue Setting(const wchar_t* name) const { return SettingIn(sectionKey_, name); }
   // A value of another section of the copy's profile.
@@ -333,21 +344,41 @@ class DialogEndToEndTest : public ::testing::Test {
   std::vector<uint8_t> ReferenceMap(const std::string& x, const std::string& y,
                                     const std::string& w = "2", const std::string& h = "2") {
     const fs::path out = dir_.path() / "reference.bmp";
-    std::wstring commandLine = L"\"" + (ProgramFolder() / "tessary-cli.exe").wstring() +
-                               L"\" --db \"" + (dir_.path() / "STBDB.bin").wstring() + L"\" map " +
-                               win32::Widen(x) + L" " + win32::Widen(y) + L" " + win32::Widen(w) +
-                               L" " + win32::Widen(h) + L" \"" + out.wstring() + L"\"";
+    fs::remove(out);
+    if (!RunCli(L"--db \"" + (dir_.path() / "STBDB.bin").wstring() + L"\" map " + win32::Widen(x) +
+                L" " + win32::Widen(y) + L" " + win32::Widen(w) + L" " + win32::Widen(h) + L" \"" +
+                out.wstring() + L"\"")) {
+      return {};
+    }
+    return ReadBytes(out);
+  }
+
+  // Runs tessary-cli.exe with the arguments; true when it ended with 0.
+  static bool RunCli(const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + (ProgramFolder() / "tessary-cli.exe").wstring() + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION cli = {};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &cli)) {
-      return {};
+      return false;
     }
-    WaitForSingleObject(cli.hProcess, kPatienceMs);
+    DWORD code = 1;
+    if (WaitForSingleObject(cli.hProcess, kPatienceMs) == WAIT_OBJECT_0) GetExitCodeProcess(cli.hProcess, &code);
     CloseHandle(cli.hProcess);
     CloseHandle(cli.hThread);
-    return fs::exists(out) ? ReadBytes(out) : std::vector<uint8_t>{};
+    return code == 0;
+  }
+
+  // The map saved to `out` with the save button: message 2 names it, and
+  // its box is closed.
+  void SaveWithTheButton(HWND dialog, const std::string& out) {
+    SetItem(dialog, IDC_TOPO_FILE, out);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+    const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), win32::Widen(std::string(MessageText(IDS_SAVED)) + "\n" + out));
+    PressOk(box);
   }
 
   // When TESSARY_E2E_OUTPUT names a folder, the saved PDF goes there as
@@ -517,15 +548,10 @@ TEST_F(DialogEndToEndTest, SaveSaysSoAndEnterSavesStoresTheRectangleAndEnds) {
   SetItem(dialog, IDC_Y1, "2785000");
   SetItem(dialog, IDC_WIDTH, "2");
   SetItem(dialog, IDC_HEIGHT, "2");
-  SetItem(dialog, IDC_TOPO_FILE, out);
 
   // The save button first: message 2 and the path written, and the dialog
   // stays.
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
-  const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), win32::Widen(std::string(MessageText(IDS_SAVED)) + "\n" + out));
-  PressOk(box);
+  SaveWithTheButton(dialog, out);
   EXPECT_TRUE(Running());
 
   PressKey(dialog, IDC_HEIGHT, VK_RETURN);
@@ -581,6 +607,20 @@ TEST_F(DialogEndToEndTest, RectangleMeetingNoTileShowsMessage1AndEscapeEndsWitho
   for (const wchar_t* name : {L"TopoFile", L"X1", L"Y1", L"Width", L"Height"}) {
     EXPECT_EQ(Setting(name).type, static_cast<DWORD>(REG_NONE)) << win32::Narrow(name);
   }
+}
+
+// A GPX file of one track through the points of the TWD97 grid.
+void WriteTrack(const fs::path& path, std::initializer_list<geo::GridPoint> points) {
+  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
+  for (const geo::GridPoint& g : points) {
+    geo::LatLon at{};
+    ASSERT_TRUE(geo::ToLatLon(g, geo::Datum::kTwd97, geo::kZone121, &at).ok());
+    char point[128];
+    std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\"/>\n", at.latitude, at.longitude);
+    gpx += point;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  testsupport::WriteBytes(path, std::vector<uint8_t>(gpx.begin(), gpx.end()));
 }
 
 // A visible window of the process of the given class (the map window).
@@ -686,18 +726,8 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   EXPECT_EQ(WindowText(map), L"地圖 - TWD97");
 
   // A track of two points 1500 m apart each way, the file named in Chinese.
-  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
-  for (const geo::GridPoint g : {geo::GridPoint{middleX - 750, middleY + 750},
-                                 geo::GridPoint{middleX + 750, middleY - 750}}) {
-    geo::LatLon at{};
-    ASSERT_TRUE(geo::ToLatLon(g, geo::Datum::kTwd97, geo::kZone121, &at).ok());
-    char point[128];
-    std::snprintf(point, sizeof point, "<trkpt lat=\"%.9f\" lon=\"%.9f\"/>\n", at.latitude, at.longitude);
-    gpx += point;
-  }
-  gpx += "</trkseg></trk></gpx>\n";
   const std::string track = Utf8(dir_.path()) + "\\航跡.gpx";
-  testsupport::WriteBytes(testsupport::FromUtf8(track), std::vector<uint8_t>(gpx.begin(), gpx.end()));
+  WriteTrack(testsupport::FromUtf8(track), {{middleX - 750, middleY + 750}, {middleX + 750, middleY - 750}});
   PostMessageW(map, WM_COMMAND, MAKEWPARAM(mapwindow::kOpenGpx, BN_CLICKED), 0);
   const HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
   ASSERT_NE(chooser, nullptr);
@@ -724,7 +754,6 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   // The whole library for the picture, the read-out in both datums.
   Click(map, mapwindow::kWholeLibrary);
   EXPECT_NE(CursorAt(map, middle).find(L"WGS84 "), std::wstring::npos);
-  SaveScreenshotIfAsked(map, "map-window");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
   const HWND box = WaitForDialogOf(process_.dwProcessId, exeName_);
   ASSERT_NE(box, nullptr);
@@ -772,4 +801,171 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// Hatched pixels (a tile that cannot be read) in the middle half of the
+// canvas as the screen shows it.
+int HatchedPixels(HWND canvas) {
+  RedrawWindow(canvas, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Sleep(300);
+  RECT client;
+  GetClientRect(canvas, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(canvas, &origin);
+  const HDC screen = GetDC(nullptr);
+  int hatched = 0;
+  for (int y = client.bottom / 4; y < client.bottom * 3 / 4; y += 3) {
+    for (int x = client.right / 4; x < client.right * 3 / 4; x += 3) {
+      const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
+      for (const uint32_t hatch : {view::kHatchColour, view::kUnreadableColour}) {
+        hatched += c == RGB(view::RedOf(hatch), view::GreenOf(hatch), view::BlueOf(hatch));
+      }
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return hatched;
+}
+
+// Waits until the window's status line does (or does not) hold `part`.
+bool WaitForStatus(HWND map, const std::wstring& part, bool present) {
+  for (DWORD waited = 0; waited < kPatienceMs; waited += 100) {
+    const std::wstring status = WindowText(GetDlgItem(map, mapwindow::kStatus));
+    if ((status.find(part) != std::wstring::npos) == present) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Tiles in a Chinese-named folder on a share, named in its long form
+// (\\?\UNC\...): the library is catalogued, shown, and saved from onto the
+// share by its \\server\share name; the window minimised while its
+// overviews are built comes back with its view; the folder renamed away
+// while the window is open is hatched and counted in the status, the
+// window still answering, until it is back. (Wine's file chooser takes no
+// \\server\share name, so a track on a share is opened in windows_tests.)
+TEST_F(DialogEndToEndTest, MapWindowOnAShareMinimisedAndWithItsFolderGone) {
+  fs::create_directories(dir_.path() / "share");
+  testsupport::ShareFolder share(dir_.path() / "share", "e2e-" + std::to_string(GetCurrentProcessId()));
+  if (!share.Usable()) GTEST_SKIP() << "no share reaches a local folder here";
+  // Six by six tiles, so that the overviews take a while.
+  WriteLibrary(share.Local() / testsupport::FromUtf8("圖資"), 6, 6);
+  const std::string tiles = share.LongForm() + "\\圖資\\";
+  Remember(L"TopoDir", tiles);
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_DIR), win32::Widen(tiles));
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"36");
+
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAP_WINDOW, BN_CLICKED), 0);
+  const HWND map = WaitForWindowOfClass(process_.dwProcessId, L"TessaryMapWindow");
+  ASSERT_NE(map, nullptr);
+  const HWND canvas = GetDlgItem(map, mapwindow::kCanvas);
+  RECT before;
+  GetClientRect(canvas, &before);
+  const POINT middle = {before.right / 2, before.bottom / 2};
+  const std::wstring readout = CursorAt(map, middle);
+
+  // Minimised at once, while the workers build: a frame of no pixels, and
+  // the window still answers.
+  Send(map, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(map));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(map, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+  Sleep(500);
+  Send(map, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(map));
+  RECT after;
+  GetClientRect(canvas, &after);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_EQ(CursorAt(map, middle), readout);
+  // The builds carried on to the end.
+  for (DWORD waited = 0; waited < kPatienceMs && IsWindowVisible(GetDlgItem(map, mapwindow::kProgress));
+       waited += 100) {
+    Sleep(100);
+  }
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(map, mapwindow::kProgress)));
+  EXPECT_EQ(HatchedPixels(canvas), 0);
+
+  // Saved onto the share, from the share's tiles, as tessary-cli.exe makes it.
+  const std::string out = share.Unc() + "\\地形圖.bmp";
+  SetItem(dialog, IDC_X1, "-2000");
+  SetItem(dialog, IDC_Y1, "2785000");
+  SaveWithTheButton(dialog, out);
+  EXPECT_EQ(ReadBytes(testsupport::FromUtf8(out)), ReferenceMap("-2000", "2785000"));
+
+  // The whole library in view, then its folder renamed away.
+  Click(map, mapwindow::kWholeLibrary);
+  const fs::path folder = share.Local() / testsupport::FromUtf8("圖資");
+  fs::path gone = folder;
+  gone += "-gone";
+  fs::rename(folder, gone);
+  EXPECT_TRUE(WaitForStatus(map, L"36 個圖檔現在無法讀取", true))
+      << win32::Narrow(WindowText(GetDlgItem(map, mapwindow::kStatus)));
+  EXPECT_NE(SendMessageTimeoutW(map, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+  EXPECT_GT(HatchedPixels(canvas), 0);
+  fs::rename(gone, folder);
+  EXPECT_TRUE(WaitForStatus(map, L"個圖檔現在無法讀取", false))
+      << win32::Narrow(WindowText(GetDlgItem(map, mapwindow::kStatus)));
+  EXPECT_EQ(HatchedPixels(canvas), 0);
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The map window on the demo library, for the documentation: when
+// TESSARY_SCREENSHOTS names a folder (scripts/screenshot), the window as
+// the screen shows it goes there as map-window-windows.bmp. The demo's
+// walk with its waypoints, the rectangle fitted round it, a PDF's sheets
+// at 1:10 000, a GPS point gone to, and the read-out under the pointer.
+TEST_F(DialogEndToEndTest, MapWindowOnTheDemoLibraryForTheDocumentation) {
+  const char* shots = std::getenv("TESSARY_SCREENSHOTS");
+  if (!shots || !*shots) GTEST_SKIP() << "TESSARY_SCREENSHOTS names no folder";
+  const fs::path demo = dir_.path() / "demo";
+  ASSERT_TRUE(RunCli(L"--db \"" + (dir_.path() / "demo.bin").wstring() + L"\" demo \"" + demo.wstring() + L"\""));
+  Remember(L"TopoDir", Utf8(demo) + "\\");
+  Remember(L"Print", L"Scale", 10000);
+  const HWND dialog = Start();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ItemText(dialog, IDC_STB_COUNT), L"64");
+  SetItem(dialog, IDC_TOPO_FILE, Utf8(demo) + "\\map.pdf");
+
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAP_WINDOW, BN_CLICKED), 0);
+  const HWND map = WaitForWindowOfClass(process_.dwProcessId, L"TessaryMapWindow");
+  ASSERT_NE(map, nullptr);
+  const HWND canvas = GetDlgItem(map, mapwindow::kCanvas);
+  const HWND datum = GetDlgItem(map, mapwindow::kDatum);
+  Send(datum, CB_SETCURSEL, 0, 0);
+  Send(map, WM_COMMAND, MAKEWPARAM(mapwindow::kDatum, CBN_SELCHANGE), reinterpret_cast<LPARAM>(datum));
+  PostMessageW(map, WM_COMMAND, MAKEWPARAM(mapwindow::kOpenGpx, BN_CLICKED), 0);
+  const HWND chooser = WaitForDialogOf(process_.dwProcessId, nullptr, dialog);
+  ASSERT_NE(chooser, nullptr);
+  ChooseInChooser(chooser, Utf8(demo) + "\\walk.gpx");
+  PressOk(chooser);
+  Click(map, mapwindow::kFitTrack);
+  EXPECT_EQ(ItemText(dialog, IDC_WIDTH), L"2");
+
+  // From the whole library, the summit's latitude and longitude gone to,
+  // and the wheel turned over it.
+  Click(map, mapwindow::kWholeLibrary);
+  SendMessageW(GetDlgItem(map, mapwindow::kPoint), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(L"25.18256 121.54499"));
+  Click(map, mapwindow::kGoTo);
+  RECT client;
+  GetClientRect(canvas, &client);
+  POINT middle = {client.right / 2, client.bottom / 2};
+  POINT screen = middle;
+  ClientToScreen(canvas, &screen);
+  Send(canvas, WM_MOUSEWHEEL, MAKEWPARAM(0, 5 * WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  for (DWORD waited = 0; waited < kPatienceMs && IsWindowVisible(GetDlgItem(map, mapwindow::kProgress));
+       waited += 100) {
+    Sleep(100);
+  }
+  Sleep(500);  // the last tiles read and drawn
+  EXPECT_NE(CursorAt(map, {middle.x + 40, middle.y + 30}).find(L"WGS84 "), std::wstring::npos);
+  SaveScreenshotIfAsked(map, "map-window-windows");
+
+  PressKey(dialog, IDOK, VK_ESCAPE);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 }  // namespace
+

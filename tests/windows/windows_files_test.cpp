@@ -144,6 +144,31 @@ TEST(WindowsListing, CaseRulesAndBothSeparators) {
   EXPECT_FALSE(listing.Begin(dir.folder() + "none\\*.stb"));
 }
 
+// The long forms \\?\C:\... (and \\?\UNC\server\share\..., which only a share
+// can show) are ordinary paths: a tile folder so written is listed, its
+// files read and a map written there; the device namespace stays refused.
+TEST(WindowsPaths, TheLongFormIsAnOrdinaryPathAndDevicesAreNot) {
+  TempDir dir;
+  const std::string plain = testsupport::ToUtf8(dir.path());
+  ASSERT_EQ(plain.substr(1, 2), ":\\");
+  const std::string folder = "\\\\?\\" + plain + "\\";
+  testsupport::WriteBytes(dir.path() / "M090140.stb", {1});
+  EXPECT_EQ(platform::KindOf(folder.c_str()), platform::EntryKind::kFolder);
+  EXPECT_TRUE(platform::CanListFolder(folder.c_str()));
+  CSortedFileList list;
+  EXPECT_EQ(list.Find((folder + "*.stb").c_str()), 1);
+  platform::File file;
+  EXPECT_TRUE(platform::OpenForRead((folder + "M090140.stb").c_str(), &file));
+  file.Close();
+  EXPECT_TRUE(Replace(folder + "map.bmp", "map"));
+  EXPECT_EQ(Text(plain + "\\map.bmp"), "map");
+  for (const char* device : {"\\\\.\\NUL", "\\\\?\\GLOBALROOT\\Device\\Null", "//?/NUL",
+                             "\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\"}) {
+    EXPECT_NE(platform::KindOf(device), platform::EntryKind::kFolder) << device;
+    EXPECT_FALSE(platform::OpenForRead(device, &file)) << device;
+  }
+}
+
 TEST(ExecutableFolder, HoldsTheDefaultCatalogue) {
   std::string exe, db;
   ASSERT_TRUE(platform::ExecutablePath(&exe));

@@ -14,8 +14,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "geo/Taiwan.h"
+#include "geo/Track.h"
+#include "view/Picture.h"
 #include "support/CatalogueSupport.h"
 #include "support/Program.h"
+#include "support/ShareFolder.h"
 #include "support/TileBuilder.h"
 
 namespace {
@@ -30,9 +34,10 @@ const std::string kChineseFolder = "\xe5\x9c\xb0\xe5\xbd\xa2\xe5\x9c\x96 \xe8\xb
 // 臺北.stb
 const std::string kChineseTile = "\xe8\x87\xba\xe5\x8c\x97.stb";
 
-// Two tiles side by side under a Chinese folder; the second has a Chinese name.
-std::string WriteChineseLibrary(const TempDir& root) {
-  const std::string folder = root / kChineseFolder + "\\";
+// Two tiles side by side under a Chinese folder of `parent` (ending in a
+// separator); the second has a Chinese name.
+std::string WriteChineseLibrary(const std::string& parent) {
+  const std::string folder = parent + kChineseFolder + "\\";
   if (!platform::CreateFolders(folder)) return std::string();
   TileParams west, east;
   west.left = 300000.0f, west.top = 2790000.0f;
@@ -46,7 +51,7 @@ std::string WriteChineseLibrary(const TempDir& root) {
 
 TEST(ChinesePaths, ScanListAndMapInProcess) {
   TempDir root;
-  const std::string folder = WriteChineseLibrary(root);
+  const std::string folder = WriteChineseLibrary(root.folder());
   CTileCatalogue catalogue(nullptr, root / "STBDB.bin");
   ScanReport report;
   ASSERT_EQ(catalogue.ScanDirectory(folder.c_str(), &report), 1);
@@ -70,7 +75,7 @@ TEST(ChinesePaths, ScanListAndMapInProcess) {
 // command line and the list comes out as UTF-8 when redirected.
 TEST(ChinesePaths, ThroughTheCommandLine) {
   TempDir root;
-  const std::string folder = WriteChineseLibrary(root);
+  const std::string folder = WriteChineseLibrary(root.folder());
   const std::string db = root / "STBDB.bin";
   const auto cli = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--db", db});
@@ -106,6 +111,57 @@ TEST(ChinesePaths, TheLimitCountsStoredBytes) {
   CTileCatalogue catalogue(nullptr, root / "STBDB.bin");
   catalogue.ScanDirectory(folder.c_str());
   EXPECT_EQ(catalogue.Count(), 0);
+}
+
+// Tiles and a track on a network share, named \\server\share\... or in the
+// long form \\?\UNC\server\share\...: scanned, found again, mapped, drawn
+// and read as local ones are.
+TEST(SharePaths, TilesAndATrackByEitherName) {
+  TempDir root;
+  testsupport::ShareFolder share(root.path(), "windows-" + std::to_string(GetCurrentProcessId()));
+  if (!share.Usable()) GTEST_SKIP() << "no share reaches a local folder here";
+  ASSERT_FALSE(WriteChineseLibrary(testsupport::ToUtf8(share.Local()) + "\\").empty());
+  geo::LatLon a{}, b{};
+  ASSERT_TRUE(geo::ToLatLon({300500, 2789500}, geo::Datum::kTwd97, geo::kZone121, &a).ok());
+  ASSERT_TRUE(geo::ToLatLon({304500, 2788500}, geo::Datum::kTwd97, geo::kZone121, &b).ok());
+  const std::string gpx = "<gpx version=\"1.1\" creator=\"test\"><trk><trkseg><trkpt lat=\"" +
+                          std::to_string(a.latitude) + "\" lon=\"" + std::to_string(a.longitude) +
+                          "\"/><trkpt lat=\"" + std::to_string(b.latitude) + "\" lon=\"" +
+                          std::to_string(b.longitude) + "\"/></trkseg></trk></gpx>\n";
+  const std::string track = "\xe8\x88\xaa\xe8\xb7\xa1.gpx";  // 航跡.gpx
+  testsupport::WriteBytes(share.Local() / FromUtf8(track), std::vector<uint8_t>(gpx.begin(), gpx.end()));
+
+  int n = 0;
+  for (const std::string& base : {share.Unc(), share.LongForm()}) {
+    SCOPED_TRACE(base);
+    const std::string folder = base + "\\" + kChineseFolder + "\\";
+    const std::string db = root / ("STBDB" + std::to_string(++n) + ".bin");
+    CTileCatalogue catalogue(nullptr, db);
+    ASSERT_EQ(catalogue.ScanDirectory(folder.c_str()), 1);
+    EXPECT_EQ(RecordPath(catalogue.Records()[1]), folder + kChineseTile);
+    CTileCatalogue reloaded(nullptr, db);
+    ASSERT_EQ(reloaded.LoadDatabase(db.c_str(), nullptr), 1);
+    reloaded.ValidateDatabase();
+    ASSERT_EQ(reloaded.Count(), 2) << "both files found again on the share";
+    const std::string out = base + "\\\xe5\x9c\xb0\xe5\x9c\x96.bmp";  // 地圖.bmp
+    ASSERT_TRUE(WriteMap(reloaded, {302000, 2789000, 2000, 1000}, out.c_str()).Written());
+    EXPECT_EQ(platform::KindOf(out.c_str()), platform::EntryKind::kFile);
+
+    // The map window's picture: the east tile's colour 5 in its middle.
+    view::CLibraryPicture picture(reloaded.Records(), "");
+    view::RenderOptions options;
+    options.wait = true;
+    view::PixelBuffer pixels;
+    ASSERT_EQ(picture.Render(view::Viewport::FromCorner(304500, 2788500, view::kNativeMetresPerPixel, 8, 8),
+                             options, &pixels),
+              1);
+    EXPECT_EQ(pixels.At(4, 4), 0xFF000000u | TileParams{}.palette[5]);
+
+    geo::Track read;
+    ASSERT_TRUE(geo::ReadTrack((base + "\\" + track).c_str(), geo::Datum::kTwd97, geo::kZone121, &read).ok());
+    ASSERT_EQ(read.lines.size(), 1u);
+    EXPECT_NEAR(read.lines[0].at(1).x, 304500, 1);
+  }
 }
 
 TEST(AbsolutePaths, WindowsForms) {

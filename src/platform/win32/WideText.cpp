@@ -48,8 +48,21 @@ bool Narrow(std::wstring_view text, std::string* out) {
 
 bool IsDeviceNamespace(std::wstring_view path) {
   const auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  return path.size() >= 4 && slash(path[0]) && slash(path[1]) &&
-         (path[2] == L'.' || path[2] == L'?') && slash(path[3]);
+  if (path.size() < 4 || !slash(path[0]) || !slash(path[1]) ||
+      (path[2] != L'.' && path[2] != L'?') || !slash(path[3])) {
+    return false;
+  }
+  if (path[2] == L'.') return true;
+  // \\?\ before a drive (\\?\C:\...) or a share (\\?\UNC\server\share\...) is
+  // the long form of an ordinary path; after it only backslashes separate.
+  const std::wstring_view rest = path.substr(4);
+  const auto letter = [](wchar_t c, wchar_t upper) { return c == upper || c == upper + (L'a' - L'A'); };
+  const bool drive = rest.size() >= 3 && ((rest[0] >= L'A' && rest[0] <= L'Z') ||
+                                          (rest[0] >= L'a' && rest[0] <= L'z')) &&
+                     rest[1] == L':' && rest[2] == L'\\';
+  const bool share = rest.size() >= 4 && letter(rest[0], L'U') && letter(rest[1], L'N') &&
+                     letter(rest[2], L'C') && rest[3] == L'\\';
+  return !drive && !share;
 }
 
 }  // namespace platform::win32

@@ -16,9 +16,10 @@ bool Widen(std::string_view text, std::wstring* out);
 // lone surrogate, which no UTF-8 path could name again.
 bool Narrow(std::wstring_view text, std::string* out);
 
-// Whether the path names the device namespace (\\.\ or \\?\, with either
-// slash): never a file the tool may read or write, even where the system
-// calls it a disk.
+// Whether the path names the device namespace (\\.\, or \\?\ before anything
+// but a drive or UNC\; either slash in the prefix): never a file the tool
+// may read or write, even where the system calls it a disk. \\?\C:\... and
+// \\?\UNC\server\share\... are the long forms of ordinary paths.
 bool IsDeviceNamespace(std::wstring_view path);
 
 }  // namespace platform::win32
