@@ -22,12 +22,6 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// The choosers' entries, in the order of their enumerations.
-constexpr const char* kDatums[] = {"TWD97", "TWD67", "未知"};
-constexpr const char* kPapers[] = {"A4", "A3", "Letter"};
-constexpr const char* kOrientations[] = {"自動", "直向", "橫向"};
-constexpr const char* kGrids[] = {"無方格", "公里方格", "公里方格及另一基準"};
-
 QComboBox* Chooser(std::initializer_list<const char*> texts, const char* name, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QString::fromLatin1(name));
@@ -80,7 +74,7 @@ void CMapWindow::BuildWidgets() {
 
   auto* place = new QHBoxLayout;
   place->addWidget(new QLabel(QStringLiteral("大地基準:"), this));
-  m_datum = Chooser({kDatums[0], kDatums[1], kDatums[2]}, "Datum", this);
+  m_datum = Chooser({kDatumChoices[0], kDatumChoices[1], kDatumChoices[2]}, "Datum", this);
   place->addWidget(m_datum);
   place->addSpacing(8);
   place->addWidget(new QLabel(QStringLiteral("GPS 座標:"), this));
@@ -101,11 +95,11 @@ void CMapWindow::BuildWidgets() {
   m_scale = new QSpinBox(this);
   m_scale->setObjectName(QStringLiteral("Scale"));
   m_scale->setRange(print::kMinScale, print::kMaxScale);
-  m_scale->setSingleStep(5000);
+  m_scale->setSingleStep(kScaleStep);
   print->addWidget(m_scale);
-  m_paper = Chooser({kPapers[0], kPapers[1], kPapers[2]}, "Paper", this);
-  m_orientation = Chooser({kOrientations[0], kOrientations[1], kOrientations[2]}, "Orientation", this);
-  m_grid = Chooser({kGrids[0], kGrids[1], kGrids[2]}, "Grid", this);
+  m_paper = Chooser({kPaperChoices[0], kPaperChoices[1], kPaperChoices[2]}, "Paper", this);
+  m_orientation = Chooser({kOrientationChoices[0], kOrientationChoices[1], kOrientationChoices[2]}, "Orientation", this);
+  m_grid = Chooser({kGridChoices[0], kGridChoices[1], kGridChoices[2]}, "Grid", this);
   for (QWidget* w : {static_cast<QWidget*>(m_paper), static_cast<QWidget*>(m_orientation),
                      static_cast<QWidget*>(m_grid)}) {
     print->addWidget(w);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dialog/GeoText.h"
+#include "compose/MapRect.h"
 #include "dialog/ReasonText.h"
 #include "geo/MapPlace.h"
 #include "geo/PointText.h"
@@ -139,7 +140,7 @@ bool CMapWindowCommands::FitRectangleToTrack(std::string* why) {
   }
   // Whole kilometres, rounded up, so that the fields' size still holds it.
   auto upToKm = [](int32_t m) {
-    return static_cast<int32_t>(std::min<int64_t>((int64_t{m} + 999) / 1000, INT32_MAX / 1000) *
+    return static_cast<int32_t>(std::min<int64_t>((int64_t{m} + 999) / 1000, kMaxKilometres) *
                                 1000);
   };
   m_dialog.SetFieldRectangle({rect.x, rect.y, upToKm(rect.w), upToKm(rect.h)});

@@ -281,7 +281,7 @@ MapRect CTessaryCommands::SetFieldRectangle(const MapRect& metres) {
   // size; a rectangle never shrinks to nothing.
   auto kilometres = [](int32_t m) {
     const int64_t km = (int64_t{m} + 500) / 1000;
-    return static_cast<int32_t>(std::clamp<int64_t>(km, 1, INT32_MAX / 1000));
+    return static_cast<int32_t>(std::clamp<int64_t>(km, 1, kMaxKilometres));
   };
   SetItemInt(IDC_X1, metres.x);
   SetItemInt(IDC_Y1, metres.y);

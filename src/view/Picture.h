@@ -33,6 +33,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "platform/Reason.h"
+#include "tiles/TileLayout.h"
 #include "view/PixelBuffer.h"
 #include "view/Viewport.h"
 
@@ -40,7 +41,7 @@ namespace view {
 
 // Tile outlines and names are drawn at this scale and closer (a tile 320
 // pixels wide or more).
-inline constexpr double kOutlineMetresPerPixel = 3251.0 / 320.0;
+inline constexpr double kOutlineMetresPerPixel = double{kTileMetres} / 320.0;
 
 // Text the front end writes over the buffer in its own font, for the core
 // draws no glyphs: tile names, the scale bar's length, waypoint names,

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 
+#include "tiles/TileLayout.h"
+
 namespace view {
 
 // One map pixel on the ground: a tile's 3251 m over its 1024 pixels.
-inline constexpr double kNativeMetresPerPixel = 3251.0 / 1024.0;
+inline constexpr double kNativeMetresPerPixel = kMetresPerPixel;
 // The closest view: one map pixel as a block of 16 × 16 screen pixels.
 inline constexpr double kMinMetresPerPixel = kNativeMetresPerPixel / 16.0;
 // The farthest: far beyond any library (Taiwan's grid in one pixel).

@@ -25,13 +25,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TessaryMapWindow";
 
-
-// The choosers' entries, in the order of their enumerations.
-constexpr const char* kDatums[] = {"TWD97", "TWD67", "未知"};
-constexpr const char* kPapers[] = {"A4", "A3", "Letter"};
-constexpr const char* kOrientations[] = {"自動", "直向", "橫向"};
-constexpr const char* kGrids[] = {"無方格", "公里方格", "公里方格及另一基準"};
-
 // The window's size before it was ever placed, 96-dpi pixels.
 constexpr int kDefaultWidth = 1000, kDefaultHeight = 700;
 
@@ -184,7 +177,7 @@ void CMapWindow::CreateControls() {
   const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
   const DWORD edit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
   make(WC_STATICW, kDatumLabel, label, "大地基準:");
-  chooser(kDatum, {kDatums[0], kDatums[1], kDatums[2]});
+  chooser(kDatum, {kDatumChoices[0], kDatumChoices[1], kDatumChoices[2]});
   make(WC_STATICW, kPointLabel, label, "GPS 座標:");
   make(WC_EDITW, kPoint, edit);
   SendMessageW(Item(kPoint), EM_SETCUEBANNER, TRUE,
@@ -200,11 +193,11 @@ void CMapWindow::CreateControls() {
   make(UPDOWN_CLASSW, kScaleSpin, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS);
   SendMessageW(Item(kScaleSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(kScale)), 0);
   SendMessageW(Item(kScaleSpin), UDM_SETRANGE32, print::kMinScale, print::kMaxScale);
-  UDACCEL step = {0, 5000};
+  UDACCEL step = {0, kScaleStep};
   SendMessageW(Item(kScaleSpin), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
-  chooser(kPaper, {kPapers[0], kPapers[1], kPapers[2]});
-  chooser(kOrientation, {kOrientations[0], kOrientations[1], kOrientations[2]});
-  chooser(kGrid, {kGrids[0], kGrids[1], kGrids[2]});
+  chooser(kPaper, {kPaperChoices[0], kPaperChoices[1], kPaperChoices[2]});
+  chooser(kOrientation, {kOrientationChoices[0], kOrientationChoices[1], kOrientationChoices[2]});
+  chooser(kGrid, {kGridChoices[0], kGridChoices[1], kGridChoices[2]});
   make(WC_STATICW, kTitleLabel, label, "標題:");
   make(WC_EDITW, kTitle, edit);
   m_canvas = std::make_unique<CMapCanvas>(m_hInstance, m_hWnd, kCanvas);
@@ -296,7 +289,7 @@ void CMapWindow::Layout() {
   };
   const int label = Px(4), button = Px(20), combo = Px(30);
   row(margin, {{kDatumLabel, textWidth(kDatumLabel) + label},
-               {kDatum, longest({kDatums[0], kDatums[1], kDatums[2]}) + combo},
+               {kDatum, longest({kDatumChoices[0], kDatumChoices[1], kDatumChoices[2]}) + combo},
                {kPointLabel, textWidth(kPointLabel) + label},
                {kPoint, 0},
                {kGoTo, textWidth(kGoTo) + button},
@@ -307,9 +300,9 @@ void CMapWindow::Layout() {
   row(margin + rowHeight + gap,
       {{kScaleLabel, textWidth(kScaleLabel) + label},
        {kScale, Px(80)},
-       {kPaper, longest({kPapers[0], kPapers[1], kPapers[2]}) + combo},
-       {kOrientation, longest({kOrientations[0], kOrientations[1], kOrientations[2]}) + combo},
-       {kGrid, longest({kGrids[0], kGrids[1], kGrids[2]}) + combo},
+       {kPaper, longest({kPaperChoices[0], kPaperChoices[1], kPaperChoices[2]}) + combo},
+       {kOrientation, longest({kOrientationChoices[0], kOrientationChoices[1], kOrientationChoices[2]}) + combo},
+       {kGrid, longest({kGridChoices[0], kGridChoices[1], kGridChoices[2]}) + combo},
        {kTitleLabel, textWidth(kTitleLabel) + label},
        {kTitle, 0}});
   // The spinner sits inside the scale's field, at its right end.
