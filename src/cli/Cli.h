@@ -107,6 +107,8 @@ std::string Number(double value);
 
 // Why a coordinate operation refused, as the end of a sentence.
 std::string GeoText(const geo::GeoStatus& status);
+// "TWD97 grid, zone 121".
+std::string GridName(geo::Datum datum, int zone);
 // "cannot read the point 'TEXT': <why> at character N".
 std::string PointFault(const std::string& text, const geo::GeoStatus& status);
 

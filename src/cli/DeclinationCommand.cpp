@@ -87,8 +87,7 @@ int RunDeclination(const Invocation& given) {
     const bool date = status.reason == GeoReason::kModelPeriod;
     return Failure("declination: " + (date ? dateText : text) + ": " + GeoText(status));
   }
-  char heightWords[32];
-  std::snprintf(heightWords, sizeof heightWords, "%g", height);
+  const std::string heightWords = Number(height);
   std::string out = "declination       " + Signed(field.declination, 2, "°") + "  (" +
                     Side(field.declination) + "; changes by " +
                     Signed(field.declinationPerYear, 2, "°") + " a year)\n";
@@ -97,9 +96,8 @@ int RunDeclination(const Invocation& given) {
     status = geo::GridMagneticAt(grid, library.datum, library.zone, height, year, &g);
     if (!status.ok()) return Failure("declination: " + text + ": " + GeoText(status));
     out += "grid convergence  " + Signed(g.convergence, 2, "°") + "  (grid north " +
-           Side(g.convergence) + " of true north; " +
-           (library.datum == geo::Datum::kTwd67 ? "TWD67" : "TWD97") + " grid, zone " +
-           std::to_string(library.zone) + ")\n";
+           Side(g.convergence) + " of true north; " + GridName(library.datum, library.zone) +
+           ")\n";
     out += "grid-magnetic     " + Signed(g.angle, 2, "°") + "  (magnetic north " + Side(g.angle) +
            " of grid north, " + std::to_string(std::lround(std::fabs(geo::DegreesToMils(g.angle)))) +
            " mils)\n";

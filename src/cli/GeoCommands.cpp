@@ -113,6 +113,10 @@ std::string GeoText(const GeoStatus& status) {
   return "failed";
 }
 
+std::string GridName(Datum datum, int zone) {
+  return std::string(geo::DatumName(datum)) + " grid, zone " + std::to_string(zone);
+}
+
 std::string PointFault(const std::string& text, const GeoStatus& status) {
   std::string message = "cannot read the point '" + text + "': " + GeoText(status);
   if (status.column) message += " at character " + std::to_string(status.column);
@@ -140,10 +144,6 @@ bool TakeZone(Invocation* inv, int* zone, int* exitCode) {
   return false;
 }
 
-std::string GridName(Datum datum, int zone) {
-  return std::string(datum == Datum::kTwd67 ? "TWD67" : "TWD97") + " grid, zone " +
-         std::to_string(zone);
-}
 
 void WarnBeyondTwd67(const geo::LatLon& p) {
   if (geo::WithinTwd67Extent(p)) return;

@@ -93,5 +93,5 @@ bool WriteLibraryDatum(ISettingsStore& settings, const std::vector<std::string>&
 
 std::string_view LibraryDatumName(const LibraryDatum& datum) {
   if (!datum.known) return "座標系統未知";
-  return datum.datum == geo::Datum::kTwd67 ? "TWD67" : "TWD97";
+  return geo::DatumName(datum.datum);
 }

@@ -238,7 +238,7 @@ std::string CMapWindowCommands::CursorText(view::GroundPoint at) const {
           geo::FormatDms(r.wgs84.latitude, true, 1) + " " +
           geo::FormatDms(r.wgs84.longitude, false, 1);
   if (r.hasOther) {
-    text += std::string("  ") + (r.otherDatum == geo::Datum::kTwd67 ? "TWD67" : "TWD97") + " X " +
+    text += std::string("  ") + geo::DatumName(r.otherDatum) + " X " +
             Fixed(std::round(r.other.x), 0) + " Y " + Fixed(std::round(r.other.y), 0);
   }
   return text;

@@ -137,4 +137,6 @@ bool DatumByName(std::string_view name, Datum* datum) {
   return true;
 }
 
+const char* DatumName(Datum datum) { return datum == Datum::kTwd67 ? "TWD67" : "TWD97"; }
+
 }  // namespace geo

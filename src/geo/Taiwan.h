@@ -24,6 +24,8 @@ enum class Datum : uint8_t { kTwd97, kTwd67 };
 // "twd97" or "twd67", as people and the settings write them (any case).
 // On failure *datum is untouched.
 bool DatumByName(std::string_view name, Datum* datum);
+// "TWD97" or "TWD67", as texts name the datum.
+const char* DatumName(Datum datum);
 
 inline constexpr int kZone121 = 121;  // the default
 inline constexpr int kZone119 = 119;
