@@ -83,8 +83,18 @@ TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
 }
 
 // Data that comes deflated has its /Length given first: a stream that ends
-// short of it or runs past it spoils the file.
+// short of it or runs past it spoils the file, as does an object written
+// while a stream is open.
 TEST(PdfWriter, ADeflatedStreamMustHoldTheLengthItPromised) {
+  {
+    testsupport::TempDir dir;
+    pdf::PdfWriter pdf;
+    ASSERT_TRUE(pdf.Begin(testsupport::ToUtf8(dir.path() / "t.pdf").c_str()));
+    const uint32_t s = pdf.Reserve(), other = pdf.Reserve();
+    ASSERT_TRUE(pdf.BeginStream(s, ""));
+    EXPECT_FALSE(pdf.Object(other, "<< >>"));
+    EXPECT_FALSE(pdf.EndStream());
+  }
   for (const size_t given : {size_t{9}, size_t{10}, size_t{11}}) {
     testsupport::TempDir dir;
     const std::string path = testsupport::ToUtf8(dir.path() / "t.pdf");

@@ -56,6 +56,8 @@ bool PdfWriter::Open(uint32_t n) {
 }
 
 bool PdfWriter::Object(uint32_t n, std::string_view body) {
+  // Inside a stream it would land in the stream's data.
+  if (inStream_) return Fail(Reason::kWriteFailed);
   return Open(n) && Put(body) && Put("\nendobj\n");
 }
 
