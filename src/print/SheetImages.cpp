@@ -74,10 +74,11 @@ bool SheetImages::AddPieces(const std::vector<PieceRows>& given) {
   // thread in all, since with hardly more parts than threads most threads
   // would wait for the last one. A part's first row is filtered against
   // the last of the part north of it, and the row that waited goes after
-  // the southernmost part.
-  const size_t threads = helpers_.size() + 1;
-  const int32_t parts =
-      static_cast<int32_t>((2 * threads + given.size() - 1) / std::max<size_t>(given.size(), 1));
+  // the southernmost part. The parts are counted for kThreads whatever
+  // the threads that run, so that the file does not depend on the
+  // processors of the machine that makes it.
+  const int32_t parts = static_cast<int32_t>((2 * size_t{kThreads} + given.size() - 1) /
+                                             std::max<size_t>(given.size(), 1));
   std::vector<Half> pieces;
   for (const PieceRows& piece : given) {
     Image& image = images_[static_cast<size_t>(piece.sheet)];
