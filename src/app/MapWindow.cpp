@@ -104,7 +104,7 @@ void CMapWindow::BuildWidgets() {
                      static_cast<QWidget*>(m_grid)}) {
     print->addWidget(w);
   }
-  m_magnetic = new QCheckBox(QStringLiteral("磁北線"), this);
+  m_magnetic = new QCheckBox(Q(kMagneticLinesLabel), this);
   m_magnetic->setObjectName(QStringLiteral("MagneticLines"));
   print->addWidget(m_magnetic);
   print->addWidget(new QLabel(QStringLiteral("標題:"), this));

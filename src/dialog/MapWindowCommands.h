@@ -33,6 +33,7 @@ inline constexpr const char* kDatumChoices[] = {"TWD97", "TWD67", "未知"};
 inline constexpr const char* kPaperChoices[] = {"A4", "A3", "Letter"};
 inline constexpr const char* kOrientationChoices[] = {"自動", "直向", "橫向"};
 inline constexpr const char* kGridChoices[] = {"無方格", "公里方格", "公里方格及另一基準"};
+inline constexpr char kMagneticLinesLabel[] = "磁北線";  // the print's magnetic-north lines box
 inline constexpr int32_t kScaleStep = 5000;
 inline constexpr int32_t kMinWindowSide = 200;    // pixels: smaller is not kept
 inline constexpr int32_t kMaxWindowSide = 16384;  // and neither is larger

@@ -198,6 +198,7 @@ void CMapWindow::CreateControls() {
   chooser(kPaper, {kPaperChoices[0], kPaperChoices[1], kPaperChoices[2]});
   chooser(kOrientation, {kOrientationChoices[0], kOrientationChoices[1], kOrientationChoices[2]});
   chooser(kGrid, {kGridChoices[0], kGridChoices[1], kGridChoices[2]});
+  make(WC_BUTTONW, kMagnetic, WS_TABSTOP | BS_AUTOCHECKBOX, kMagneticLinesLabel);
   make(WC_STATICW, kTitleLabel, label, "標題:");
   make(WC_EDITW, kTitle, edit);
   m_canvas = std::make_unique<CMapCanvas>(m_hInstance, m_hWnd, kCanvas);
@@ -303,6 +304,7 @@ void CMapWindow::Layout() {
        {kPaper, longest({kPaperChoices[0], kPaperChoices[1], kPaperChoices[2]}) + combo},
        {kOrientation, longest({kOrientationChoices[0], kOrientationChoices[1], kOrientationChoices[2]}) + combo},
        {kGrid, longest({kGridChoices[0], kGridChoices[1], kGridChoices[2]}) + combo},
+       {kMagnetic, textWidth(kMagnetic) + Px(24)},  // and its box
        {kTitleLabel, textWidth(kTitleLabel) + label},
        {kTitle, 0}});
   // The spinner sits inside the scale's field, at its right end.
@@ -379,6 +381,7 @@ void CMapWindow::ShowPrintChoices() {
   SendMessageW(Item(kPaper), CB_SETCURSEL, WPARAM(choices.sheet.paper), 0);
   SendMessageW(Item(kOrientation), CB_SETCURSEL, WPARAM(choices.sheet.orientation), 0);
   SendMessageW(Item(kGrid), CB_SETCURSEL, WPARAM(choices.grid), 0);
+  SendMessageW(Item(kMagnetic), BM_SETCHECK, choices.magneticLines ? BST_CHECKED : BST_UNCHECKED, 0);
   SetText(kTitle, choices.sheet.title);
   m_bShowingChoices = false;
 }
@@ -450,6 +453,9 @@ void CMapWindow::OnCommand(int nId, int code) {
     case kGrid:
       if (code == CBN_SELCHANGE) OnPrintEdited();
       break;
+    case kMagnetic:
+      if (code == BN_CLICKED) OnPrintEdited();
+      break;
     default:
       break;
   }
@@ -498,6 +504,7 @@ void CMapWindow::OnPrintEdited() {
   choices.sheet.orientation =
       static_cast<print::Orientation>(SendMessageW(Item(kOrientation), CB_GETCURSEL, 0, 0));
   choices.grid = static_cast<print::GridLines>(SendMessageW(Item(kGrid), CB_GETCURSEL, 0, 0));
+  choices.magneticLines = SendMessageW(Item(kMagnetic), BM_GETCHECK, 0, 0) == BST_CHECKED;
   choices.sheet.title = Text(kTitle);
   m_window.SetPrint(choices);
   Refresh();

@@ -34,6 +34,7 @@ enum Control : int {
   kPaper,
   kOrientation,
   kGrid,
+  kMagnetic,
   kTitleLabel,
   kTitle,
   kCanvas,

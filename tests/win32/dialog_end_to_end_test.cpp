@@ -742,9 +742,12 @@ TEST_F(DialogEndToEndTest, MapWindowDrivesTheDialogsRectangleAndKeepsItsSettings
   EXPECT_EQ(ItemText(dialog, IDC_WIDTH), L"3");
   EXPECT_EQ(ItemText(dialog, IDC_HEIGHT), L"3");
 
-  // The print scale edited in the window is the Print section's.
+  // The print scale edited in the window is the Print section's, and so
+  // are the magnetic-north lines ticked.
   SendMessageW(GetDlgItem(map, mapwindow::kScale), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"25000"));
   EXPECT_EQ(Setting(L"Print", L"Scale").bytes, DwordBytes(25000));
+  Send(GetDlgItem(map, mapwindow::kMagnetic), BM_CLICK, 0, 0);
+  EXPECT_EQ(Setting(L"Print", L"MagneticLines").bytes, DwordBytes(1));
 
   // A PDF output: the window shows the sheets, and the dialog saves it.
   const std::string pdf = Utf8(dir_.path()) + "\\地形圖.pdf";
