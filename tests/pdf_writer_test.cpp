@@ -17,9 +17,10 @@
 
 namespace {
 
-// A stream's data coming in many pieces: a short one with its /Length in
-// its dictionary; one whose deflated data outgrows what the writer holds
-// with its length in an object written after it.
+// A stream's data coming in many pieces or at once: a short one with its
+// /Length in its dictionary; one whose deflated data outgrows what the
+// writer holds with its length in an object written after it (and its data
+// past the first part deflated at another level).
 TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
   uint32_t seed = 7;
   std::string noise;  // deflates to more than the writer holds
@@ -32,8 +33,11 @@ TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
   const struct Case {
     const char* what;
     const std::string& data;
+    size_t piece;
     bool lengthAfter;
-  } cases[] = {{"short", text, false}, {"long", noise, true}};
+  } cases[] = {{"short", text, 997, false},
+               {"long", noise, 997, true},
+               {"long, at once", noise, noise.size(), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
@@ -45,8 +49,9 @@ TEST(PdfWriter, CrossReferencePointsAtEachObjectAndStreamsKeepTheirLength) {
       const uint32_t a = pdf.Reserve(), b = pdf.Reserve(), s = pdf.Reserve();
       ASSERT_TRUE(pdf.Object(b, "<< /B 2 >>"));
       ASSERT_TRUE(pdf.BeginStream(s, " /Kind /Test"));
-      for (size_t at = 0; at < c.data.size(); at += 997) {
-        ASSERT_TRUE(pdf.StreamData(c.data.data() + at, std::min<size_t>(997, c.data.size() - at)));
+      for (size_t at = 0; at < c.data.size(); at += c.piece) {
+        ASSERT_TRUE(
+            pdf.StreamData(c.data.data() + at, std::min<size_t>(c.piece, c.data.size() - at)));
       }
       ASSERT_TRUE(pdf.EndStream());
       ASSERT_TRUE(pdf.Object(a, "<< /A 1 >>"));

@@ -28,7 +28,10 @@ bool Deflater::Begin(Output out) {
   // zlib's state is some 300 KiB that the system gives and takes back for
   // each stream when it is made anew: kept, a page of a sheet (its drawing
   // deflated) is written in a third of the time, 0.05 ms instead of 0.15.
-  if (zs_ && deflateReset(zs_) == Z_OK) return true;
+  if (zs_ && deflateReset(zs_) == Z_OK &&
+      deflateParams(zs_, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY) == Z_OK) {
+    return true;
+  }
   End();
   zs_ = new (std::nothrow) z_stream{};
   if (!zs_) {
@@ -37,7 +40,7 @@ bool Deflater::Begin(Output out) {
   }
   // zlib's default level: a page's drawing of a few KB takes some
   // hundredths of a millisecond more than at its fastest and comes out a
-  // tenth smaller.
+  // tenth smaller (a long one goes on at the fastest: Fastest).
   if (deflateInit(zs_, Z_DEFAULT_COMPRESSION) != Z_OK) {
     delete zs_;
     zs_ = nullptr;
@@ -76,6 +79,26 @@ bool Deflater::Put(const void* data, size_t n) {
     n -= piece;
   }
   return true;
+}
+
+bool Deflater::Fastest() {
+  if (!zs_) return false;
+  zs_->next_in = nullptr;
+  zs_->avail_in = 0;
+  // zlib first deflates what it holds at the old level, into the room it
+  // is given; it asks for more room with Z_BUF_ERROR.
+  for (;;) {
+    zs_->next_out = buffer_.data();
+    zs_->avail_out = static_cast<uInt>(buffer_.size());
+    const int rc = deflateParams(zs_, Z_BEST_SPEED, Z_DEFAULT_STRATEGY);
+    const size_t produced = buffer_.size() - zs_->avail_out;
+    if (produced > 0 && !out_(buffer_.data(), produced)) return false;
+    if (rc == Z_OK) return true;
+    if (rc != Z_BUF_ERROR) {
+      reason_ = Reason::kWriteFailed;
+      return false;
+    }
+  }
 }
 
 bool Deflater::Finish() {

@@ -30,6 +30,10 @@ class Deflater {
   bool Begin(Output out);
   // Deflates n bytes.
   bool Put(const void* data, size_t n);
+  // Deflates what comes from now on at zlib's fastest level, what came
+  // before at the default one: for a stream found long (a long track's
+  // drawing), where the default level would cost seconds.
+  bool Fastest();
   // Ends the stream with its final block and trailer.
   bool Finish();
 

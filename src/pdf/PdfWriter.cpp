@@ -1,5 +1,6 @@
 #include "pdf/PdfWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -98,6 +99,8 @@ bool PdfWriter::BeginStream(uint32_t n, std::string_view entries) {
   stream_ = n;
   entries_.assign(entries);
   headWritten_ = false;
+  fastest_ = false;
+  streamIn_ = 0;
   held_.clear();
   return deflater_.Begin([this](const uint8_t* data, size_t size) {
     return Deflated(data, size);
@@ -117,7 +120,26 @@ bool PdfWriter::BeginDeflatedStream(uint32_t n, std::string_view entries, uint64
 bool PdfWriter::StreamData(const void* data, size_t n) {
   if (failed_ || !inStream_) return Fail(Reason::kWriteFailed);
   if (!deflating_) return PutBytes(data, n);
-  return deflater_.Put(data, n) || Fail(deflater_.LastReason());
+  // Past kFastAfter bytes of data (a long track's drawing) the rest goes at
+  // zlib's fastest level, which the default would make take seconds; all of
+  // it, when it comes at once: the fastest level from the start deflates
+  // better than after a switch.
+  if (streamIn_ == 0 && n > kFastAfter) {
+    fastest_ = true;
+    if (!deflater_.Fastest()) return Fail(deflater_.LastReason());
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < n;) {
+    const size_t piece = std::min<size_t>(kFastAfter, n - done);
+    if (!deflater_.Put(bytes + done, piece)) return Fail(deflater_.LastReason());
+    done += piece;
+    streamIn_ += piece;
+    if (streamIn_ >= kFastAfter && !fastest_) {
+      fastest_ = true;
+      if (!deflater_.Fastest()) return Fail(deflater_.LastReason());
+    }
+  }
+  return true;
 }
 
 bool PdfWriter::EndStream() {

@@ -27,6 +27,9 @@ class PdfWriter {
   // The most deflated bytes of a stream held to put its /Length first: a
   // page's drawing is some KB deflated, a font's map of glyphs a few.
   static constexpr size_t kHeldBytes = size_t{1} << 20;
+  // Data of a stream deflated at zlib's default level; the rest at its
+  // fastest (a page's drawing is a few KB).
+  static constexpr size_t kFastAfter = size_t{256} << 10;
 
   PdfWriter();
   ~PdfWriter();
@@ -85,6 +88,8 @@ class PdfWriter {
   uint32_t stream_ = 0;     // the open stream's object
   std::string entries_;     // and its entries, until its head is written
   bool headWritten_ = false;
+  uint64_t streamIn_ = 0;      // its data so far, before deflating
+  bool fastest_ = false;       // its deflater at its fastest level from kFastAfter on
   std::vector<uint8_t> held_;  // its deflated data while it has no head
   uint64_t expected_ = 0;      // the length promised of data deflated before
   uint32_t lengthObject_ = 0;  // 0 when the /Length is direct
