@@ -16,6 +16,7 @@
 #include "geo/PointText.h"
 #include "geo/Taiwan.h"
 #include "platform/Console.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "print/PrintFile.h"
 #include "geo/Track.h"
@@ -339,8 +340,7 @@ int TakeSheetPlace(Invocation* inv, const LibraryDatum& library, print::PrintOpt
       inv->values.begin(), inv->values.end(),
       [](const auto& v) { return v.first == "--corner" || v.first == "--centre"; });
   if (!library.known) return UsageError(std::string("map --gpx: ") + kChooseDatum);
-  const size_t slash = gpx.find_last_of("/\\");
-  sheet->trackName = slash == std::string::npos ? gpx : gpx.substr(slash + 1);
+  sheet->trackName = std::string(platform::FileNameOf(gpx));
   // Without a rectangle of its own the sheet is the track's, as a bitmap's
   // is: MapRectangleFromPlace reads the file once for both.
   if (!rectangleGiven) return kExitOk;

@@ -14,7 +14,6 @@
 #include "output/WriteMap.h"
 #include "platform/Path.h"
 #include "print/PrintFile.h"
-#include "print/TrackDrawing.h"
 
 namespace cli {
 namespace {
@@ -246,10 +245,7 @@ int RunMap(const Invocation& given) {
   const MapReport report = WriteMap(*catalogue, rect, out.c_str(), options);
   // The tiles that could not be read are the reason itself when none could.
   if (!quiet || report.reason == Reason::kNoTileReadable) PrintWarnings(report);
-  if (report.Written() && !quiet &&
-      print::TrackLeaves(options.print.track,
-                         {static_cast<double>(rect.x), static_cast<double>(rect.y),
-                          static_cast<double>(rect.w), static_cast<double>(rect.h)})) {
+  if (report.trackCut && !quiet) {
     PrintError("tessary-cli: warning: the track of " + options.print.trackName +
                " runs beyond the rectangle; the sheet shows it cut at the frame\n");
   }

@@ -58,6 +58,9 @@ struct MapReport {
   uint64_t mixedPixels = 0;
   std::optional<LibraryBounds> library;  // with kNoTile: where the catalogue's tiles lie
   std::optional<SizeThatFits> fits;      // with kMapTooLarge: what would fit instead
+  // A written print whose GPS track runs beyond the rectangle: the sheets
+  // show it cut at the frame.
+  bool trackCut = false;
 
   bool Written() const { return reason == Reason::kNone; }
   // Of a written map: the share of its pixels under no tile, and the share

@@ -228,6 +228,7 @@ std::string SavedText(const MapReport& report, std::string_view path) {
             " 由不同目錄的地形圖檔重疊組成, 兩者的像素合併在一起. 這些目錄是:";
     for (const std::string& folder : report.mixedFolders) text += "\n" + folder;
   }
+  if (report.trackCut) text += "\n\nGPS 航跡超出地圖的範圍, 圖紙上的航跡在圖框處截斷.";
   if (report.size.BeyondWarning()) {
     text += "\n\n地圖有 " + SizeText(report.size.unit, report.size.figure) +
             ", 大多數 Garmin 機型只顯示其中 " + std::to_string(report.size.warnAbove) +

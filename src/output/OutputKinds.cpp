@@ -6,6 +6,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "print/PrintMap.h"
+#include "print/TrackDrawing.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ int MakePdfSink(const SinkRequest& request, SinkPlan* plan, Reason* reason) {
   plan->sink = std::move(sink);
   plan->files = {request.path};
   plan->size = {OutputSize::Unit::kSheets, static_cast<uint64_t>(sheets), kAskAboveSheets};
+  const MapRect& rect = frame.rect;
+  plan->trackCut = print::TrackLeaves(
+      request.options.print.track, {static_cast<double>(rect.x), static_cast<double>(rect.y),
+                                    static_cast<double>(rect.w), static_cast<double>(rect.h)});
   return 1;
 }
 

@@ -32,6 +32,7 @@ struct SinkPlan {
   std::unique_ptr<MapSink> sink;
   std::vector<std::string> files;  // every file it will write, the path first
   OutputSize size;
+  bool trackCut = false;  // a print whose track runs beyond the map (MapReport::trackCut)
 };
 
 struct OutputKind {

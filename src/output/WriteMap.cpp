@@ -65,6 +65,7 @@ MapReport WriteMap(CTileCatalogue& catalogue, const MapRect& rect, const char* p
   map.ComposeInto(*plan.sink);
   MapReport report = map.TakeReport();
   report.size = plan.size;
+  report.trackCut = report.Written() && plan.trackCut;
   return report;
 }
 

@@ -544,6 +544,23 @@ TEST_F(CommandsTest, APrintThatNeedsTheDatumIsRefusedWithoutIt) {
   }
 }
 
+// A track that runs beyond the rectangle is cut at a print's frame, and the
+// saved box says so; a bitmap draws no track and says nothing of it.
+TEST_F(CommandsTest, ATrackBeyondThePrintIsSaidAfterTheSave) {
+  geo::Track track;
+  track.lines = {{{304500, 2785500}, {320000, 2785500}}};  // far east of the 2 km map
+  for (const char* name : {"cut.pdf", "cut.bmp"}) {
+    SCOPED_TRACE(name);
+    OpenReady(name);
+    commands->SetTrack(track, "walk.gpx");
+    commands->OnSave();
+    const bool print = std::string(name).ends_with(".pdf");
+    EXPECT_EQ(view.Shown(),
+              Strings{Saved(out + name) +
+                      (print ? "\n\nGPS 航跡超出地圖的範圍, 圖紙上的航跡在圖框處截斷." : "")});
+  }
+}
+
 // Tiles that could not be read, and the share of the map they leave empty,
 // follow the saved text; save and exit says the same before it ends.
 TEST_F(CommandsTest, SavedBoxNamesSkippedTilesAndTheEmptyShare) {
@@ -878,6 +895,12 @@ TEST(SavedText, AddsTheSharesAndWhatMostDevicesLeaveOut) {
       {report(999, {}), saved + "\n\n地圖有 不到 0.1% 沒有地形圖檔涵蓋, 以第一個顏色填滿."},
       {report(375000, {}), saved + "\n\n地圖有 37.5% 沒有地形圖檔涵蓋, 以第一個顏色填滿."},
       {report(0, {OutputSize::Unit::kImages, 100, 500, 100}), saved},
+      {[&] {
+         MapReport cut = report(0, {});
+         cut.trackCut = true;
+         return cut;
+       }(),
+       saved + "\n\nGPS 航跡超出地圖的範圍, 圖紙上的航跡在圖框處截斷."},
       {report(0, {OutputSize::Unit::kImages, 110, 500, 100}),
        saved + "\n\n地圖有 110 張影像, 大多數 Garmin 機型只顯示其中 100 張 (少數機型 500 張)."},
   };
