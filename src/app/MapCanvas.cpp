@@ -94,10 +94,10 @@ void CMapCanvas::Poll() {
   const view::OverviewProgress progress = m_picture->Progress();
   emit overviewProgress(progress.done, progress.total, progress.finished, progress.unreadable);
   const uint64_t generation = m_picture->Generation();
-  // Tiles appear as they are ready: a frame drawn with some still pending
-  // is drawn again once a worker moved on, and one drawn before a folder
-  // went or came back is drawn again.
-  if ((generation != m_generation && !m_bComplete) || progress.unreadable != m_unreadable) update();
+  // Tiles appear as they are ready: a frame is drawn again whenever the
+  // workers made something new (a tile it waited for, a file found changed
+  // since it was drawn), and when a folder went or came back.
+  if (generation != m_generation || progress.unreadable != m_unreadable) update();
   m_generation = generation;
   m_unreadable = progress.unreadable;
   const int interval = progress.finished && m_bComplete ? kIdlePollMs : kPollMs;

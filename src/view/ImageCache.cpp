@@ -14,6 +14,14 @@ ImageCache::Bytes ImageCache::Find(uint64_t key, const FileStampValue& stamp) {
   return it->second->bytes;
 }
 
+ImageCache::Bytes ImageCache::Peek(uint64_t key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, it->second);
+  return it->second->bytes;
+}
+
 void ImageCache::Keep(uint64_t key, const FileStampValue& stamp, Bytes bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto old = index_.find(key);

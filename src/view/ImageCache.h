@@ -26,6 +26,9 @@ class ImageCache {
   // The bytes kept under key, when their stamp is still `stamp`; else null
   // (and a stale entry goes).
   Bytes Find(uint64_t key, const FileStampValue& stamp);
+  // The bytes kept under key, whatever their stamp (null when none): for a
+  // thread that may not ask the file system, while another checks.
+  Bytes Peek(uint64_t key);
   // Keeps the bytes under key, dropping the least recently used beyond the
   // budget (never the one just kept).
   void Keep(uint64_t key, const FileStampValue& stamp, Bytes bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
@@ -458,22 +459,33 @@ class CLibraryPicture::Impl {
   static bool Failed(const Bytes& b) { return b->size() == 1; }
 
   // Tile i's file (kFileLevel) or its image at a level below the cache's,
-  // as the file is now: kept from before, made now when `wait`, or else
-  // asked of the reader thread (null then, and Generation() moves once it
-  // is there). An image ends with the 8 bytes of its file's corner.
+  // as the file is now. Without `wait` (the window's thread) no file is
+  // asked after, for a share that went away may keep a call waiting: what
+  // was made before is drawn, and the reader thread is asked to look at
+  // the file again (null when nothing was made yet; Generation() moves
+  // once the reader made something new). With `wait`, as the file is now,
+  // a missing one kept as such. An image ends with the 8 bytes of its
+  // file's corner.
   Bytes Low(int32_t i, int32_t level, bool wait) {
     if (Gone(i)) return FailedBytes(Reason::kFileUnreadable);
-    FileStampValue now;
-    if (!platform::FileStamp(tiles_[i].path.c_str(), &now.length, &now.modified))
-      return FailedBytes(Reason::kFileUnreadable);
     ImageCache& cache = level == kFileLevel ? files_ : images_;
-    if (Bytes kept = cache.Find(Key(i, level), now)) return kept;
     if (!wait) {
+      Bytes kept = cache.Peek(Key(i, level));
       Request(Key(i, level));
-      return nullptr;
+      return kept;
     }
+    FileStampValue now;
+    if (!platform::FileStamp(tiles_[i].path.c_str(), &now.length, &now.modified)) {
+      if (Bytes kept = cache.Find(Key(i, level), kMissingStamp)) return kept;
+      Bytes failed = FailedBytes(Reason::kFileUnreadable);
+      cache.Keep(Key(i, level), kMissingStamp, failed);
+      return failed;
+    }
+    if (Bytes kept = cache.Find(Key(i, level), now)) return kept;
     return Produce(i, level, now);
   }
+  // What a file that cannot be stamped is kept under: no file has it.
+  static constexpr FileStampValue kMissingStamp{UINT64_MAX, INT64_MIN};
 
   Bytes Produce(int32_t i, int32_t level, const FileStampValue& now) {
     const Tile& t = tiles_[i];
@@ -548,8 +560,9 @@ class CLibraryPicture::Impl {
       requests_.pop_back();
       lock.unlock();
       const int32_t i = static_cast<int32_t>(key >> 8), level = static_cast<int32_t>(key & 0xFF);
-      Low(i, level, true);
-      generation_.fetch_add(1);
+      // Mostly the file is as it was, and nothing needs drawing again.
+      const Bytes before = (level == kFileLevel ? files_ : images_).Peek(key);
+      if (Low(i, level, true) != before) generation_.fetch_add(1);
       lock.lock();
     }
   }

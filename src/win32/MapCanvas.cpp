@@ -169,15 +169,16 @@ void CMapCanvas::SetOverlays(view::Overlays overlays) {
 }
 
 // The workers render nothing here: they only fill the overviews and tiles.
-// The timer asks how far they are and repaints while a frame still waits,
-// or when tiles turned unreadable or readable again (a folder went or came
-// back); once all is drawn it asks less often.
+// The timer asks how far they are and repaints whenever they made
+// something new: a tile a frame still waited for, a file found changed
+// since it was drawn, a folder that went or came back. Once all is drawn
+// it asks less often.
 void CMapCanvas::Poll() {
   if (!m_picture) return;
   const view::OverviewProgress progress = m_picture->Progress();
   if (onProgress) onProgress(progress);
   const uint64_t generation = m_picture->Generation();
-  if ((generation != m_generation && !m_bComplete) || progress.unreadable != m_unreadable) Invalidate();
+  if (generation != m_generation || progress.unreadable != m_unreadable) Invalidate();
   m_generation = generation;
   m_unreadable = progress.unreadable;
   const bool idle = progress.finished && m_bComplete;

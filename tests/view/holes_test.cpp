@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "support/DemoTiles.h"
 #include "support/TileBuilder.h"
@@ -97,15 +100,25 @@ TEST(Holes, UnreadableTilesAreHatchedWithTheirReasonAndEmptyGroundIsNeutral) {
   }
 }
 
+// The demo tiles, their picture shown with its overviews built.
+class Shown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    records = testsupport::WriteDemoTiles(dir);
+    picture = std::make_unique<view::CLibraryPicture>(records, "");
+    ASSERT_TRUE(picture->StartOverviews({0, 0}));
+    picture->WaitForOverviews();
+  }
+  TempDir dir;
+  std::vector<STBRecord> records;
+  std::unique_ptr<view::CLibraryPicture> picture;
+};
+
 // A folder renamed away while the picture is shown (the tiles on a share
 // that went): near and far its tiles turn hatched with their reason and the
 // progress counts them, and they come back with the folder.
-TEST(Holes, AFolderThatGoesWhileShownIsHatchedUntilItIsBack) {
-  TempDir dir;
-  const std::vector<STBRecord> records = testsupport::WriteDemoTiles(dir);
-  view::CLibraryPicture picture(records, "");
-  ASSERT_TRUE(picture.StartOverviews({0, 0}));
-  picture.WaitForOverviews();
+TEST_F(Shown, AFolderThatGoesIsHatchedUntilItIsBack) {
+  view::CLibraryPicture& picture = *this->picture;
   // The middle of the north-west tile, near (native) and far (1/8).
   const STBRecord& r = records[0];
   auto middle = [&](double factor) {
@@ -140,4 +153,44 @@ TEST(Holes, AFolderThatGoesWhileShownIsHatchedUntilItIsBack) {
   }
 }
 
+// The window's way, never waiting: a tile's file replaced, then removed,
+// while it is shown is drawn as the file now is once the reader thread
+// looked at it again (the window's own thread asks the file system nothing).
+TEST_F(Shown, AFileReplacedOrRemovedIsDrawnAsItIsNow) {
+  view::CLibraryPicture& picture = *this->picture;
+  const STBRecord& r = records[0];
+  const view::Viewport v = ViewAt(r.fLeft, r.fTop, 1.0, 3000, 3000);
+  // Renders as the window does, again each time something new was made,
+  // until a whole frame's middle is accepted.
+  auto eventually = [&](auto accept) {
+    view::RenderOptions options;
+    options.outlines = options.scaleBar = false;
+    for (int round = 0; round < 200; ++round) {
+      const uint64_t seen = picture.Generation();
+      view::PixelBuffer out;
+      view::RenderReport report;
+      if (picture.Render(v, options, &out, &report) != 1) return false;
+      if (report.complete && accept(out.At(v.width / 2, v.height / 2))) return true;
+      for (int waited = 0; picture.Generation() == seen; ++waited) {
+        if (waited == 5000) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually([](uint32_t p) { return !Hatched(p) && p != view::kNoTileColour; }));
+
+  testsupport::TileParams plain;
+  plain.left = r.fLeft;
+  plain.top = r.fTop;
+  plain.pixel = [](int, int) { return 7; };
+  const std::filesystem::path file = testsupport::FromUtf8(r.szPath);
+  testsupport::WriteTile(file.parent_path(), testsupport::ToUtf8(file.filename()), plain);
+  EXPECT_TRUE(eventually([&](uint32_t p) { return p == (0xFF000000u | plain.palette[7]); }));
+
+  std::filesystem::remove(file);
+  EXPECT_TRUE(eventually(Hatched));
+}
+
 }  // namespace
+
