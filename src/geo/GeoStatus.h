@@ -1,6 +1,7 @@
 // How a coordinate operation failed: one value per rule, and where in the
 // input it failed. Every operation of geo/ returns one; nothing throws.
-// Texts for people are the front ends' business (src/cli/GeoText.cpp).
+// Texts for people are the front ends' business (cli::GeoText in
+// src/cli/GeoCommands.cpp, GeoReasonText in src/dialog/GeoText.cpp).
 #pragma once
 
 #include <cstdint>

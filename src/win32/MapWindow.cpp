@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog/DialogTemplate.h"
+#include "print/PrintFile.h"
 #include "print/Sheet.h"
 #include "view/Picture.h"
 #include "win32/DialogFromTemplate.h"
@@ -497,7 +498,7 @@ void CMapWindow::OnPrintEdited() {
   const std::string scaleText = Text(kScale);
   char* end = nullptr;
   const long scale = std::strtol(scaleText.c_str(), &end, 10);
-  if (!scaleText.empty() && *end == '\0' && scale >= print::kMinScale && scale <= print::kMaxScale) {
+  if (!scaleText.empty() && *end == '\0' && print::IsPrintScale(static_cast<int32_t>(scale))) {
     choices.sheet.scale = int32_t(scale);
   }
   choices.sheet.paper = static_cast<print::Paper>(SendMessageW(Item(kPaper), CB_GETCURSEL, 0, 0));
