@@ -156,15 +156,26 @@ TEST(LoadDatabase, RefusesEveryBadHeader) {
     EXPECT_TRUE(loaded.records.empty()) << c.what;
   }
 
-  CTileCatalogue catalogue(nullptr, "");
-  int flag = -1;
-  Reason reason = Reason::kNone;
-  EXPECT_EQ(catalogue.LoadDatabase((dir / "absent.bin").c_str(), &flag, &reason), 0);
-  EXPECT_EQ(flag, 0);
-  EXPECT_EQ(reason, Reason::kCatalogueMissing);
+  // Nothing there is missing (a scan starts a catalogue there); something
+  // there that no catalogue can be read from is not.
   fs::create_directory(dir.path() / "folder.bin");
-  EXPECT_EQ(catalogue.LoadDatabase((dir / "folder.bin").c_str(), &flag), 0);
-  EXPECT_TRUE(catalogue.Records().empty());
+  const struct {
+    const char* name;
+    Reason reason;
+  } places[] = {
+      {"absent.bin", Reason::kCatalogueMissing},
+      {"absent/STBDB.bin", Reason::kCatalogueMissing},
+      {"folder.bin", Reason::kFileUnreadable},
+  };
+  for (const auto& place : places) {
+    CTileCatalogue catalogue(nullptr, "");
+    int flag = -1;
+    Reason reason = Reason::kNone;
+    EXPECT_EQ(catalogue.LoadDatabase((dir / place.name).c_str(), &flag, &reason), 0) << place.name;
+    EXPECT_EQ(flag, 0) << place.name;
+    EXPECT_EQ(reason, place.reason) << place.name;
+    EXPECT_TRUE(catalogue.Records().empty()) << place.name;
+  }
 }
 
 TEST(LoadDatabase, RefusesToLoadOverRecordsItHolds) {

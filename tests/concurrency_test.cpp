@@ -85,6 +85,47 @@ TEST(ConcurrentProcesses, TheCatalogueOnDiskAlwaysLoads) {
   }
 }
 
+// A catalogue that another program writes for the first time, or sets
+// aside and writes again, while this one loads it: each load finds it
+// either not there yet or whole, never there but unreadable. (A scan that
+// took it for unreadable refused to run, and its folder never reached the
+// catalogue.)
+TEST(ConcurrentReaders, ACatalogueThatAppearsIsMissingOrWhole) {
+  TempDir root;
+  const std::string db = root / "STBDB.bin";
+  const std::vector<uint8_t> bytes =
+      testsupport::DatabaseBytes(2, {testsupport::MakeRecord("/maps/M001001.stb")});
+  const std::string ready = root / "ready.bin";
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    std::error_code ignored;
+    while (!stop) {
+      // Whole at once, as every writer of ours puts it in place; a removal
+      // that a reader's open holds up under Windows is simply tried again.
+      testsupport::WriteBytes(ready, bytes);
+      fs::rename(testsupport::FromUtf8(ready), testsupport::FromUtf8(db), ignored);
+      fs::remove(testsupport::FromUtf8(db), ignored);
+    }
+  });
+  int loaded = 0, missing = 0;
+  // Enough loads to meet both states many times; a few more where the
+  // writer was slow to start.
+  for (int i = 0; i < 20000 || ((loaded == 0 || missing == 0) && i < 200000); ++i) {
+    CTileCatalogue catalogue(nullptr, db);
+    Reason why = Reason::kNone;
+    if (catalogue.LoadDatabase(db.c_str(), nullptr, &why)) {
+      ++loaded;
+      ASSERT_EQ(catalogue.Count(), 1);
+    } else {
+      ++missing;
+      ASSERT_EQ(why, Reason::kCatalogueMissing) << "after " << loaded << " loads and " << missing
+                                                << " misses";
+    }
+  }
+  stop = true;
+  writer.join();
+}
+
 // Four scans of four folders started together, round after round, each
 // round into a new catalogue: every record of every folder is there after
 // each round, whichever scan wrote last.

@@ -227,10 +227,13 @@ void CTileCatalogue::NoteUnloaded(const char* pszPath, Reason why) {
 
 int CTileCatalogue::ReadDatabase(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
                                  platform::File* file, Reason* reason) {
-  if (!platform::OpenForRead(pszPath, file)) {
-    return Fail(reason, platform::KindOf(pszPath) == platform::EntryKind::kMissing
-                            ? Reason::kCatalogueMissing
-                            : Reason::kFileUnreadable);
+  // Missing or unreadable as the open found it: the file may appear or go
+  // between that open and any later look (another program's scan writing
+  // the first catalogue), and a catalogue that is there but cannot be read
+  // is refused where a missing one would be made.
+  bool missing = false;
+  if (!platform::OpenForRead(pszPath, file, &missing)) {
+    return Fail(reason, missing ? Reason::kCatalogueMissing : Reason::kFileUnreadable);
   }
   return LoadFrom(FileBytes{*file}, keep, pnOldVersion, &m_records, reason);
 }

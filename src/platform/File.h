@@ -49,6 +49,13 @@ bool OpenForRead(const char* path, File* out);
 // one system call that checked it is a regular file (a folder scan opens
 // thousands of tiles only to read their heads). On failure neither is written.
 bool OpenForRead(const char* path, File* out, uint64_t* length);
+// OpenForRead, telling a missing file from one that is there and would not
+// open: on failure *missing says whether the open itself found nothing at
+// path (no such file or folder on the way); on success it is untouched. It
+// is the open's own answer: a second look at the path afterwards may see a
+// file that another program put there in between (a catalogue written for
+// the first time), and take it for one that could not be read.
+bool OpenForRead(const char* path, File* out, bool* missing);
 
 // The file's whole length. Fails when it does not fit 32 bits: every length
 // the tool handles is a 32-bit quantity, and a truncated length would let a

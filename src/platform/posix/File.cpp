@@ -294,11 +294,19 @@ File::~File() {
   if (IsOpen()) ::close(Fd(*this));
 }
 
-bool OpenForRead(const char* path, File* out, uint64_t* length) {
+namespace {
+
+// The open of every OpenForRead; on failure *missing tells whether it found
+// nothing at path.
+bool OpenRegular(const char* path, File* out, uint64_t* length, bool* missing) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is harmless for the
   // regular files that pass the check below.
   File file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen()) {
+    *missing = LastIoError() == IoError::kMissing;
+    return false;
+  }
+  *missing = false;
   struct stat st;
   if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
   *out = std::move(file);
@@ -306,9 +314,25 @@ bool OpenForRead(const char* path, File* out, uint64_t* length) {
   return true;
 }
 
+}  // namespace
+
+bool OpenForRead(const char* path, File* out, uint64_t* length) {
+  bool missing = false;
+  return OpenRegular(path, out, length, &missing);
+}
+
 bool OpenForRead(const char* path, File* out) {
   uint64_t length = 0;
-  return OpenForRead(path, out, &length);
+  bool missing = false;
+  return OpenRegular(path, out, &length, &missing);
+}
+
+bool OpenForRead(const char* path, File* out, bool* missing) {
+  uint64_t length = 0;
+  bool nothing = false;
+  if (OpenRegular(path, out, &length, &nothing)) return true;
+  *missing = nothing;
+  return false;
 }
 
 bool FileLength32(const File& file, uint32_t* length) {

@@ -289,20 +289,42 @@ File::~File() {
   if (IsOpen()) ::CloseHandle(AsHandle(*this));
 }
 
-bool OpenForRead(const char* path, File* out) {
+bool OpenForRead(const char* path, File* out, bool* missing) {
   std::wstring wide;
-  if (!Widen(path, &wide) || wide.empty() || win32::IsDeviceNamespace(wide)) return false;
+  // No name at all names nothing; a device is there, but is no file.
+  if (!Widen(path, &wide) || wide.empty()) {
+    *missing = true;
+    return false;
+  }
+  if (win32::IsDeviceNamespace(wide)) {
+    *missing = false;
+    return false;
+  }
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; a device
   // (CON, NUL, COM1, also inside a folder) opens but is no disk file.
   File file;
+  IoError error = IoError::kOther;
   WhileBriefly({ERROR_SHARING_VIOLATION}, [&] {
     file = Adopt(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) error = LastIoError();
     return file.IsOpen();
   });
-  if (!file.IsOpen() || ::GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return false;
+  if (!file.IsOpen()) {
+    *missing = error == IoError::kMissing;
+    return false;
+  }
+  if (::GetFileType(AsHandle(file)) != FILE_TYPE_DISK) {
+    *missing = false;
+    return false;
+  }
   *out = std::move(file);
   return true;
+}
+
+bool OpenForRead(const char* path, File* out) {
+  bool missing = false;
+  return OpenForRead(path, out, &missing);
 }
 
 bool OpenForRead(const char* path, File* out, uint64_t* length) {
