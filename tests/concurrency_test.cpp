@@ -158,9 +158,12 @@ TEST(ConcurrentProcesses, OverlappingScansKeepEveryRecord) {
     std::vector<testsupport::Outcome> outcomes(kFolders);
     std::vector<std::thread> scans;
     for (int f = 0; f < kFolders; ++f) {
-      scans.emplace_back([&, f] {
+      // A working folder each: it holds the run's captured output.
+      const fs::path cwd = root.path() / ("run" + std::to_string(round) + "-" + std::to_string(f));
+      fs::create_directory(cwd);
+      scans.emplace_back([&, f, cwd] {
         outcomes[static_cast<size_t>(f)] = testsupport::RunProgram(
-            TESSARY_CLI, {"--db", db, "scan", folders[static_cast<size_t>(f)]}, root.path());
+            TESSARY_CLI, {"--db", db, "scan", folders[static_cast<size_t>(f)]}, cwd);
       });
     }
     for (auto& scan : scans) scan.join();
