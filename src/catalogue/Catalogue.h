@@ -111,9 +111,6 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header,
 bool DefaultDatabasePath(std::string* path);
 
 class CSortedFileList;
-namespace platform {
-class File;
-}
 
 // The records a caller needs of a catalogue, for a load that keeps only
 // those (CTileCatalogue::LoadValidatedPart): a map needs the tiles its
@@ -184,7 +181,7 @@ class CTileCatalogue {
   // reasons. Since validation keeps every record whose file opens, the
   // kept records need no more than that probe; only when one of them does
   // not open (validation may then drop it or not, as the folder's earlier
-  // records decide) is the whole file, as this load opened it, read again
+  // records decide), or they are not Enough, is the whole file read again
   // and validated. For a caller that never saves the catalogue: the
   // scan's and ForgetFolder's own loads read the whole file.
   int LoadValidatedPart(const char* pszPath, const RecordFilter& keep, Reason* reason = nullptr);
@@ -245,13 +242,8 @@ class CTileCatalogue {
   // What the scan learnt of a new file's head (Scan.cpp).
   struct NewHead;
 
-  // LoadDatabase's opening and reading, with keep as LoadDatabaseBytes
-  // takes it, and without its guard; *file holds the file opened.
-  int ReadDatabase(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
-                   platform::File* file, Reason* reason);
-  // Marks the file at the catalogue's own path as in the way of a save,
-  // when it is there and did not load (why).
-  void NoteUnloaded(const char* pszPath, Reason why);
+  // LoadDatabase, with keep as LoadDatabaseBytes takes it.
+  int Load(const char* pszPath, const RecordFilter* keep, int* pnOldVersion, Reason* reason);
   // Whether every record's file opens now, as validation probes them
   // (Validate.cpp).
   bool EveryFileOpens() const;

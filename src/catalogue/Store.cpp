@@ -178,33 +178,17 @@ int ParseDatabaseHeader(std::span<const uint8_t> bytes, STBDBHeader* header, Rea
 }
 
 int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason* reason) {
-  if (pnOldVersion) *pnOldVersion = 0;
-  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
-  Reason why = Reason::kNone;
-  platform::File file;
-  if (ReadDatabase(pszPath, nullptr, pnOldVersion, &file, &why)) return 1;
-  NoteUnloaded(pszPath, why);
-  return Fail(reason, why);
+  return Load(pszPath, nullptr, pnOldVersion, reason);
 }
 
 int CTileCatalogue::LoadValidatedPart(const char* pszPath, const RecordFilter& keep,
                                       Reason* reason) {
-  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
-  Reason why = Reason::kNone;
-  platform::File file;
-  if (!ReadDatabase(pszPath, &keep, nullptr, &file, &why)) {
-    NoteUnloaded(pszPath, why);
-    return Fail(reason, why);
-  }
+  if (!Load(pszPath, &keep, nullptr, reason)) return 0;
   if (EveryFileOpens() && keep.Enough(m_records)) return 1;
-  // The whole file again, through the same handle: the same catalogue even
-  // if a scan has replaced it meanwhile.
-  STBRecords whole;
-  if (!LoadFrom(FileBytes{file}, nullptr, nullptr, &whole, &why)) {
-    m_records.clear();
-    return Fail(reason, why);
-  }
-  m_records = std::move(whole);
+  // The whole file again, as the dialog loads and validates it. A scan may
+  // have replaced it meanwhile: then all of this comes from the new one.
+  m_records.clear();
+  if (!Load(pszPath, nullptr, nullptr, reason)) return 0;
   ValidateDatabase();
   STBRecords kept;
   try {
@@ -219,23 +203,26 @@ int CTileCatalogue::LoadValidatedPart(const char* pszPath, const RecordFilter& k
   return 1;
 }
 
-void CTileCatalogue::NoteUnloaded(const char* pszPath, Reason why) {
-  // Whatever lies there and does not load may be someone's file: a save
-  // must not replace it unseen.
-  if (why != Reason::kCatalogueMissing && m_strDatabasePath == pszPath) m_bFileInTheWay = true;
-}
-
-int CTileCatalogue::ReadDatabase(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
-                                 platform::File* file, Reason* reason) {
+int CTileCatalogue::Load(const char* pszPath, const RecordFilter* keep, int* pnOldVersion,
+                         Reason* reason) {
+  if (pnOldVersion) *pnOldVersion = 0;
+  if (!m_records.empty()) return Fail(reason, Reason::kCatalogueNotEmpty);
   // Missing or unreadable as the open found it: the file may appear or go
   // between that open and any later look (another program's scan writing
   // the first catalogue), and a catalogue that is there but cannot be read
   // is refused where a missing one would be made.
+  platform::File file;
   bool missing = false;
-  if (!platform::OpenForRead(pszPath, file, &missing)) {
-    return Fail(reason, missing ? Reason::kCatalogueMissing : Reason::kFileUnreadable);
+  Reason why = Reason::kNone;
+  if (!platform::OpenForRead(pszPath, &file, &missing)) {
+    why = missing ? Reason::kCatalogueMissing : Reason::kFileUnreadable;
+  } else if (LoadFrom(FileBytes{file}, keep, pnOldVersion, &m_records, &why)) {
+    return 1;
   }
-  return LoadFrom(FileBytes{*file}, keep, pnOldVersion, &m_records, reason);
+  // Whatever lies there and does not load may be someone's file: a save
+  // must not replace it unseen.
+  if (why != Reason::kCatalogueMissing && m_strDatabasePath == pszPath) m_bFileInTheWay = true;
+  return Fail(reason, why);
 }
 
 int CTileCatalogue::LoadDatabaseBytes(std::span<const uint8_t> bytes, int* pnOldVersion,
