@@ -397,6 +397,8 @@ TEST_F(ValidateDatabase, APartLoadKeepsWhatValidationKeepsOfIt) {
   } cases[] = {
       {"every needed file opens", {a1, a2, a3, b2}, {2, 3}, false, {a3, b2}},
       {"a needed file gone, its folder settled before", {a1, a2, a3}, {1}, false, {a2}},
+      {"a needed file gone after a needed one of its folder", {a1, a2, a3}, {0, 1}, false, {a1, a2}},
+      {"a needed file gone after a needed one of another folder", {a1, b1}, {0, 1}, false, {a1}},
       {"a needed file gone, the first of its folder", {b1, b2, a1}, {0, 1}, false, {b2}},
       {"none needed and that is not enough: the whole", {b1, b2, a1, a2}, {}, true, {b2, a1, a2}},
       {"the needed one dropped, not enough: the whole", {b1, a1}, {0}, true, {a1}},

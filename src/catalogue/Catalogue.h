@@ -178,11 +178,11 @@ class CTileCatalogue {
   // less those keep does not select; the others are read in passing and
   // neither kept nor validated. Or, when keep finds the records it selects
   // not Enough, all of them. Refuses what LoadDatabase refuses, with its
-  // reasons. Since validation keeps every record whose file opens, the
-  // kept records need no more than that probe; only when one of them does
-  // not open (validation may then drop it or not, as the folder's earlier
-  // records decide), or they are not Enough, is the whole file read again
-  // and validated. For a caller that never saves the catalogue: the
+  // reasons. Validation keeps every record whose file opens, and every
+  // later one of its folder: the kept records need no more than one such
+  // probe per folder. Only when a probe fails (validation may then drop
+  // the record or not, as the records before it decide), or the kept
+  // records are not Enough, is the whole file read again and validated. For a caller that never saves the catalogue: the
   // scan's and ForgetFolder's own loads read the whole file.
   int LoadValidatedPart(const char* pszPath, const RecordFilter& keep, Reason* reason = nullptr);
   // Replaces the file at pszPath with the whole catalogue, version 2. The new
@@ -244,9 +244,11 @@ class CTileCatalogue {
 
   // LoadDatabase, with keep as LoadDatabaseBytes takes it.
   int Load(const char* pszPath, const RecordFilter* keep, int* pnOldVersion, Reason* reason);
-  // Whether every record's file opens now, as validation probes them
-  // (Validate.cpp).
-  bool EveryFileOpens() const;
+  // Whether ValidateDatabase would keep every record held here, whatever
+  // records a whole catalogue holds around them: each one's file opens now,
+  // or that of one before it in the same folder did (Validate.cpp). Where
+  // neither holds, the records around it decide.
+  bool ValidationKeepsAll() const;
   // The scan's two passes over the listed names (Scan.cpp): the heads of
   // the names no record knows, read before the lock is taken; then the
   // merge, which appends and moves records. False when memory was short.

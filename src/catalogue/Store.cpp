@@ -184,7 +184,7 @@ int CTileCatalogue::LoadDatabase(const char* pszPath, int* pnOldVersion, Reason*
 int CTileCatalogue::LoadValidatedPart(const char* pszPath, const RecordFilter& keep,
                                       Reason* reason) {
   if (!Load(pszPath, &keep, nullptr, reason)) return 0;
-  if (EveryFileOpens() && keep.Enough(m_records)) return 1;
+  if (ValidationKeepsAll() && keep.Enough(m_records)) return 1;
   // The whole file again, as the dialog loads and validates it. A scan may
   // have replaced it meanwhile: then all of this comes from the new one.
   m_records.clear();

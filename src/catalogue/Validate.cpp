@@ -1,6 +1,7 @@
 // The start-up check against the disk and the chain of folders in use.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "catalogue/Catalogue.h"
@@ -34,8 +35,19 @@ bool FileOpens(const STBRecord& record) {
 
 }  // namespace
 
-bool CTileCatalogue::EveryFileOpens() const {
-  return std::all_of(m_records.begin(), m_records.end(), FileOpens);
+bool CTileCatalogue::ValidationKeepsAll() const {
+  // Once a file opens, its folder entry is in the confirmed text, found or
+  // appended, and stays there: later records of that folder are never
+  // probed.
+  std::vector<std::string> opened;
+  std::string entry;
+  for (const STBRecord& record : m_records) {
+    FolderEntry(record, &entry);
+    if (std::find(opened.begin(), opened.end(), entry) != opened.end()) continue;
+    if (!FileOpens(record)) return false;
+    opened.push_back(entry);
+  }
+  return true;
 }
 
 int CTileCatalogue::ValidateDatabase() {
