@@ -192,17 +192,19 @@ TEST(ConcurrentProcesses, AWaitingScanSaysWhatItWaitsFor) {
   platform::FileLock other;
   ASSERT_TRUE(other.Open(WriterLockPath(db).c_str()));
   ASSERT_EQ(other.TryLock(), platform::LockAttempt::kTaken);
-  // Long enough for the program to start and meet the lock, under Wine too.
-#if defined(_WIN32)
-  const auto hold = std::chrono::seconds(6);
-#else
-  const auto hold = std::chrono::seconds(2);
-#endif
+  // Held until the program says that it waits, however slowly it starts
+  // (it gives up by itself after its limit), then let go.
+  const fs::path cwd = root.path() / "run";
+  fs::create_directory(cwd);
+  std::atomic<bool> ended{false};
   std::thread release([&] {
-    std::this_thread::sleep_for(hold);
+    while (!ended && !testsupport::ErrorSoFarHas(cwd, "waiting for another")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     other.Release();
   });
-  const auto outcome = testsupport::RunProgram(TESSARY_CLI, {"--db", db, "scan", folder}, root.path());
+  const auto outcome = testsupport::RunProgram(TESSARY_CLI, {"--db", db, "scan", folder}, cwd);
+  ended = true;
   release.join();
   EXPECT_EQ(outcome.exit, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "tessary-cli: waiting for another Tessary to finish writing STBDB.bin\n");

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -97,20 +96,28 @@ TEST_F(WriterLock, RecordsOfVanishedFilesOnDiskAreDroppedByTheMerge) {
 }
 
 TEST_F(WriterLock, AHeldLockIsWaitedForVisiblyThenTaken) {
+  // The other program lets go once this one has said that it waits: the
+  // scan must then take the lock and go on, however long it took to get there.
+  class LetGoWhenWaitedFor : public RecordingHost {
+   public:
+    explicit LetGoWhenWaitedFor(platform::FileLock* held) : held_(held) {}
+    void ShowWaitingForWriter(std::string_view db) override {
+      RecordingHost::ShowWaitingForWriter(db);
+      held_->Release();
+    }
+
+   private:
+    platform::FileLock* held_;
+  };
   platform::FileLock other;
   HoldLock(&other);
-  std::thread release([&] {
-    std::this_thread::sleep_for(300ms);
-    other.Release();
-  });
-  CTileCatalogue catalogue(&host_, db());
+  LetGoWhenWaitedFor host(&other);
+  CTileCatalogue catalogue(&host, db());
   catalogue.SetWriterWait({20ms, 60s});
   ScanReport report;
-  const int result = catalogue.ScanDirectory(a_.c_str(), &report);
-  release.join();
-  ASSERT_EQ(result, 1);
+  ASSERT_EQ(catalogue.ScanDirectory(a_.c_str(), &report), 1);
   EXPECT_EQ(report.saveReason, Reason::kNone);
-  EXPECT_EQ(host_.events, (Strings{"busy", "waiting " + db(), "count 1", "count 2", "idle"}));
+  EXPECT_EQ(host.events, (Strings{"busy", "waiting " + db(), "count 1", "count 2", "idle"}));
 }
 
 TEST_F(WriterLock, AScanGivesUpAfterItsLimitAndChangesNothing) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -18,5 +21,21 @@ struct Outcome {
 // each "NAME=value" of `env` added or replacing the variable of that name.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
+
+// Whether a run of RunProgram in `cwd` has so far written `text` to its
+// standard error. While the program runs, its two streams are captured in
+// files of that folder whose names begin with ".out" and ".err"; a test that
+// must act once the program has said something, rather than after a guessed
+// time, watches them. The folder should serve that one run only.
+inline bool ErrorSoFarHas(const std::filesystem::path& cwd, std::string_view text) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(cwd, ec)) {
+    if (entry.path().filename().string().rfind(".err", 0) != 0) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (said.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 }  // namespace testsupport
