@@ -191,6 +191,16 @@ TEST_F(CliPrintTest, ALargerMapIsSplitIntoSheetsThatShareTenMillimetres) {
   EXPECT_NE(index.out.find("4 sheets, 2 across and 2 down"), std::string::npos) << index.out;
   const Outcome third = Run("/usr/bin/pdftotext", {"-f", "4", "-l", "4", "map.pdf", "-"});
   EXPECT_NE(third.out.find("Sheet 3 of 4"), std::string::npos) << third.out;
+  // Every page names the one font dictionary; each sheet's grid-reference
+  // box sets Chinese in it, which a reader finds on every sheet.
+  for (int page = 2; page <= 5; ++page) {
+    const std::string n = std::to_string(page);
+    const Outcome text = Run("/usr/bin/pdftotext", {"-f", n, "-l", n, "map.pdf", "-"});
+    EXPECT_EQ(text.err, "") << page;
+    EXPECT_NE(text.out.find("\xe5\x85\xad\xe4\xbd\x8d\xe5\xba\xa7\xe6\xa8\x99"),  // 六位座標
+              std::string::npos)
+        << page << text.out;
+  }
 
   // Each sheet's image, at 200 px an inch, is its part of the bitmap.
   struct Sheet {

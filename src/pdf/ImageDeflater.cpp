@@ -166,8 +166,9 @@ bool ImageDeflater::Deflate(const Rows& rows, Piece* out) {
 
 std::string ImageDeflater::DecodeEntries(int32_t columns) {
   // Predictor 12 is PNG's Up; with PNG predictors each row's own filter
-  // byte decides, so a row may also go unfiltered.
-  return " /BitsPerComponent 4 /DecodeParms << /Predictor 12 /Colors 1 /BitsPerComponent 4 "
+  // byte decides, so a row may also go unfiltered. /Colors is left at its
+  // default, 1; /BitsPerComponent is not (its default is 8).
+  return " /BitsPerComponent 4 /DecodeParms << /Predictor 12 /BitsPerComponent 4 "
          "/Columns " +
          std::to_string(columns) + " >>";
 }

@@ -362,6 +362,13 @@ class PdfPrint : public MapSink {
     if (index && !WriteDrawing(&pages_[0], IndexDrawing(plan_, ground_, options_, leftOut_))) {
       return false;
     }
+    // One /Font dictionary that every page names: Helvetica, and the
+    // Chinese font when some page sets text in it.
+    fonts_ = pdf_.Reserve();
+    if (!pdf_.Object(fonts_, "<< /F1 " + Ref(kFont) + (cjkFont_ ? " /F2 " + Ref(cjkFont_) : "") +
+                                 " >>")) {
+      return false;
+    }
     std::string kids;
     size_t count = 0;
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -400,12 +407,10 @@ class PdfPrint : public MapSink {
   static constexpr uint32_t kCatalog = 1, kPages = 2, kFont = 3, kInfo = 4, kColours = 5,
                             kFixedObjects = 5;
 
-  // What a page's dictionary names: its drawing (0 until it is written, and
-  // for a sheet left out), its image (0 for none) and whether it sets text
-  // in the Chinese font.
+  // What a page's dictionary names of its own: its drawing (0 until it is
+  // written, and for a sheet left out) and its image (0 for none).
   struct Page {
     uint32_t contents = 0, image = 0;
-    bool cjk = false;
   };
 
   static std::string Ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
@@ -422,7 +427,7 @@ class PdfPrint : public MapSink {
     const std::vector<::PixelRect> uncovered =
         Uncovered({r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height}, covered);
     const uint32_t image = pdf_.Reserve();
-    if (!pdf_.BeginDeflatedStream(image, " /Type /XObject /Subtype /Image /Width " +
+    if (!pdf_.BeginDeflatedStream(image, " /Subtype /Image /Width " +
                                              std::to_string(r.width) + " /Height " +
                                              std::to_string(r.height) + " /ColorSpace " +
                                              Ref(kColours) +
@@ -449,9 +454,9 @@ class PdfPrint : public MapSink {
   // A page's drawing as its content stream. The Chinese font is one object
   // for every page that sets text in it.
   bool WriteDrawing(Page* page, const std::string& drawing) {
-    page->cjk = UsesCjkFont(drawing);
-    if (page->cjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
-    if (page->cjk) CollectCjkCodes(drawing, &cjkCodes_);
+    const bool cjk = UsesCjkFont(drawing);
+    if (cjk && !cjkFont_) cjkFont_ = pdf_.Reserve();
+    if (cjk) CollectCjkCodes(drawing, &cjkCodes_);
     page->contents = pdf_.Reserve();
     return pdf_.BeginStream(page->contents, "") &&
            pdf_.StreamData(drawing.data(), drawing.size()) && pdf_.EndStream();
@@ -461,12 +466,11 @@ class PdfPrint : public MapSink {
   // the dictionary's further entries (its georeference).
   bool WritePageObject(uint32_t n, const Page& page, const SheetLayout& layout,
                        const std::string& entries) {
-    const std::string cjk = page.cjk ? "/F2 " + Ref(cjkFont_) + " " : "";
     const std::string images = page.image ? "/XObject << /Im1 " + Ref(page.image) + " >> " : "";
     return pdf_.Object(n, "<< /Type /Page /Parent " + Ref(kPages) + " /MediaBox [0 0 " +
                               Num(layout.pageWidth) + " " + Num(layout.pageHeight) +
-                              "] /Resources << " + images + "/Font << /F1 " + Ref(kFont) + " " +
-                              cjk + ">> >> /Contents " + Ref(page.contents) + entries + " >>");
+                              "] /Resources << " + images + "/Font " + Ref(fonts_) +
+                              " >> /Contents " + Ref(page.contents) + entries + " >>");
   }
 
   const char* path_;
@@ -477,6 +481,7 @@ class PdfPrint : public MapSink {
   int32_t done_ = 0;  // rows handed over so far
   std::vector<Page> pages_;  // in reading order, the index first
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
+  uint32_t fonts_ = 0;           // the pages' shared /Font dictionary
   std::vector<char16_t> cjkCodes_;  // what its pages set in it, sorted
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
   std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
