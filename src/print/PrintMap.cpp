@@ -388,7 +388,7 @@ class PdfPrint : public MapSink {
     kids.pop_back();
     return pdf_.Object(kCatalog, "<< /Type /Catalog /Pages " + Ref(kPages) + " >>") &&
            pdf_.Object(kPages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                                   std::to_string(count) + " >>") &&
+                                   std::to_string(count) + MediaBox(plan_.layout) + " >>") &&
            (!cjkFont_ || WriteCjkFont(pdf_, cjkFont_, cjkCodes_)) &&
            pdf_.Object(kFont,
                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
@@ -462,15 +462,22 @@ class PdfPrint : public MapSink {
            pdf_.StreamData(drawing.data(), drawing.size()) && pdf_.EndStream();
   }
 
+  static std::string MediaBox(const SheetLayout& layout) {
+    return " /MediaBox [0 0 " + Num(layout.pageWidth) + " " + Num(layout.pageHeight) + "]";
+  }
+
   // Page object n: its drawing, its image as /Im1 unless it has none, and
-  // the dictionary's further entries (its georeference).
+  // the dictionary's further entries (its georeference). Every page is the
+  // paper's size, which the page tree gives them all; a page of another
+  // size would say its own.
   bool WritePageObject(uint32_t n, const Page& page, const SheetLayout& layout,
                        const std::string& entries) {
     const std::string images = page.image ? "/XObject << /Im1 " + Ref(page.image) + " >> " : "";
-    return pdf_.Object(n, "<< /Type /Page /Parent " + Ref(kPages) + " /MediaBox [0 0 " +
-                              Num(layout.pageWidth) + " " + Num(layout.pageHeight) +
-                              "] /Resources << " + images + "/Font " + Ref(fonts_) +
-                              " >> /Contents " + Ref(page.contents) + entries + " >>");
+    const std::string box = MediaBox(layout);
+    return pdf_.Object(n, "<< /Type /Page /Parent " + Ref(kPages) +
+                              (box == MediaBox(plan_.layout) ? "" : box) + " /Resources << " +
+                              images + "/Font " + Ref(fonts_) + " >> /Contents " +
+                              Ref(page.contents) + entries + " >>");
   }
 
   const char* path_;
