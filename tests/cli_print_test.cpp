@@ -192,11 +192,16 @@ TEST_F(CliPrintTest, ALargerMapIsSplitIntoSheetsThatShareTenMillimetres) {
   const Outcome third = Run("/usr/bin/pdftotext", {"-f", "4", "-l", "4", "map.pdf", "-"});
   EXPECT_NE(third.out.find("Sheet 3 of 4"), std::string::npos) << third.out;
   // Every page names the one font dictionary; each sheet's grid-reference
-  // box sets Chinese in it, which a reader finds on every sheet.
+  // box sets Chinese in it, which a reader finds on every sheet, as it
+  // finds the scale bar's text that the sheets share.
   for (int page = 2; page <= 5; ++page) {
     const std::string n = std::to_string(page);
     const Outcome text = Run("/usr/bin/pdftotext", {"-f", n, "-l", n, "map.pdf", "-"});
     EXPECT_EQ(text.err, "") << page;
+    EXPECT_NE(text.out.find("\n1 km\n"), std::string::npos) << page << text.out;
+    EXPECT_NE(text.out.find("1 km = 40 mm at 1:25 000 when printed at actual size"),
+              std::string::npos)
+        << page << text.out;
     EXPECT_NE(text.out.find("\xe5\x85\xad\xe4\xbd\x8d\xe5\xba\xa7\xe6\xa8\x99"),  // 六位座標
               std::string::npos)
         << page << text.out;

@@ -73,8 +73,10 @@ class SheetDrawing {
   SheetDrawing(const SheetLayout& layout, const Ground& ground, const PrintOptions& options)
       : l_(layout), g_(ground), options_(options) {}
 
-  // overImage: what goes right over the picture, under the lines.
-  std::string Draw(const std::string& overImage) const {
+  // overImage: what goes right over the picture, under the lines. With
+  // sharedScaleBar the scale bar is the page's form /Sb (ScaleBar(0, 0),
+  // the same on every sheet of a print) moved to its place.
+  std::string Draw(const std::string& overImage, bool sharedScaleBar) const {
     std::string s;
     // The image's first row is its top, as PDF draws an image into the
     // unit square: scaled to the frame, no turn.
@@ -86,13 +88,21 @@ class SheetDrawing {
     s += "0 G 0.6 w " + Num(l_.mapX) + " " + Num(l_.mapY) + " " + Num(l_.mapWidth) + " " +
          Num(l_.mapHeight) + " re S\n";
     DrawOverlay(l_, g_, options_, &s);
-    s += ScaleBar();
+    const double barX = l_.mapX, barY = ScaleBarY();
+    // The form leaves the state as it found it; the bar drawn here leaves
+    // what follows it stroking and filling in black, 0.4 pt wide.
+    s += sharedScaleBar
+             ? "q 1 0 0 1 " + Num(barX) + " " + Num(barY) + " cm /Sb Do Q\n0 G 0.4 w 0 g\n"
+             : ScaleBar(barX, barY);
     NotesExtent notes{};
     s += Notes(&notes);
     DrawCompass(l_, g_, options_, notes, &s);
     DrawGridReferenceBox(l_, g_, options_, &s);
     return s;
   }
+
+  // The scale bar with its foot's west end at the origin: the form /Sb.
+  std::string ScaleBarAtOrigin() const { return ScaleBar(0, 0); }
 
  private:
   double PageX(double easting) const { return print::PageX(l_, g_, easting); }
@@ -139,8 +149,9 @@ class SheetDrawing {
   // The scale bar's foot; its line of text below it, then the notes.
   double ScaleBarY() const { return l_.mapY - Points(kLabelBandMm + 5); }
 
-  // A bar of five parts, as long as the largest round length up to 60 mm.
-  std::string ScaleBar() const {
+  // A bar of five parts, as long as the largest round length up to 60 mm,
+  // its foot's west end at (x, y).
+  std::string ScaleBar(double x, double y) const {
     static constexpr int64_t kLengths[] = {5000, 2000, 1000, 500, 200};
     int64_t metres = 200;
     for (const int64_t m : kLengths) {
@@ -149,8 +160,6 @@ class SheetDrawing {
         break;
       }
     }
-    const double x = l_.mapX;
-    const double y = ScaleBarY();
     const double part = static_cast<double>(metres) * l_.pointsPerMetre / 5;
     const double high = Points(1.5);
     std::string s = "0 G 0.4 w\n";
@@ -365,9 +374,19 @@ class PdfPrint : public MapSink {
     // One /Font dictionary that every page names: Helvetica, and the
     // Chinese font when some page sets text in it.
     fonts_ = pdf_.Reserve();
-    if (!pdf_.Object(fonts_, "<< /F1 " + Ref(kFont) + (cjkFont_ ? " /F2 " + Ref(cjkFont_) : "") +
-                                 " >>")) {
+    if (!pdf_.Object(fonts_,
+                     "<< /F1 " + Ref(kFont) + (cjkFont_ ? " /F2 " + Ref(cjkFont_) : "") + " >>")) {
       return false;
+    }
+    // The sheets' scale bar, with room all round for whatever it draws.
+    if (scaleBar_) {
+      const std::string side = Num(std::max(plan_.layout.pageWidth, plan_.layout.pageHeight));
+      if (!pdf_.BeginStream(scaleBar_, " /Type /XObject /Subtype /Form /BBox [-" + side + " -" +
+                                           side + " " + side + " " + side +
+                                           "] /Resources << /Font " + Ref(fonts_) + " >>") ||
+          !pdf_.StreamData(scaleBarDrawing_.data(), scaleBarDrawing_.size()) || !pdf_.EndStream()) {
+        return false;
+      }
     }
     std::string kids;
     size_t count = 0;
@@ -427,11 +446,10 @@ class PdfPrint : public MapSink {
     const std::vector<::PixelRect> uncovered =
         Uncovered({r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height}, covered);
     const uint32_t image = pdf_.Reserve();
-    if (!pdf_.BeginDeflatedStream(image, " /Subtype /Image /Width " +
-                                             std::to_string(r.width) + " /Height " +
-                                             std::to_string(r.height) + " /ColorSpace " +
-                                             Ref(kColours) +
-                                             pdf::ImageDeflater::DecodeEntries(r.width),
+    if (!pdf_.BeginDeflatedStream(image,
+                                  " /Subtype /Image /Width " + std::to_string(r.width) +
+                                      " /Height " + std::to_string(r.height) + " /ColorSpace " +
+                                      Ref(kColours) + pdf::ImageDeflater::DecodeEntries(r.width),
                                   images_.StreamLength(sheet))) {
       return false;
     }
@@ -443,8 +461,14 @@ class PdfPrint : public MapSink {
     const SheetLayout layout = plan_.Layout(sheet);
     const Ground ground = GroundOf(ground_, r);
     const bool chinese = UsesCjkFont(Text(0, 0, 1, options_.sheet.title, Align::kLeft));
-    std::string drawing =
-        SheetDrawing(layout, ground, options_).Draw(NoTileMarks(layout, r, uncovered, chinese));
+    // Sheets of one print share the scale bar, drawn once as a form.
+    const bool shared = plan_.Count() > 1;
+    const SheetDrawing sheetDrawing(layout, ground, options_);
+    if (shared && !scaleBar_) {
+      scaleBar_ = pdf_.Reserve();
+      scaleBarDrawing_ = sheetDrawing.ScaleBarAtOrigin();
+    }
+    std::string drawing = sheetDrawing.Draw(NoTileMarks(layout, r, uncovered, chinese), shared);
     if (plan_.Count() > 1) drawing += SheetNote(layout, sheet + 1, plan_.Count());
     Page& page = pages_[(plan_.Count() > 1 ? 1 : 0) + static_cast<size_t>(sheet)];
     page.image = image;
@@ -472,7 +496,10 @@ class PdfPrint : public MapSink {
   // size would say its own.
   bool WritePageObject(uint32_t n, const Page& page, const SheetLayout& layout,
                        const std::string& entries) {
-    const std::string images = page.image ? "/XObject << /Im1 " + Ref(page.image) + " >> " : "";
+    const std::string images =
+        page.image ? "/XObject << /Im1 " + Ref(page.image) +
+                         (scaleBar_ ? " /Sb " + Ref(scaleBar_) : std::string()) + " >> "
+                   : "";
     const std::string box = MediaBox(layout);
     return pdf_.Object(n, "<< /Type /Page /Parent " + Ref(kPages) +
                               (box == MediaBox(plan_.layout) ? "" : box) + " /Resources << " +
@@ -489,6 +516,8 @@ class PdfPrint : public MapSink {
   std::vector<Page> pages_;  // in reading order, the index first
   uint32_t cjkFont_ = 0;         // reserved when a page first needs it
   uint32_t fonts_ = 0;           // the pages' shared /Font dictionary
+  uint32_t scaleBar_ = 0;        // the sheets' shared scale bar, when there are sheets
+  std::string scaleBarDrawing_;  // its drawing
   std::vector<char16_t> cjkCodes_;  // what its pages set in it, sorted
   std::vector<SheetImages::PieceRows> pieces_;  // the band's, one a sheet it meets
   std::vector<int32_t> finished_;  // sheets whose northmost row is in the band
