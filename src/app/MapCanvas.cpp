@@ -17,9 +17,6 @@ namespace {
 constexpr double kDragStart = 3.0;
 // Each wheel notch (120 units) zooms by this much; keys zoom twice as far.
 constexpr double kWheelStep = 1.25;
-constexpr int kPollMs = 50;
-// Once everything is drawn: often enough to show a folder that went away.
-constexpr int kIdlePollMs = 500;
 
 }  // namespace
 
@@ -46,14 +43,14 @@ CMapCanvas::~CMapCanvas() = default;
 void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
   m_poll.stop();
   m_picture = std::move(picture);
-  m_generation = 0;
+  m_frames.NewPicture();
   if (!m_picture) {
     update();
     return;
   }
   if (m_bWhole) ShowWholeLibrary();
   m_picture->StartOverviews({m_viewport.centreX, m_viewport.centreY});
-  m_poll.start(kPollMs);
+  m_poll.start(m_frames.IntervalMs());
   update();
 }
 
@@ -93,15 +90,9 @@ void CMapCanvas::Poll() {
   if (!m_picture) return;
   const view::OverviewProgress progress = m_picture->Progress();
   emit overviewProgress(progress.done, progress.total, progress.finished, progress.unreadable);
-  const uint64_t generation = m_picture->Generation();
-  // Tiles appear as they are ready: a frame is drawn again whenever the
-  // workers made something new (a tile it waited for, a file found changed
-  // since it was drawn), and when a folder went or came back.
-  if (generation != m_generation || progress.unreadable != m_unreadable) update();
-  m_generation = generation;
-  m_unreadable = progress.unreadable;
-  const int interval = progress.finished && m_bComplete ? kIdlePollMs : kPollMs;
-  if (m_poll.interval() != interval) m_poll.start(interval);
+  // Tiles appear as they are ready.
+  if (m_frames.Changed(progress, m_picture->Generation())) update();
+  if (m_poll.interval() != m_frames.IntervalMs()) m_poll.start(m_frames.IntervalMs());
 }
 
 void CMapCanvas::paintEvent(QPaintEvent*) {
@@ -119,8 +110,10 @@ void CMapCanvas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor::fromRgb(view::kNoTileColour));
     return;
   }
-  m_bComplete = report.complete;
-  if (!m_bComplete && (!m_poll.isActive() || m_poll.interval() != kPollMs)) m_poll.start(kPollMs);
+  m_frames.Drawn(report.complete);
+  if (!report.complete && (!m_poll.isActive() || m_poll.interval() != view::kBusyPollMs)) {
+    m_poll.start(view::kBusyPollMs);
+  }
   view::DrawOverlays(m_viewport, m_overlays, &m_buffer, &report.labels);
   QImage image(reinterpret_cast<const uchar*>(m_buffer.pixels.data()), m_buffer.width,
                m_buffer.height, m_buffer.width * 4, QImage::Format_RGB32);

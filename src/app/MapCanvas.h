@@ -75,9 +75,7 @@ class CMapCanvas : public QWidget {
   view::Overlays m_overlays;
   view::PixelBuffer m_buffer;
   QTimer m_poll;  // asks the workers how far they are
-  uint64_t m_generation = 0;
-  bool m_bComplete = true;
-  int32_t m_unreadable = 0;
+  view::FramePoll m_frames;
 
   enum class Drag { kNone, kPan, kPending, kRectangle };
   Drag m_drag = Drag::kNone;

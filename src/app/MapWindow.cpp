@@ -181,8 +181,7 @@ void CMapWindow::OpenLibrary() {
 }
 
 void CMapWindow::Refresh() {
-  const LibraryDatum datum = m_window.Datum();
-  m_datum->setCurrentIndex(!datum.known ? 2 : datum.datum == geo::Datum::kTwd67 ? 1 : 0);
+  m_datum->setCurrentIndex(m_window.DatumChoice());
   setWindowTitle(Q(m_window.Title()));
   m_canvas->SetOverlays(m_window.Overlays());
   m_status->setText(Q(m_window.StatusText(m_unreadable)));
@@ -208,11 +207,8 @@ void CMapWindow::CatalogueChanged() {
 }
 
 void CMapWindow::OnDatumChosen(int index) {
-  LibraryDatum datum;
-  datum.known = index != 2;
-  datum.datum = index == 1 ? geo::Datum::kTwd67 : geo::Datum::kTwd97;
   std::string why;
-  if (!m_window.ChooseDatum(datum, &why) || !why.empty()) Warn(why);
+  if (!m_window.ChooseDatumAt(index, &why) || !why.empty()) Warn(why);
   Refresh();
 }
 

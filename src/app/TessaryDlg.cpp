@@ -17,9 +17,7 @@
 #include "app/MapWindow.h"
 #include "app/Prompts.h"
 #include "dialog/Messages.h"
-#include "catalogue/Location.h"
 #include "dialog/resource.h"
-#include "view/OverviewCache.h"
 
 namespace {
 
@@ -255,14 +253,8 @@ CMapWindow* CTessaryDlg::MapWindow() const { return m_pMapWindow.data(); }
 
 void CTessaryDlg::ShowMapWindow() {
   if (!m_pMapWindow) {
-    // The overview cache of this catalogue: beside it in a portable copy.
-    CatalogueLocation location;
-    const bool portable = FindCatalogue(&location) && location.portable &&
-                          location.path == m_commands.Catalogue().DatabasePath();
-    std::string cache;
-    view::OverviewCachePath(m_commands.Catalogue().DatabasePath(), portable, &cache);
-    m_pMapWindow =
-        new CMapWindow(m_commands, m_settings, m_prompts, m_strAppName, std::move(cache), this);
+    m_pMapWindow = new CMapWindow(m_commands, m_settings, m_prompts, m_strAppName,
+                                  MapWindowCachePath(m_commands), this);
   }
   m_pMapWindow->show();
   m_pMapWindow->raise();

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
+#include "catalogue/Location.h"
 #include "dialog/GeoText.h"
 #include "compose/MapRect.h"
 #include "dialog/ReasonText.h"
 #include "geo/MapPlace.h"
 #include "geo/PointText.h"
 #include "platform/Path.h"
+#include "view/OverviewCache.h"
 
 namespace {
 
@@ -26,6 +29,28 @@ CMapWindowCommands::CMapWindowCommands(CTessaryCommands& dialog, ISettingsStore&
 
 std::string CMapWindowCommands::Title() const {
   return "地圖 - " + std::string(LibraryDatumName(Datum()));
+}
+
+std::string MapWindowCachePath(const CTessaryCommands& dialog) {
+  const std::string& catalogue = dialog.Catalogue().DatabasePath();
+  CatalogueLocation location;
+  const bool portable = FindCatalogue(&location) && location.portable && location.path == catalogue;
+  std::string cache;
+  view::OverviewCachePath(catalogue, portable, &cache);
+  return cache;
+}
+
+int CMapWindowCommands::DatumChoice() const {
+  const LibraryDatum datum = Datum();
+  return !datum.known ? 2 : datum.datum == geo::Datum::kTwd67 ? 1 : 0;
+}
+
+bool CMapWindowCommands::ChooseDatumAt(int index, std::string* why) {
+  if (index < 0 || index >= int(std::size(kDatumChoices))) return true;
+  LibraryDatum datum;
+  datum.known = index != 2;
+  datum.datum = index == 1 ? geo::Datum::kTwd67 : geo::Datum::kTwd97;
+  return ChooseDatum(datum, why);
 }
 
 bool CMapWindowCommands::ChooseDatum(const LibraryDatum& datum, std::string* why) {

@@ -55,6 +55,11 @@ class IMapWindowView {
   virtual void ShowBox(const view::GroundBox& box) = 0;
 };
 
+// The overview cache of the dialog's catalogue: beside it in a portable
+// copy, else in the user's own cache folder (the local application data on
+// Windows); empty when there is nowhere to keep one.
+std::string MapWindowCachePath(const CTessaryCommands& dialog);
+
 class CMapWindowCommands {
  public:
   // dialog and settings are borrowed and must outlive this object.
@@ -69,6 +74,11 @@ class CMapWindowCommands {
   // *why (may be null) says so. False, with *why, when nothing is catalogued
   // or the choice could not be stored.
   bool ChooseDatum(const LibraryDatum& datum, std::string* why);
+  // The same through the datum chooser: the library's datum as an index of
+  // kDatumChoices, and the datum chosen by that index (an index outside
+  // them, nothing chosen, changes nothing).
+  int DatumChoice() const;
+  bool ChooseDatumAt(int index, std::string* why);
 
   // A point as `tessary-cli convert` reads it onto the library's grid: a
   // plain pair that cannot be latitude and longitude is the grid itself, in

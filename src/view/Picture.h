@@ -109,6 +109,42 @@ struct OverviewProgress {
   int32_t unreadable = 0;
 };
 
+// What a map window asks its picture on a timer, and when it draws again.
+// The workers draw nothing on screen: the window polls them often while a
+// frame still waits for tiles or overviews, and seldom once everything is
+// drawn, then only to see a folder go or come back. Both windows keep one.
+inline constexpr int kBusyPollMs = 50;
+inline constexpr int kIdlePollMs = 500;
+
+class FramePoll {
+ public:
+  // A new picture: nothing of it seen yet, polled often.
+  void NewPicture() {
+    generation_ = 0;
+    finished_ = false;
+  }
+  // A poll's answer: whether a frame must be drawn again because the
+  // workers made something new (a tile a frame waited for, a file found
+  // changed since it was drawn) or a folder went or came back.
+  bool Changed(const OverviewProgress& progress, uint64_t generation) {
+    const bool changed = generation != generation_ || progress.unreadable != unreadable_;
+    generation_ = generation;
+    unreadable_ = progress.unreadable;
+    finished_ = progress.finished;
+    return changed;
+  }
+  // A frame drawn, and whether it showed everything it asked for.
+  void Drawn(bool complete) { complete_ = complete; }
+  // How often to poll now.
+  int IntervalMs() const { return finished_ && complete_ ? kIdlePollMs : kBusyPollMs; }
+
+ private:
+  uint64_t generation_ = 0;
+  int32_t unreadable_ = 0;
+  bool finished_ = false;
+  bool complete_ = true;
+};
+
 // How often the folders are probed once the overviews have started.
 inline constexpr int32_t kFolderCheckMs = 2000;
 

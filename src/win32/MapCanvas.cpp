@@ -16,9 +16,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TessaryMapCanvas";
 constexpr UINT_PTR kPollTimer = 1;
-constexpr UINT kPollMs = 50;
-// Once everything is drawn: often enough to show a folder that went away.
-constexpr UINT kIdlePollMs = 500;
 // A press becomes a drag of the rectangle once the pointer moved this far
 // (96-dpi pixels): a click alone draws nothing.
 constexpr double kDragStart = 3.0;
@@ -125,9 +122,9 @@ void CMapCanvas::Invalidate() { InvalidateRect(m_hWnd, nullptr, FALSE); }
 
 void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
   KillTimer(m_hWnd, kPollTimer);
-  m_bPolling = false;
+  m_pollMs = 0;
   m_picture = std::move(picture);
-  m_generation = 0;
+  m_frames.NewPicture();
   if (m_picture) {
     // Once the canvas has its size, a new library is shown whole.
     if (m_bFitted || m_viewport.width > 1 || m_viewport.height > 1) {
@@ -135,8 +132,7 @@ void CMapCanvas::SetPicture(std::unique_ptr<view::CLibraryPicture> picture) {
       ShowWholeLibrary();
     }
     m_picture->StartOverviews({m_viewport.centreX, m_viewport.centreY});
-    m_bIdle = false;
-    m_bPolling = SetTimer(m_hWnd, kPollTimer, kPollMs, nullptr) != 0;
+    PollEvery(m_frames.IntervalMs());
   }
   Invalidate();
 }
@@ -177,15 +173,12 @@ void CMapCanvas::Poll() {
   if (!m_picture) return;
   const view::OverviewProgress progress = m_picture->Progress();
   if (onProgress) onProgress(progress);
-  const uint64_t generation = m_picture->Generation();
-  if (generation != m_generation || progress.unreadable != m_unreadable) Invalidate();
-  m_generation = generation;
-  m_unreadable = progress.unreadable;
-  const bool idle = progress.finished && m_bComplete;
-  if (idle != m_bIdle) {
-    m_bIdle = idle;
-    m_bPolling = SetTimer(m_hWnd, kPollTimer, idle ? kIdlePollMs : kPollMs, nullptr) != 0;
-  }
+  if (m_frames.Changed(progress, m_picture->Generation())) Invalidate();
+  if (m_pollMs != m_frames.IntervalMs()) PollEvery(m_frames.IntervalMs());
+}
+
+void CMapCanvas::PollEvery(int ms) {
+  m_pollMs = SetTimer(m_hWnd, kPollTimer, UINT(ms), nullptr) != 0 ? ms : 0;
 }
 
 void CMapCanvas::OnSize(int32_t width, int32_t height) {
@@ -221,11 +214,8 @@ void CMapCanvas::OnPaint() {
     FillRect(memory, &client, brush);
     DeleteObject(brush);
   } else {
-    m_bComplete = report.complete;
-    if (!m_bComplete && (!m_bPolling || m_bIdle)) {
-      m_bIdle = false;
-      m_bPolling = SetTimer(m_hWnd, kPollTimer, kPollMs, nullptr) != 0;
-    }
+    m_frames.Drawn(report.complete);
+    if (!report.complete && m_pollMs != view::kBusyPollMs) PollEvery(view::kBusyPollMs);
     view::DrawOverlays(m_viewport, m_overlays, &m_buffer, &report.labels);
     // The buffer is a top-down 32-bit DIB as it is (view/PixelBuffer.h).
     BITMAPINFO info = {};

@@ -63,6 +63,8 @@ class CMapCanvas {
   void OnWheel(WPARAM wParam, LPARAM lParam);
   bool OnKey(WPARAM key);
   void Poll();
+  // (Re)starts the poll timer at ms.
+  void PollEvery(int ms);
   void Invalidate();
 
   HWND m_hWnd = nullptr;
@@ -74,11 +76,8 @@ class CMapCanvas {
   bool m_bFitted = false;  // the first size shows the whole library
   view::Overlays m_overlays;
   view::PixelBuffer m_buffer;
-  bool m_bPolling = false;
-  bool m_bIdle = false;  // polled only for the folders' sake
-  int32_t m_unreadable = 0;
-  uint64_t m_generation = 0;
-  bool m_bComplete = true;
+  view::FramePoll m_frames;
+  int m_pollMs = 0;  // the timer's interval; 0 while it does not run
   std::wstring m_tipText;
 
   enum class Drag { kNone, kPan, kPending, kRectangle };

@@ -393,9 +393,7 @@ void CMapWindow::OpenLibrary() {
 }
 
 void CMapWindow::Refresh() {
-  const LibraryDatum datum = m_window.Datum();
-  SendMessageW(Item(kDatum), CB_SETCURSEL, !datum.known ? 2 : datum.datum == geo::Datum::kTwd67 ? 1 : 0,
-               0);
+  SendMessageW(Item(kDatum), CB_SETCURSEL, WPARAM(m_window.DatumChoice()), 0);
   SetWindowTextW(m_hWnd, win32::Widen(m_window.Title()).c_str());
   m_canvas->SetOverlays(m_window.Overlays());
   SetText(kStatus, m_window.StatusText(m_unreadable));
@@ -463,12 +461,9 @@ void CMapWindow::OnCommand(int nId, int code) {
 }
 
 void CMapWindow::OnDatumChosen(int index) {
-  if (index < 0) return;
-  LibraryDatum datum;
-  datum.known = index != 2;
-  datum.datum = index == 1 ? geo::Datum::kTwd67 : geo::Datum::kTwd97;
+  if (index < 0) return;  // nothing chosen
   std::string why;
-  if (!m_window.ChooseDatum(datum, &why) || !why.empty()) Warn(why);
+  if (!m_window.ChooseDatumAt(index, &why) || !why.empty()) Warn(why);
   Refresh();
 }
 

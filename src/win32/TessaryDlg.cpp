@@ -3,12 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/Location.h"
 #include "dialog/DialogTemplate.h"
 #include "dialog/Messages.h"
 #include "dialog/resource.h"
 #include "win32/DialogFromTemplate.h"
-#include "view/OverviewCache.h"
 #include "win32/FileChooser.h"
 #include "win32/MapWindow.h"
 #include "win32/WideText.h"
@@ -199,15 +197,9 @@ void CTessaryDlg::EndDialog(int nResult) {
 
 void CTessaryDlg::ShowMapWindow() {
   if (!m_pMapWindow) {
-    // The overview cache of this catalogue: beside it in a portable copy,
-    // else in the user's local application data.
-    CatalogueLocation location;
-    const bool portable = FindCatalogue(&location) && location.portable &&
-                          location.path == m_commands.Catalogue().DatabasePath();
-    std::string cache;
-    view::OverviewCachePath(m_commands.Catalogue().DatabasePath(), portable, &cache);
     m_pMapWindow = std::make_unique<CMapWindow>(m_hInstance, m_hWnd, m_commands, m_settings,
-                                                win32::Narrow(m_strAppName), std::move(cache));
+                                                win32::Narrow(m_strAppName),
+                                                MapWindowCachePath(m_commands));
   }
   m_pMapWindow->Show();
 }

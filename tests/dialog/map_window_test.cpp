@@ -184,6 +184,22 @@ TEST_F(MapWindowTest, ChoosingTheDatumStoresItPerFolderAndAFolderAddedLaterIsNot
   EXPECT_FALSE(why.empty());
 }
 
+TEST_F(MapWindowTest, TheDatumChooserTakesAndShowsTheDatumByItsIndex) {
+  Open({});
+  view.answers = {tiles + "any.stb"};
+  commands->OnChooseFolder();
+  const LibraryDatum byIndex[] = {kTwd97, kTwd67, kUnknown};
+  for (int i : {1, 0, 2, 1}) {
+    ASSERT_TRUE(window->ChooseDatumAt(i, nullptr)) << i;
+    EXPECT_EQ(commands->Datum(), byIndex[i]) << i;
+    EXPECT_EQ(window->DatumChoice(), i);
+  }
+  for (int outside : {-1, 3}) {  // nothing chosen
+    EXPECT_TRUE(window->ChooseDatumAt(outside, nullptr)) << outside;
+    EXPECT_EQ(window->DatumChoice(), 1) << outside;
+  }
+}
+
 // ---- print choices ----
 
 TEST_F(MapWindowTest, PrintChoicesRoundTripAndBadValuesGiveTheDefaults) {

@@ -192,3 +192,25 @@ TEST(LibraryPicture, OutputsFromOnePixelTo8KAndViewsItRefuses) {
 }
 
 }  // namespace
+
+TEST(FramePoll, DrawsAgainOnWhatIsNewAndSlowsOnceAllIsDrawn) {
+  view::FramePoll poll;
+  view::OverviewProgress p;
+  EXPECT_EQ(poll.IntervalMs(), view::kBusyPollMs);
+  EXPECT_TRUE(poll.Changed(p, 1));   // the workers made something
+  EXPECT_FALSE(poll.Changed(p, 1));  // nothing new since
+  p.finished = true;
+  EXPECT_FALSE(poll.Changed(p, 1));
+  EXPECT_EQ(poll.IntervalMs(), view::kIdlePollMs);
+  poll.Drawn(false);  // a frame still waits for tiles
+  EXPECT_EQ(poll.IntervalMs(), view::kBusyPollMs);
+  poll.Drawn(true);
+  EXPECT_EQ(poll.IntervalMs(), view::kIdlePollMs);
+  p.unreadable = 3;  // a folder went
+  EXPECT_TRUE(poll.Changed(p, 1));
+  p.unreadable = 0;  // and came back
+  EXPECT_TRUE(poll.Changed(p, 1));
+  poll.NewPicture();  // a new picture's first generation is news, polled often
+  EXPECT_EQ(poll.IntervalMs(), view::kBusyPollMs);
+  EXPECT_TRUE(poll.Changed(p, 1));
+}
